@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The main window as the behaviour sees it: the named controls and the few
+// things it does with them. The behaviour never touches a widget; the Qt window
+// implements this once, and the tests use a small fake. All texts are
+// Windows-1252 bytes; the window converts them at its edge.
+class MainWindowView
+{
+public:
+    enum class Panel { GNeuGroup, GAuswGroup, GMonitor };
+    enum class Button { BNeuOK, BChRun, BChange, BValues, BWeiter, BDelete };
+    enum class Label { LPName, bisher, Takte, LSumRund, ActTime, SumTime, Uhrzeit };
+    enum class Edit { EditPName, EditTaktRund, EditSumRund, EditBegMin };
+    enum class MenuItem { MenuStart, Mauswerten, Mneu, Maendern, Mdelete, StayonTop };
+
+    virtual ~MainWindowView() = default;
+
+    // Showing a panel leaves the shown or hidden state of its controls as it was.
+    virtual void setPanelVisible(Panel panel, bool visible) = 0;
+    virtual void setButtonVisible(Button button, bool visible) = 0;
+    virtual void setNeuGroupCaption(const std::string &caption) = 0;
+
+    // A label resizes to its new text.
+    virtual void setLabelText(Label label, const std::string &text) = 0;
+    virtual void setEditText(Edit edit, const std::string &text) = 0;
+    virtual std::string editText(Edit edit) const = 0;
+    // Gives the edit the keyboard focus with its whole text selected.
+    virtual void focusEdit(Edit edit) = 0;
+
+    // ListBox1. Filling empties the list first and leaves no item selected.
+    virtual void fillList(const std::vector<std::string> &items) = 0;
+    virtual int listCount() const = 0;
+    // The selected item, -1 when none is selected.
+    virtual int listSelectedIndex() const = 0;
+    virtual void setListSelectedIndex(int index) = 0;
+
+    virtual void setChecked(MenuItem item, bool checked) = 0;
+    virtual bool isChecked(MenuItem item) const = 0;
+
+    // Switching on a timer that is off starts a full minute; switching it to
+    // the state it has changes nothing.
+    virtual void setTimerEnabled(bool enabled) = 0;
+
+    // The window's outer top-left corner in screen coordinates.
+    virtual int windowTop() const = 0;
+    virtual int windowLeft() const = 0;
+    virtual void setWindowTop(int top) = 0;
+    virtual void setWindowLeft(int left) = 0;
+    virtual void setStayOnTop(bool onTop) = 0;
+
+    // A modal question owned by the window: caption, text, OK and Cancel with
+    // OK the default, no icon. True only when OK was chosen.
+    virtual bool askOkCancel(const std::string &caption, const std::string &text) = 0;
+
+    // The current local time in the user's long time format ("09:05:12").
+    virtual std::string clockText() const = 0;
+
+    // The window's close request; it leads to FormClose.
+    virtual void closeWindow() = 0;
+};

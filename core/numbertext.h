@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Conversions between minutes and their text, used by every reader and writer
+// of numbers (table cells, edit fields, the settings file).
+
+// Plain decimal text: "-12", "0", "1000"; no blanks, no grouping.
+std::string intToStr(std::int32_t value);
+
+// Leading blanks, an optional sign, then decimal digits or hexadecimal digits
+// after "$", "x", "X", "0x" or "0X"; nothing may follow. A hexadecimal value of
+// up to 32 bits gives the integer with those bits ("$FFFFFFFF" is -1).
+// Returns nothing for any other text.
+std::optional<std::int32_t> tryStrToInt(const std::string &text);
+
+// As tryStrToInt, but a rejected text raises
+// "'<text>' is not a valid integer value".
+std::int32_t strToInt(const std::string &text);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mainwindowview.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+// A stand-in for the main window: it holds the state of every control the
+// behaviour uses, starting as the window is created, and answers the question
+// box from a queue of canned answers.
+class FakeView : public MainWindowView
+{
+public:
+    std::map<Panel, bool> panels{{Panel::GNeuGroup, true}, {Panel::GAuswGroup, true},
+                                 {Panel::GMonitor, true}};
+    std::map<Button, bool> buttons{{Button::BNeuOK, true},   {Button::BChRun, true},
+                                   {Button::BChange, false}, {Button::BValues, false},
+                                   {Button::BWeiter, true},  {Button::BDelete, false}};
+    std::string neuGroupCaption = " neu ";
+    std::map<Label, std::string> labels{
+        {Label::LPName, "Projektname"}, {Label::bisher, "000"},    {Label::Takte, "000"},
+        {Label::LSumRund, "000"},       {Label::ActTime, "00:00"}, {Label::SumTime, "00:00"},
+        {Label::Uhrzeit, "00:00"}};
+    std::map<Edit, std::string> edits{{Edit::EditPName, " hier eintragen"},
+                                      {Edit::EditTaktRund, "5"},
+                                      {Edit::EditSumRund, "10"},
+                                      {Edit::EditBegMin, "1"}};
+    bool hasFocus = false;
+    Edit focus = Edit::EditPName;
+    std::vector<std::string> list;
+    int selected = -1;
+    std::map<MenuItem, bool> checks{{MenuItem::MenuStart, false}, {MenuItem::Mauswerten, false},
+                                    {MenuItem::Mneu, false},      {MenuItem::Maendern, false},
+                                    {MenuItem::Mdelete, false},   {MenuItem::StayonTop, true}};
+    bool timerOn = true;
+    int top = 218;
+    int left = 505;
+    bool stayOnTop = true;
+    std::string clock = "09:05:12";
+    int closeRequests = 0;
+
+    struct Question {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<Question> questions;
+    std::deque<bool> answers; // answers to come; an empty queue answers Cancel
+
+    // Every call that changes a panel, in order: "+GMonitor", "-GAuswGroup", ...
+    std::vector<std::string> panelLog;
+
+    void setPanelVisible(Panel panel, bool visible) override
+    {
+        static const char *names[] = {"GNeuGroup", "GAuswGroup", "GMonitor"};
+        panelLog.push_back(std::string(visible ? "+" : "-") + names[static_cast<int>(panel)]);
+        panels[panel] = visible;
+    }
+    void setButtonVisible(Button button, bool visible) override { buttons[button] = visible; }
+    void setNeuGroupCaption(const std::string &caption) override { neuGroupCaption = caption; }
+    void setLabelText(Label label, const std::string &text) override { labels[label] = text; }
+    void setEditText(Edit edit, const std::string &text) override { edits[edit] = text; }
+    std::string editText(Edit edit) const override { return edits.at(edit); }
+    void focusEdit(Edit edit) override
+    {
+        hasFocus = true;
+        focus = edit;
+    }
+    void fillList(const std::vector<std::string> &items) override
+    {
+        list = items;
+        selected = -1;
+    }
+    int listCount() const override { return static_cast<int>(list.size()); }
+    int listSelectedIndex() const override { return selected; }
+    void setListSelectedIndex(int index) override
+    {
+        selected = index >= 0 && index < static_cast<int>(list.size()) ? index : -1;
+    }
+    void setChecked(MenuItem item, bool checked) override { checks[item] = checked; }
+    bool isChecked(MenuItem item) const override { return checks.at(item); }
+    void setTimerEnabled(bool enabled) override { timerOn = enabled; }
+    int windowTop() const override { return top; }
+    int windowLeft() const override { return left; }
+    void setWindowTop(int value) override { top = value; }
+    void setWindowLeft(int value) override { left = value; }
+    void setStayOnTop(bool onTop) override { stayOnTop = onTop; }
+    bool askOkCancel(const std::string &caption, const std::string &text) override
+    {
+        questions.push_back({caption, text});
+        if (answers.empty())
+            return false;
+        const bool ok = answers.front();
+        answers.pop_front();
+        return ok;
+    }
+    std::string clockText() const override { return clock; }
+    void closeWindow() override { ++closeRequests; }
+};
