@@ -55,6 +55,13 @@ public:
     // OK the default, no icon. True only when OK was chosen.
     virtual bool askOkCancel(const std::string &caption, const std::string &text) = 0;
 
+    // The default error report: a modal box with the error icon, one OK
+    // button, the application title as caption and the message with its full
+    // stop rule (errorReportText).
+    virtual void reportError(const std::string &message) = 0;
+    // A modal information box owned by the window, one OK button.
+    virtual void showInformation(const std::string &caption, const std::string &text) = 0;
+
     // The current local time in the user's long time format ("09:05:12").
     virtual std::string clockText() const = 0;
 

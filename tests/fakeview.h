@@ -47,6 +47,8 @@ public:
     };
     std::vector<Question> questions;
     std::deque<bool> answers; // answers to come; an empty queue answers Cancel
+    std::vector<std::string> errors;       // messages of reportError, in order
+    std::vector<Question> informations;    // showInformation boxes, in order
 
     // Every call that changes a panel, in order: "+GMonitor", "-GAuswGroup", ...
     std::vector<std::string> panelLog;
@@ -94,6 +96,11 @@ public:
         const bool ok = answers.front();
         answers.pop_front();
         return ok;
+    }
+    void reportError(const std::string &message) override { errors.push_back(message); }
+    void showInformation(const std::string &caption, const std::string &text) override
+    {
+        informations.push_back({caption, text});
     }
     std::string clockText() const override { return clock; }
     void closeWindow() override { ++closeRequests; }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+class DocumentOpener;
+class MainWindowView;
+class ProjectBook;
+
+// What the main window does at start-up, on every command and on closing.
+// Every public handler may raise TaktomatError; the window runs each one
+// inside its single error guard. The control never touches a widget: it talks
+// to the window through MainWindowView only.
+class WindowControl
+{
+public:
+    // programFolder: the program file's folder, ending in "/" (the settings
+    // file and the evaluation report live there). workFolder: where the table
+    // file and the help page are looked up; empty means the current working
+    // directory, as the program itself runs.
+    WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,
+                  std::string programFolder, std::string workFolder = std::string());
+
+    // --- start-up, saving and closing ---
+    void FormActivate(); // the start-up sequence; runs only the first time
+    void shutdown();     // books a running run, writes the table file, then the settings file
+    void MEndeClick();   // shutdown, then the window's close request
+    // The window's close request. Returns whether the window may close.
+    bool FormClose();
+
+    // --- commands and view modes ---
+    void MenuStartClick();
+    void MValuesClick();
+    void MneuClick();
+    void MaendernClick();
+    void MdeleteClick();
+    void BNeuOKClick();
+    void BChangeClick();
+    void BChRunClick();
+    void BBreakClick();
+    void StayonTopClick();
+    void MHilfeClick();
+
+    // --- the panel buttons and the tick of the project book ---
+    void BWeiterClick();
+    void BDeleteClick();
+    void Timer1Timer();
+
+    // --- evaluation report ---
+    void BGetValuesClick();
+
+    // File places, built afresh on every use.
+    std::string iniPath() const;
+    std::string gridPath() const;
+    std::string reportPath() const;
+    std::string helpPath() const;
+
+    bool started() const { return m_started; }
+
+private:
+    ProjectBook &m_book;
+    MainWindowView &m_view;
+    DocumentOpener &m_opener;
+    std::string m_programFolder;
+    std::string m_workFolder;
+    bool m_started = false;
+};
