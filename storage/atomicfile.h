@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Writes a whole file so that it holds either all of the new bytes or, after
+// any failure, exactly what it held before: the bytes go to a temporary file
+// in the same folder, are flushed to disk and then renamed over the target.
+// On failure the temporary file is removed and TaktomatError is raised with
+// the file error's message ("File access denied", "Disk full", ...).
+//
+// An existing target that may not be written fails with "File access denied"
+// and stays as it is; a symbolic link keeps pointing where it pointed (the
+// file it names is replaced); the file keeps its permissions.
+namespace AtomicFile {
+
+void write(const std::string &path, const std::string &bytes);
+
+} // namespace AtomicFile

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ProjectTable;
+
+// The table file "gridsave.txt": row count and column count (4 bytes each,
+// little-endian), then for rows 1..panzahl and columns 0..ColCount-1 one
+// record per cell: a length byte L, the L-1 bytes of the text, and "#".
+
+// The exact bytes of the table file for this table and count.
+std::string tableFileBytes(const ProjectTable &table, std::int32_t panzahl);
+
+// datensichern: writes the table file at path through AtomicFile.
+void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::string &path);
+
+// gridladen: fills an empty table from the table file at path. A file that
+// holds more complete project rows than panzahl raises panzahl to that number,
+// so the next save drops none of them. Row panzahl + 1 is emptied at the end.
+// Raises TaktomatError ("File not found", "File access denied",
+// "Read beyond end of file", "I/O error %d", ...).
+void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path);
