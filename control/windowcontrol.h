@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class DocumentOpener;
@@ -57,10 +58,21 @@ public:
     bool started() const { return m_started; }
 
 private:
+    void showSelectionPanel();
+    void selectionMode(int button, int item);
+    void checkOnly(int item);
+    void keepUnreadableTableAside();
+
     ProjectBook &m_book;
     MainWindowView &m_view;
     DocumentOpener &m_opener;
     std::string m_programFolder;
     std::string m_workFolder;
     bool m_started = false;
+    // The table file failed to load although it exists: it is copied to
+    // "gridsave.txt.bak" before the first save overwrites it.
+    bool m_keepTableAside = false;
+    // The row whose values "Projektwerte ändern" loaded into the edits; 0 when
+    // the last attempt failed, so "Änderung(en) übernehmen" writes nowhere.
+    int m_changeRow = 0;
 };

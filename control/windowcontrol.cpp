@@ -1,0 +1,325 @@
+#include "windowcontrol.h"
+
+#include "atomicfile.h"
+#include "documentopener.h"
+#include "evaluationreport.h"
+#include "mainwindowview.h"
+#include "numbertext.h"
+#include "projectbook.h"
+#include "settingsfile.h"
+#include "tablefile.h"
+#include "taktomaterror.h"
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+using View = MainWindowView;
+using Button = MainWindowView::Button;
+using MenuItem = MainWindowView::MenuItem;
+using Panel = MainWindowView::Panel;
+using Edit = MainWindowView::Edit;
+
+namespace {
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+const Button selectionButtons[] = {Button::BWeiter, Button::BDelete, Button::BChange,
+                                   Button::BValues};
+const MenuItem modeItems[] = {MenuItem::MenuStart, MenuItem::Mauswerten, MenuItem::Mneu,
+                              MenuItem::Maendern, MenuItem::Mdelete};
+
+} // namespace
+
+WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,
+                             std::string programFolder, std::string workFolder)
+    : m_book(book), m_view(view), m_opener(opener), m_programFolder(std::move(programFolder)),
+      m_workFolder(std::move(workFolder))
+{
+}
+
+std::string WindowControl::iniPath() const
+{
+    return m_programFolder + "projzeit.ini";
+}
+
+std::string WindowControl::gridPath() const
+{
+    return m_workFolder + "gridsave.txt";
+}
+
+std::string WindowControl::reportPath() const
+{
+    return m_programFolder + "auswertg.txt";
+}
+
+std::string WindowControl::helpPath() const
+{
+    return m_workFolder + "taktomathilfe.html";
+}
+
+// --- start-up, saving and closing ---
+
+void WindowControl::FormActivate()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    // A first start with neither file is a new user, not a lost table: it
+    // gets the sample project, as a stored count of 0 does.
+    const bool firstStart = !fileExists(iniPath()) && !fileExists(gridPath());
+    inilesen(m_view, m_book.panzahl, iniPath());
+    if (firstStart)
+        m_book.panzahl = 0;
+
+    if (m_book.panzahl != 0) {
+        try {
+            gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
+        } catch (const TaktomatError &) {
+            // No run can start from here, so no tick may count; and a table
+            // file that exists but could not be read is kept before a save
+            // replaces it.
+            m_view.setTimerEnabled(false);
+            m_keepTableAside = fileExists(gridPath());
+            throw;
+        }
+    } else {
+        m_book.musteranlegen();
+    }
+
+    m_book.listboxfuellen(m_view);
+    m_view.setListSelectedIndex(0);
+    m_book.minzaehler = 0;
+    m_view.setTimerEnabled(false);
+    m_view.setPanelVisible(Panel::GNeuGroup, false);
+    m_view.setPanelVisible(Panel::GMonitor, false);
+    m_view.setPanelVisible(Panel::GAuswGroup, true);
+    m_view.setChecked(MenuItem::MenuStart, true);
+}
+
+void WindowControl::keepUnreadableTableAside()
+{
+    if (!m_keepTableAside)
+        return;
+    std::ifstream in(gridPath(), std::ios::binary);
+    if (in) {
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        AtomicFile::write(gridPath() + ".bak", bytes);
+    }
+    m_keepTableAside = false;
+}
+
+void WindowControl::shutdown()
+{
+    m_book.minutenbuchen(m_view);
+    keepUnreadableTableAside();
+    datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
+    inischreiben(m_view, m_book.panzahl, iniPath());
+}
+
+void WindowControl::MEndeClick()
+{
+    shutdown();
+    m_view.closeWindow();
+}
+
+bool WindowControl::FormClose()
+{
+    try {
+        shutdown();
+        return true;
+    } catch (const TaktomatError &e) {
+        // The run is booked in memory by now; ending the program would lose
+        // it and every change since the last save, so the user decides.
+        m_view.reportError(e.message());
+        return m_view.askOkCancel("Taktomat beenden",
+                                  "Die Daten konnten nicht gespeichert werden.\n"
+                                  "Taktomat trotzdem ohne Speichern beenden?");
+    }
+}
+
+// --- commands and view modes ---
+
+void WindowControl::showSelectionPanel()
+{
+    m_view.setPanelVisible(Panel::GNeuGroup, false);
+    m_view.setPanelVisible(Panel::GMonitor, false);
+    m_view.setPanelVisible(Panel::GAuswGroup, true);
+}
+
+void WindowControl::checkOnly(int item)
+{
+    for (int i = 0; i < 5; ++i)
+        m_view.setChecked(modeItems[i], i == item);
+}
+
+// "starten", "auswerten", "löschen": the selection panel with the command's
+// own button; the selected project stays selected.
+void WindowControl::selectionMode(int button, int item)
+{
+    shutdown();
+    showSelectionPanel();
+    for (int i = 0; i < 4; ++i)
+        m_view.setButtonVisible(selectionButtons[i], i == button);
+    checkOnly(item);
+}
+
+void WindowControl::MenuStartClick()
+{
+    selectionMode(0, 0);
+}
+
+void WindowControl::MValuesClick()
+{
+    selectionMode(3, 1);
+}
+
+void WindowControl::MdeleteClick()
+{
+    selectionMode(1, 4);
+}
+
+void WindowControl::MneuClick()
+{
+    shutdown();
+    m_view.setPanelVisible(Panel::GNeuGroup, true);
+    m_view.setPanelVisible(Panel::GMonitor, false);
+    m_view.setPanelVisible(Panel::GAuswGroup, false);
+    m_view.setNeuGroupCaption(" neu ");
+    m_view.setEditText(Edit::EditPName, " hier eintragen");
+    m_view.setEditText(Edit::EditTaktRund, " 10");
+    m_view.setEditText(Edit::EditSumRund, " 30");
+    m_view.setEditText(Edit::EditBegMin, "  1");
+    m_view.focusEdit(Edit::EditPName);
+    m_view.setButtonVisible(Button::BChRun, false);
+    m_view.setButtonVisible(Button::BNeuOK, true);
+    checkOnly(2);
+}
+
+void WindowControl::MaendernClick()
+{
+    shutdown();
+    showSelectionPanel();
+    m_view.setNeuGroupCaption(" Projektwerte \xE4ndern ");
+    m_view.setButtonVisible(Button::BDelete, false);
+    m_view.setButtonVisible(Button::BValues, false);
+    m_view.setButtonVisible(Button::BWeiter, false);
+    m_view.setButtonVisible(Button::BChange, true);
+    m_view.setButtonVisible(Button::BChRun, true);
+    m_view.setButtonVisible(Button::BNeuOK, false);
+    checkOnly(3);
+}
+
+void WindowControl::BNeuOKClick()
+{
+    // All three numbers are converted before the count moves, so a typing
+    // error leaves no empty project behind: "abc" in the work unit reports
+    // "'abc' is not a valid integer value" and the table stays as it was.
+    const std::string name = m_view.editText(Edit::EditPName);
+    const std::int32_t taktRund = strToInt(m_view.editText(Edit::EditTaktRund));
+    const std::int32_t sumRund = strToInt(m_view.editText(Edit::EditSumRund));
+    const std::int32_t minuten = strToInt(m_view.editText(Edit::EditBegMin));
+
+    ++m_book.panzahl;
+    m_book.AktP.PName = name;
+    m_book.AktP.TaktRund = taktRund;
+    m_book.AktP.SumRund = sumRund;
+    m_book.AktP.PMinuten = minuten;
+    m_book.AktP.PNr = m_book.panzahl;
+    m_book.AktPInTabelle();
+    m_book.listboxfuellen(m_view);
+    m_view.setListSelectedIndex(m_book.panzahl - 1);
+    m_book.BWeiterClick(m_view);
+}
+
+void WindowControl::BChangeClick()
+{
+    m_view.setPanelVisible(Panel::GNeuGroup, true);
+    m_view.setPanelVisible(Panel::GMonitor, false);
+    m_view.setPanelVisible(Panel::GAuswGroup, false);
+
+    m_changeRow = 0;
+    const auto &table = m_book.PTabelle;
+    m_book.AktP.PNr = strToInt(table.cell(0, m_view.listSelectedIndex() + 1));
+    const std::int32_t r = m_book.AktP.PNr;
+    m_view.setEditText(Edit::EditPName, table.cell(1, r));
+    m_view.setEditText(Edit::EditTaktRund, table.cell(2, r));
+    m_view.setEditText(Edit::EditSumRund, table.cell(3, r));
+    m_view.setEditText(Edit::EditBegMin, table.cell(4, r));
+    m_view.focusEdit(Edit::EditBegMin);
+    if (r >= 1 && r <= m_book.panzahl)
+        m_changeRow = r;
+}
+
+void WindowControl::BChRunClick()
+{
+    // The edits hold no project's values when loading them failed: go back
+    // to the list rather than overwrite whatever row AktP.PNr still names.
+    if (m_changeRow == 0 || m_changeRow != m_book.AktP.PNr) {
+        showSelectionPanel();
+        return;
+    }
+    projekt &p = m_book.AktP;
+    p.PName = m_view.editText(Edit::EditPName);
+    p.TaktRund = strToInt(m_view.editText(Edit::EditTaktRund));
+    p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
+    p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
+    m_book.AktPInTabelle();
+    m_book.listboxfuellen(m_view);
+    m_view.setListSelectedIndex(p.PNr - 1);
+    showSelectionPanel();
+}
+
+void WindowControl::BBreakClick()
+{
+    shutdown();
+    showSelectionPanel();
+    m_view.setListSelectedIndex(m_book.AktP.PNr - 1);
+}
+
+void WindowControl::StayonTopClick()
+{
+    const bool onTop = !m_view.isChecked(MenuItem::StayonTop);
+    m_view.setChecked(MenuItem::StayonTop, onTop);
+    m_view.setStayOnTop(onTop);
+}
+
+void WindowControl::MHilfeClick()
+{
+    m_opener.open(helpPath());
+}
+
+// --- panel buttons and the tick ---
+
+void WindowControl::BWeiterClick()
+{
+    m_book.BWeiterClick(m_view);
+}
+
+void WindowControl::BDeleteClick()
+{
+    m_book.BDeleteClick(m_view);
+}
+
+void WindowControl::Timer1Timer()
+{
+    m_book.Timer1Timer(m_view);
+}
+
+// --- evaluation report ---
+
+void WindowControl::BGetValuesClick()
+{
+    const std::int32_t r = m_view.listSelectedIndex() + 1;
+    const auto &table = m_book.PTabelle;
+    AtomicFile::write(reportPath(),
+                      evaluationReport(table.cell(1, r), table.cell(2, r), table.cell(4, r)));
+    m_opener.open(reportPath());
+    m_book.BDeleteClick(m_view);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "documentopener.h"
+#include "fakeview.h"
+#include "projectbook.h"
+#include "windowcontrol.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Remembers what would have been opened instead of opening it.
+class RecordingOpener : public DocumentOpener
+{
+public:
+    std::vector<std::string> opened;
+    void open(const std::string &path) override { opened.push_back(path); }
+};
+
+// A fresh program: a temporary folder holding the program folder and the
+// working folder, a project book, a fake window and the control on top.
+struct ControlFixture {
+    explicit ControlFixture(const QString &programSub = "prog")
+    {
+        QDir(dir.path()).mkpath(programSub);
+        QDir(dir.path()).mkpath("work");
+        programFolder = dir.path() + "/" + programSub + "/";
+        workFolder = dir.path() + "/work/";
+        restart();
+    }
+
+    // A new process on the same files: fresh state, window and control.
+    void restart()
+    {
+        control.reset();
+        book = std::make_unique<ProjectBook>();
+        view = std::make_unique<FakeView>();
+        control = std::make_unique<WindowControl>(*book, *view, opener,
+                                                  programFolder.toStdString(),
+                                                  workFolder.toStdString());
+    }
+
+    QString iniFile() const { return programFolder + "projzeit.ini"; }
+    QString gridFile() const { return workFolder + "gridsave.txt"; }
+    QString reportFile() const { return programFolder + "auswertg.txt"; }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+
+    // Settings with the given count, and a table file of projects named
+    // P1, P2, ... with work unit 5, step 15 and 10 booked minutes.
+    void writeFiles(int count)
+    {
+        write(iniFile(), "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=" +
+                             QByteArray::number(count) + "\r\n[ontop]\r\nchecked=1\r\n");
+        QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
+        for (int r = 1; r <= count; ++r) {
+            const QByteArray cells[] = {QByteArray::number(r), "P" + QByteArray::number(r), "5",
+                                        "15", "10"};
+            for (const auto &c : cells)
+                grid += char(c.size() + 1) + c + '#';
+        }
+        write(gridFile(), grid);
+    }
+
+    std::string cell(int col, int row) const { return book->PTabelle.cell(col, row); }
+
+    QTemporaryDir dir;
+    QString programFolder;
+    QString workFolder;
+    RecordingOpener opener;
+    std::unique_ptr<ProjectBook> book;
+    std::unique_ptr<FakeView> view;
+    std::unique_ptr<WindowControl> control;
+};

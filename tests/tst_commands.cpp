@@ -1,0 +1,309 @@
+#include "controlfixture.h"
+#include "taktomaterror.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+using View = MainWindowView;
+using Edit = View::Edit;
+
+namespace {
+
+// Runs the named commands one after another, as the user would click them;
+// an error is reported as the window's guard does and the next command runs.
+void run(ControlFixture &f, const QStringList &commands)
+{
+    WindowControl &c = *f.control;
+    const std::map<QString, std::function<void()>> handlers{
+        {"starten", [&] { c.MenuStartClick(); }},
+        {"auswerten", [&] { c.MValuesClick(); }},
+        {"neu", [&] { c.MneuClick(); }},
+        {"\xC3\xA4ndern", [&] { c.MaendernClick(); }},
+        {"l\xC3\xB6schen", [&] { c.MdeleteClick(); }},
+        {"Zeitnahme starten", [&] { c.BWeiterClick(); }},
+        {"Projekt l\xC3\xB6schen", [&] { c.BDeleteClick(); }},
+        {"Projektwerte \xC3\xA4ndern", [&] { c.BChangeClick(); }},
+        {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen", [&] { c.BChRunClick(); }},
+        {"\xC3\xBC" "bernehmen u. starten", [&] { c.BNeuOKClick(); }},
+        {"BREAK", [&] { c.BBreakClick(); }},
+        {"stay on top", [&] { c.StayonTopClick(); }},
+        {"Hilfe / Info", [&] { c.MHilfeClick(); }},
+        {"tick", [&] { c.Timer1Timer(); }},
+    };
+    for (const QString &command : commands) {
+        const auto it = handlers.find(command);
+        QVERIFY2(it != handlers.end(), qPrintable(command));
+        try {
+            it->second();
+        } catch (const TaktomatError &e) {
+            f.view->reportError(e.message());
+        }
+    }
+}
+
+// Started on three projects P1..P3, the first selected.
+void start(ControlFixture &f)
+{
+    f.writeFiles(3);
+    f.control->FormActivate();
+}
+
+QString flags(std::initializer_list<bool> values)
+{
+    QString s;
+    for (bool v : values)
+        s += v ? '1' : '0';
+    return s;
+}
+
+QStringList listNames(const FakeView &view)
+{
+    QStringList names;
+    for (const auto &item : view.list)
+        names << QString::fromStdString(item);
+    return names;
+}
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void viewModes_data();
+    void viewModes();
+    void modeCommandBooksRun_data();
+    void modeCommandBooksRun();
+    void newProjectIsTimed();
+    void newProjectWithBadNumber();
+    void changeThirdProject();
+    void changeWithoutSelection();
+    void deleteModeSurvivesNewProject();
+    void changePanelRemembersNew();
+    void onTopAndHelpDuringRun();
+};
+
+void TestCommands::viewModes_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    // Visible: GNeuGroup GAuswGroup GMonitor
+    QTest::addColumn<QString>("panels");
+    // Visible: BNeuOK BChRun BChange BValues BWeiter BDelete
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<QString>("caption");
+    // Checked: MenuStart Mauswerten Mneu Maendern Mdelete
+    QTest::addColumn<QString>("checks");
+
+    const QString neu = " neu ";
+    const QString aendern = " Projektwerte \xC3\xA4ndern ";
+    QTest::newRow("start-up") << QStringList{} << "010" << "110010" << neu << "10000";
+    QTest::newRow("starten") << QStringList{"auswerten", "starten"} << "010" << "110010" << neu
+                             << "10000";
+    QTest::newRow("auswerten") << QStringList{"auswerten"} << "010" << "110100" << neu << "01000";
+    QTest::newRow("neu") << QStringList{"neu"} << "100" << "100010" << neu << "00100";
+    QTest::newRow("\xC3\xA4ndern") << QStringList{"\xC3\xA4ndern"} << "010" << "011000"
+                                   << aendern << "00010";
+    QTest::newRow("l\xC3\xB6schen") << QStringList{"l\xC3\xB6schen"} << "010" << "110001" << neu
+                                    << "00001";
+    QTest::newRow("Projektwerte \xC3\xA4ndern")
+        << QStringList{"\xC3\xA4ndern", "Projektwerte \xC3\xA4ndern"} << "100" << "011000"
+        << aendern << "00010";
+    QTest::newRow("\xC3\x84nderung(en) \xC3\xBC" "bernehmen")
+        << QStringList{"\xC3\xA4ndern", "Projektwerte \xC3\xA4ndern",
+                       "\xC3\x84nderung(en) \xC3\xBC" "bernehmen"}
+        << "010" << "011000" << aendern << "00010";
+    QTest::newRow("\xC3\xBC" "bernehmen u. starten")
+        << QStringList{"neu", "\xC3\xBC" "bernehmen u. starten"} << "001" << "100010" << neu
+        << "00100";
+    QTest::newRow("Zeitnahme starten") << QStringList{"Zeitnahme starten"} << "001" << "110010"
+                                       << neu << "10000";
+    QTest::newRow("BREAK") << QStringList{"auswerten", "Zeitnahme starten", "BREAK"} << "010"
+                           << "110100" << neu << "01000";
+    QTest::newRow("stay on top and help change no view")
+        << QStringList{"l\xC3\xB6schen", "stay on top", "Hilfe / Info"} << "010" << "110001"
+        << neu << "00001";
+}
+
+void TestCommands::viewModes()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QString, panels);
+    QFETCH(QString, buttons);
+    QFETCH(QString, caption);
+    QFETCH(QString, checks);
+
+    ControlFixture f;
+    start(f);
+    run(f, commands);
+    FakeView &v = *f.view;
+    QVERIFY(v.errors.empty());
+    QCOMPARE(flags({v.panels[View::Panel::GNeuGroup], v.panels[View::Panel::GAuswGroup],
+                    v.panels[View::Panel::GMonitor]}),
+             panels);
+    QCOMPARE(flags({v.buttons[View::Button::BNeuOK], v.buttons[View::Button::BChRun],
+                    v.buttons[View::Button::BChange], v.buttons[View::Button::BValues],
+                    v.buttons[View::Button::BWeiter], v.buttons[View::Button::BDelete]}),
+             buttons);
+    QCOMPARE(QString::fromLatin1(v.neuGroupCaption.c_str()), caption);
+    QCOMPARE(flags({v.checks[View::MenuItem::MenuStart], v.checks[View::MenuItem::Mauswerten],
+                    v.checks[View::MenuItem::Mneu], v.checks[View::MenuItem::Maendern],
+                    v.checks[View::MenuItem::Mdelete]}),
+             checks);
+}
+
+void TestCommands::modeCommandBooksRun_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *c : {"starten", "auswerten", "neu", "\xC3\xA4ndern", "l\xC3\xB6schen", "BREAK"})
+        QTest::newRow(c) << QString(c);
+}
+
+void TestCommands::modeCommandBooksRun()
+{
+    QFETCH(QString, command);
+    ControlFixture f;
+    start(f);
+    f.view->selected = 1;
+    run(f, {"Zeitnahme starten", "tick", "tick", "tick", "tick", "tick", command});
+    // Booked 10, counter 11 + 5 ticks = 16: up(16, 5) = 20, on disk at once.
+    QCOMPARE(f.cell(4, 2), std::string("20"));
+    QCOMPARE(f.book->minzaehler, 0);
+    QVERIFY(!f.view->timerOn);
+    QVERIFY(!f.view->panels[View::Panel::GMonitor]);
+    QVERIFY(ControlFixture::read(f.gridFile()).contains(QByteArray("\x03" "20#", 4)));
+    // Another command books nothing more.
+    run(f, {"starten"});
+    QCOMPARE(f.cell(4, 2), std::string("20"));
+}
+
+void TestCommands::newProjectIsTimed()
+{
+    ControlFixture f;
+    start(f);
+    run(f, {"neu"});
+    QVERIFY(f.view->hasFocus);
+    QCOMPARE(f.view->focus, Edit::EditPName);
+    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    QCOMPARE(f.book->panzahl, 4);
+    const char *row[] = {"4", " hier eintragen", "10", "30", "1"};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(f.cell(c, 4), std::string(row[c]));
+    QCOMPARE(f.view->selected, 3);
+    QVERIFY(f.book->runActive());
+    QCOMPARE(f.book->minzaehler, 2);
+    QCOMPARE(f.view->labels[View::Label::SumTime], std::string("30"));
+    run(f, {"BREAK"});
+    QCOMPARE(f.cell(4, 4), std::string("10"));
+    QCOMPARE(f.view->selected, 3);
+}
+
+void TestCommands::newProjectWithBadNumber()
+{
+    ControlFixture f;
+    start(f);
+    run(f, {"neu"});
+    f.view->edits[Edit::EditTaktRund] = "abc";
+    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    QCOMPARE(f.view->errors, std::vector<std::string>{"'abc' is not a valid integer value"});
+    QCOMPARE(f.book->panzahl, 3);
+    QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3"}));
+    QVERIFY(f.view->panels[View::Panel::GNeuGroup]);
+    QVERIFY(!f.book->runActive());
+    QCOMPARE(f.view->edits[Edit::EditPName], std::string(" hier eintragen"));
+
+    f.view->edits[Edit::EditTaktRund] = "$A";
+    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3", " hier eintragen"}));
+    QCOMPARE(f.cell(2, 4), std::string("10"));
+    QVERIFY(f.book->runActive());
+}
+
+void TestCommands::changeThirdProject()
+{
+    ControlFixture f;
+    start(f);
+    run(f, {"\xC3\xA4ndern"});
+    const QByteArray onDisk = ControlFixture::read(f.gridFile());
+    f.view->selected = 2;
+    run(f, {"Projektwerte \xC3\xA4ndern"});
+    QCOMPARE(f.view->edits[Edit::EditPName], std::string("P3"));
+    QCOMPARE(f.view->edits[Edit::EditBegMin], std::string("10"));
+    QCOMPARE(f.view->focus, Edit::EditBegMin);
+    f.view->edits[Edit::EditPName] = "Dritter";
+    f.view->edits[Edit::EditBegMin] = "45";
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
+    QVERIFY(f.view->errors.empty());
+    QCOMPARE(f.cell(1, 3), std::string("Dritter"));
+    QCOMPARE(f.cell(4, 3), std::string("45"));
+    QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "Dritter"}));
+    QCOMPARE(f.view->selected, 2);
+    QCOMPARE(ControlFixture::read(f.gridFile()), onDisk); // written at the next save only
+    run(f, {"starten"});
+    QVERIFY(ControlFixture::read(f.gridFile()).contains("Dritter"));
+}
+
+void TestCommands::changeWithoutSelection()
+{
+    ControlFixture f;
+    start(f);
+    f.view->answers = {true};
+    run(f, {"l\xC3\xB6schen", "Projekt l\xC3\xB6schen", "\xC3\xA4ndern",
+            "Projektwerte \xC3\xA4ndern"});
+    QCOMPARE(f.view->errors, std::vector<std::string>{"'' is not a valid integer value"});
+    QVERIFY(f.view->panels[View::Panel::GNeuGroup]);
+    // The edits hold no project's values: taking them writes into no row.
+    f.view->edits[Edit::EditPName] = "Fremd";
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
+    QVERIFY(f.view->panels[View::Panel::GAuswGroup]);
+    QCOMPARE(listNames(*f.view), QStringList({"P2", "P3"}));
+    for (int r = 0; r <= 3; ++r)
+        QVERIFY(f.cell(1, r) != "Fremd");
+}
+
+void TestCommands::deleteModeSurvivesNewProject()
+{
+    ControlFixture f;
+    start(f);
+    run(f, {"l\xC3\xB6schen", "neu", "\xC3\xBC" "bernehmen u. starten", "BREAK"});
+    QVERIFY(f.view->buttons[View::Button::BDelete]);
+    QVERIFY(!f.view->buttons[View::Button::BWeiter]);
+    QVERIFY(f.view->checks[View::MenuItem::Mneu]);
+    QCOMPARE(f.view->selected, 3);
+}
+
+void TestCommands::changePanelRemembersNew()
+{
+    ControlFixture f;
+    start(f);
+    run(f, {"\xC3\xA4ndern", "neu", "\xC3\xBC" "bernehmen u. starten", "BREAK"});
+    f.view->selected = 1;
+    run(f, {"Projektwerte \xC3\xA4ndern"});
+    QCOMPARE(f.view->neuGroupCaption, std::string(" neu "));
+    QVERIFY(f.view->buttons[View::Button::BNeuOK]);
+    QVERIFY(!f.view->buttons[View::Button::BChRun]);
+    QCOMPARE(f.view->edits[Edit::EditPName], std::string("P2"));
+    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3", " hier eintragen", "P2"}));
+    QVERIFY(f.book->runActive());
+}
+
+void TestCommands::onTopAndHelpDuringRun()
+{
+    ControlFixture f;
+    start(f);
+    run(f, {"Zeitnahme starten", "tick"});
+    const QByteArray onDisk = ControlFixture::read(f.gridFile());
+    run(f, {"stay on top", "Hilfe / Info", "stay on top", "tick"});
+    QVERIFY(f.book->runActive());
+    QVERIFY(f.view->timerOn);
+    QCOMPARE(f.book->minzaehler, 13);
+    QCOMPARE(ControlFixture::read(f.gridFile()), onDisk);
+    QCOMPARE(f.opener.opened, std::vector<std::string>{(f.workFolder + "taktomathilfe.html").toStdString()});
+    QVERIFY(f.view->panels[View::Panel::GMonitor]);
+}
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"

@@ -1,0 +1,252 @@
+#include "controlfixture.h"
+#include "taktomaterror.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using View = MainWindowView;
+
+namespace {
+
+// Runs a handler the way the window's guard does: an error is reported and
+// the program goes on.
+template<typename F>
+void guarded(FakeView &view, F handler)
+{
+    try {
+        handler();
+    } catch (const TaktomatError &e) {
+        view.reportError(e.message());
+    }
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startup_data();
+    void startup();
+    void startupRunsOnce();
+    void moreRowsThanCount();
+    void unreadableTableKeptAside();
+    void shutdownWritesBothFiles();
+    void failedTableSaveSkipsSettings();
+    void endDuringRunBooksOnce();
+    void closeDuringRun();
+    void closeWithFailingSave_data();
+    void closeWithFailingSave();
+    void onTopChoiceStored();
+};
+
+void TestStartup::startup_data()
+{
+    QTest::addColumn<QByteArray>("ini");   // "" for no settings file
+    QTest::addColumn<int>("tableRows");    // -1 for no table file
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("count 0 seeds the sample")
+        << QByteArray("[panzahl]\r\nanz=0\r\n") << -1 << QStringList{"Muster Projekt"} << "";
+    QTest::newRow("first start without files seeds the sample")
+        << QByteArray() << -1 << QStringList{"Muster Projekt"} << "";
+    QTest::newRow("stored count without table file")
+        << QByteArray("[panzahl]\r\nanz=2\r\n") << -1 << QStringList{} << "File not found";
+    QTest::newRow("table file without settings file loads one row")
+        << QByteArray() << 3 << QStringList{"P1", "P2", "P3"} << "";
+    QTest::newRow("stored count with table file")
+        << QByteArray("[panzahl]\r\nanz=2\r\n") << 2 << QStringList{"P1", "P2"} << "";
+}
+
+void TestStartup::startup()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, tableRows);
+    QFETCH(QStringList, list);
+    QFETCH(QString, error);
+
+    ControlFixture f;
+    if (tableRows >= 0)
+        f.writeFiles(tableRows);
+    QFile::remove(f.iniFile());
+    if (!ini.isEmpty())
+        f.write(f.iniFile(), ini);
+
+    guarded(*f.view, [&] { f.control->FormActivate(); });
+
+    QStringList shown;
+    for (const auto &item : f.view->list)
+        shown << QString::fromStdString(item);
+    QCOMPARE(shown, list);
+    QVERIFY(!f.view->timerOn);
+    QVERIFY(!QFile::exists(f.gridFile()) || tableRows >= 0); // start-up writes nothing
+    if (error.isEmpty()) {
+        QVERIFY(f.view->errors.empty());
+        QCOMPARE(f.view->selected, 0);
+        QVERIFY(!f.view->panels[View::Panel::GNeuGroup]);
+        QVERIFY(!f.view->panels[View::Panel::GMonitor]);
+        QVERIFY(f.view->panels[View::Panel::GAuswGroup]);
+        QVERIFY(f.view->checks[View::MenuItem::MenuStart]);
+    } else {
+        QCOMPARE(f.view->errors, std::vector<std::string>{error.toStdString()});
+        QCOMPARE(f.view->selected, -1);
+        // The window stays as it was created, but for the timer.
+        QVERIFY(f.view->panels[View::Panel::GMonitor]);
+        QVERIFY(!f.view->checks[View::MenuItem::MenuStart]);
+        // A tick in this state counts nothing and fails nothing.
+        f.control->Timer1Timer();
+        QCOMPARE(f.book->minzaehler, 0);
+    }
+}
+
+void TestStartup::startupRunsOnce()
+{
+    ControlFixture f;
+    f.writeFiles(3);
+    f.control->FormActivate();
+    f.view->selected = 2;
+    f.control->BWeiterClick();
+    f.control->Timer1Timer();
+    // Activated again (another program, a message box, stay on top).
+    f.control->FormActivate();
+    QCOMPARE(f.view->selected, 2);
+    QCOMPARE(f.book->minzaehler, 12);
+    QVERIFY(f.view->timerOn);
+    QVERIFY(f.view->panels[View::Panel::GMonitor]);
+}
+
+void TestStartup::moreRowsThanCount()
+{
+    ControlFixture f;
+    f.writeFiles(4);
+    f.write(f.iniFile(), "[panzahl]\r\nanz=2\r\n");
+    f.control->FormActivate();
+    QCOMPARE(f.book->panzahl, 4);
+    QCOMPARE(f.view->list.size(), std::size_t(4));
+    f.control->shutdown();
+    f.restart();
+    f.control->FormActivate();
+    QCOMPARE(f.book->panzahl, 4);
+    QCOMPARE(f.cell(1, 4), std::string("P4"));
+}
+
+void TestStartup::unreadableTableKeptAside()
+{
+    ControlFixture f;
+    f.writeFiles(1);
+    f.write(f.gridFile(), QByteArray("\xE8\x03\x00", 3));
+    guarded(*f.view, [&] { f.control->FormActivate(); });
+    QCOMPARE(f.view->errors, std::vector<std::string>{"Read beyond end of file"});
+
+    f.control->shutdown();
+    QCOMPARE(ControlFixture::read(f.gridFile() + ".bak"), QByteArray("\xE8\x03\x00", 3));
+    QCOMPARE(ControlFixture::read(f.gridFile()).size(), 8 + 5 * 2); // one empty row
+}
+
+void TestStartup::shutdownWritesBothFiles()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    f.control->FormActivate();
+    f.view->top = 33;
+    f.view->left = -7;
+    f.control->shutdown();
+    const QByteArray grid = ControlFixture::read(f.gridFile());
+    f.control->shutdown(); // with no run, both files are rewritten unchanged
+    QCOMPARE(ControlFixture::read(f.gridFile()), grid);
+    QVERIFY(ControlFixture::read(f.iniFile()).contains("top=33"));
+    QVERIFY(ControlFixture::read(f.iniFile()).contains("left=-7"));
+}
+
+void TestStartup::failedTableSaveSkipsSettings()
+{
+    ControlFixture f;
+    f.write(f.iniFile(), "[panzahl]\r\nanz=0\r\n");
+    f.control->FormActivate();
+    QDir(f.workFolder).mkdir("gridsave.txt"); // a folder where the table file belongs
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, f.control->shutdown());
+    QCOMPARE(ControlFixture::read(f.iniFile()), QByteArray("[panzahl]\r\nanz=0\r\n"));
+}
+
+void TestStartup::endDuringRunBooksOnce()
+{
+    ControlFixture f;
+    f.writeFiles(1);
+    f.control->FormActivate();
+    f.control->BWeiterClick(); // booked 10: counter 11
+    for (int i = 0; i < 5; ++i)
+        f.control->Timer1Timer(); // 16: books up(16, 5) = 20
+    f.control->MEndeClick();
+    QCOMPARE(f.view->closeRequests, 1);
+    QVERIFY(f.control->FormClose());
+    QCOMPARE(f.cell(4, 1), std::string("20"));
+    f.restart();
+    f.control->FormActivate();
+    QCOMPARE(f.cell(4, 1), std::string("20"));
+}
+
+void TestStartup::closeDuringRun()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    f.control->FormActivate();
+    f.view->selected = 1;
+    f.control->BWeiterClick();
+    f.control->Timer1Timer();
+    QVERIFY(f.control->FormClose());
+    QVERIFY(!f.view->timerOn);
+    f.restart();
+    f.control->FormActivate();
+    QCOMPARE(f.cell(4, 2), std::string("15"));
+    QCOMPARE(f.cell(4, 1), std::string("10"));
+}
+
+void TestStartup::closeWithFailingSave_data()
+{
+    QTest::addColumn<bool>("endAnyway");
+    QTest::newRow("OK ends without saving") << true;
+    QTest::newRow("Cancel keeps the window") << false;
+}
+
+void TestStartup::closeWithFailingSave()
+{
+    QFETCH(bool, endAnyway);
+    ControlFixture f;
+    f.writeFiles(1);
+    f.control->FormActivate();
+    f.control->BWeiterClick();
+    QFile::remove(f.gridFile());
+    QDir(f.workFolder).mkdir("gridsave.txt");
+    f.view->answers = {endAnyway};
+    QCOMPARE(f.control->FormClose(), endAnyway);
+    QCOMPARE(f.view->errors.size(), std::size_t(1));
+    QCOMPARE(f.view->questions.size(), std::size_t(1));
+    // The run is booked in memory once and not again by a second try.
+    QCOMPARE(f.cell(4, 1), std::string("15"));
+    QDir(f.workFolder).rmdir("gridsave.txt");
+    QVERIFY(f.control->FormClose());
+    QCOMPARE(f.cell(4, 1), std::string("15"));
+}
+
+void TestStartup::onTopChoiceStored()
+{
+    ControlFixture f;
+    f.write(f.iniFile(), "[panzahl]\r\nanz=0\r\n[ontop]\r\nchecked=0\r\n");
+    f.control->FormActivate();
+    QVERIFY(!f.view->checks[View::MenuItem::StayonTop]);
+    QVERIFY(f.view->stayOnTop); // the window stays on top as it was created
+    f.control->StayonTopClick();
+    QVERIFY(f.view->checks[View::MenuItem::StayonTop]);
+    QVERIFY(f.view->stayOnTop);
+    f.control->StayonTopClick();
+    QVERIFY(!f.view->checks[View::MenuItem::StayonTop]);
+    QVERIFY(!f.view->stayOnTop);
+    f.control->shutdown();
+    QVERIFY(ControlFixture::read(f.iniFile()).contains("checked=0"));
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
