@@ -21,3 +21,7 @@ void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::st
 // Raises TaktomatError ("File not found", "File access denied",
 // "Read beyond end of file", "I/O error %d", ...).
 void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path);
+
+// gridladen from the file's bytes held in memory, with the same rules; the
+// only error is "Read beyond end of file" for fewer than 8 bytes.
+void gridladenBytes(ProjectTable &table, std::int32_t &panzahl, const std::string &bytes);

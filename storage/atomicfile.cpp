@@ -1,0 +1,203 @@
+#include "atomicfile.h"
+
+#include "fileerror.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// As many symbolic links in a row as the system itself follows.
+constexpr int maxLinkDepth = 40;
+
+// The folder part of a path including its last "/", or "" for a bare name.
+std::string folderPrefix(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file that a write to `path` really replaces: a symbolic link keeps
+// pointing where it points, so the file it names is the one replaced. A link
+// that points nowhere yet names the file to be created.
+std::string followLinks(const std::string &path)
+{
+    std::string current = path;
+    for (int depth = 0; depth <= maxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current; // a missing file or folder is reported by the open
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+        if (n < 0)
+            throwFileError(errno, current);
+        if (static_cast<std::size_t>(n) == sizeof target)
+            throwFileError(ENAMETOOLONG, current);
+        const std::string link(target, static_cast<std::size_t>(n));
+        current = link.front() == '/' ? link : folderPrefix(current) + link;
+    }
+    throwFileError(ELOOP, path);
+}
+
+// Writes all bytes to fd. A write that stores nothing and reports no error
+// counts as a full disk.
+void writeAll(int fd, const std::string &bytes, const std::string &path)
+{
+    const char *p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError(errno, path);
+        }
+        if (n == 0)
+            throwDiskFull();
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// A device or a pipe cannot be replaced by a file: the bytes go to it directly
+// ("gridsave.txt" -> /dev/null, or a pipe read by another program).
+void writeInPlace(const std::string &target, const std::string &bytes)
+{
+    // A pipe without a reader fails at once instead of waiting for one.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throwFileError(errno, target);
+    try {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+            throwFileError(errno, target);
+        writeAll(fd, bytes, target);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throwFileError(errno, target);
+}
+
+// The temporary file beside the target. Until commit() has run, destruction
+// closes and removes it, so a failed write leaves nothing behind.
+class TempFile
+{
+public:
+    explicit TempFile(const std::string &target) : m_target(target)
+    {
+        static unsigned counter = 0;
+        const auto base = target.substr(folderPrefix(target).size());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto stamp = static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+            const auto tag = std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+                             std::to_string(stamp % 1000000);
+            m_path = folderPrefix(target) + "." + base + "." + tag + ".tmp";
+            // 0666 and the umask, as for any new file; an existing target's
+            // permissions are copied over afterwards.
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0)
+                return;
+            if (errno != EEXIST)
+                throwFileError(errno, target);
+        }
+        throwFileError(EEXIST, target);
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    ~TempFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlink(m_path.c_str());
+    }
+
+    // Gives the new file the owner and the permissions of the one it replaces.
+    void takeOverMode(const struct stat &old)
+    {
+        // Changing the owner may be refused to an ordinary user; the file then
+        // stays the user's own, which is what an ordinary write gives too.
+        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+            // not an error: see above
+        }
+        // After fchown, since changing the owner clears the set-id bits.
+        if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+            throwFileError(errno, m_target);
+    }
+
+    void write(const std::string &bytes) { writeAll(m_fd, bytes, m_target); }
+
+    // Flushes the bytes to disk, closes the file and renames it over the target.
+    void commit()
+    {
+        if (::fsync(m_fd) != 0)
+            throwFileError(errno, m_target);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            throwFileError(errno, m_target);
+        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+            throwFileError(errno, m_target);
+        m_committed = true;
+    }
+
+private:
+    std::string m_target;
+    std::string m_path;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+// Makes the rename itself durable. The new file is already in place when this
+// runs, so a failure here is not reported: the save has happened.
+void syncFolder(const std::string &target)
+{
+    const auto prefix = folderPrefix(target);
+    const int fd = ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void AtomicFile::write(const std::string &path, const std::string &bytes)
+{
+    const std::string target = followLinks(path);
+
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        throwFileError(errno, target);
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            throwFileError(EISDIR, target);
+        if (!S_ISREG(old.st_mode)) {
+            writeInPlace(target, bytes);
+            return;
+        }
+        // A file without any write permission is read-only, also for root,
+        // whom the system would let write it all the same.
+        if ((old.st_mode & 0222) == 0)
+            throwFileError(EACCES, target);
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            throwFileError(errno, target);
+    }
+
+    TempFile temp(target);
+    if (exists)
+        temp.takeOverMode(old);
+    temp.write(bytes);
+    temp.commit();
+    syncFolder(target);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The messages of failed file operations, as the user sees them in the error
+// box. The system's error codes are folded onto the few messages the program
+// has always shown; every other code shows as "I/O error <code>".
+
+// The message for the system error code `err` met on the file `path`. The path
+// tells a missing file ("File not found") from a missing folder on the way to
+// it ("Invalid filename").
+std::string fileErrorMessage(int err, const std::string &path);
+
+// Raises TaktomatError with fileErrorMessage(err, path).
+[[noreturn]] void throwFileError(int err, const std::string &path);
+
+// Raises TaktomatError "Read beyond end of file": a read got fewer bytes than
+// it must have.
+[[noreturn]] void throwEndOfFile();
+
+// Raises TaktomatError "Disk full": a write stored fewer bytes than given.
+[[noreturn]] void throwDiskFull();

@@ -1,0 +1,93 @@
+#include "settingsfile.h"
+
+#include "atomicfile.h"
+#include "inifile.h"
+#include "mainwindowview.h"
+#include "numbertext.h"
+#include "taktomaterror.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class ReadResult { Read, Missing, Failed };
+
+// The whole settings file. Only a regular file is read: a device or a pipe
+// in its place holds no settings (and /dev/zero would never end).
+ReadResult readSettingsText(const std::string &path, std::string &text)
+{
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st;
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0) {
+        result = ReadResult::Failed;
+    } else if (S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                result = ReadResult::Failed;
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// A value the integer conversion rejects, a missing key included, gives the default.
+std::int32_t readInt(const IniFile &ini, const char *section, const char *key,
+                     std::int32_t fallback)
+{
+    const auto text = ini.value(section, key);
+    if (!text)
+        return fallback;
+    return tryStrToInt(*text).value_or(fallback);
+}
+
+} // namespace
+
+void inilesen(MainWindowView &view, std::int32_t &panzahl, const std::string &iniPath)
+{
+    // Reading never fails: whatever cannot be read gives the defaults.
+    std::string text;
+    if (readSettingsText(iniPath, text) != ReadResult::Read)
+        text.clear();
+    const IniFile ini(text);
+    view.setWindowTop(readInt(ini, "pos", "top", 20));
+    view.setWindowLeft(readInt(ini, "pos", "left", 10));
+    panzahl = readInt(ini, "panzahl", "anz", 1);
+    view.setChecked(MainWindowView::MenuItem::StayonTop, readInt(ini, "ontop", "checked", 1) != 0);
+}
+
+void inischreiben(const MainWindowView &view, std::int32_t panzahl, const std::string &iniPath)
+{
+    const TaktomatError failure("Unable to write to " + iniPath);
+
+    // The lines the program does not own are kept, so an existing file that
+    // cannot be read cannot be written either.
+    std::string text;
+    if (readSettingsText(iniPath, text) == ReadResult::Failed)
+        throw failure;
+
+    IniFile ini(text);
+    ini.setValue("pos", "top", intToStr(view.windowTop()));
+    ini.setValue("pos", "left", intToStr(view.windowLeft()));
+    ini.setValue("panzahl", "anz", intToStr(panzahl));
+    ini.setValue("ontop", "checked",
+                 view.isChecked(MainWindowView::MenuItem::StayonTop) ? "1" : "0");
+    try {
+        AtomicFile::write(iniPath, ini.text());
+    } catch (const TaktomatError &) {
+        throw failure;
+    }
+}

@@ -1,0 +1,213 @@
+#include "tablefile.h"
+
+#include "atomicfile.h"
+#include "fileerror.h"
+#include "projecttable.h"
+#include "taktomaterror.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A record's length byte counts the text and its "#": at most 255, so a cell
+// keeps at most 254 bytes of text in the file.
+constexpr std::size_t maxCellText = 254;
+
+void putInt32(std::string &out, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+}
+
+std::int32_t getInt32(const unsigned char *in)
+{
+    const std::uint32_t bits = in[0] | (in[1] << 8) | (in[2] << 16) |
+                               (static_cast<std::uint32_t>(in[3]) << 24);
+    return static_cast<std::int32_t>(bits);
+}
+
+// The table file's bytes held in memory.
+class MemorySource
+{
+public:
+    explicit MemorySource(const std::string &bytes) : m_bytes(bytes) {}
+
+    // Copies up to n bytes; fewer only at the end.
+    std::size_t read(unsigned char *to, std::size_t n)
+    {
+        n = std::min(n, m_bytes.size() - m_pos);
+        std::memcpy(to, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return n;
+    }
+
+private:
+    const std::string &m_bytes;
+    std::size_t m_pos = 0;
+};
+
+// The table file read through a buffer, so a file of any size costs no more
+// memory than its cells.
+class FileSource
+{
+public:
+    FileSource(int fd, const std::string &path) : m_fd(fd), m_path(path), m_buffer(65536) {}
+
+    std::size_t read(unsigned char *to, std::size_t n)
+    {
+        std::size_t done = 0;
+        while (done < n) {
+            if (m_pos == m_end && !fill())
+                break;
+            const std::size_t take = std::min(n - done, m_end - m_pos);
+            std::memcpy(to + done, m_buffer.data() + m_pos, take);
+            m_pos += take;
+            done += take;
+        }
+        return done;
+    }
+
+private:
+    bool fill()
+    {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throwFileError(errno, m_path);
+            m_pos = 0;
+            m_end = static_cast<std::size_t>(got);
+            return got > 0;
+        }
+    }
+
+    int m_fd;
+    const std::string &m_path;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+};
+
+class FileCloser
+{
+public:
+    explicit FileCloser(int fd) : m_fd(fd) {}
+    ~FileCloser() { ::close(m_fd); }
+    FileCloser(const FileCloser &) = delete;
+    FileCloser &operator=(const FileCloser &) = delete;
+
+private:
+    int m_fd;
+};
+
+// Reads the header and the cell records into the table (see gridladen).
+template <typename Source>
+void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
+{
+    unsigned char header[8];
+    if (source.read(header, sizeof header) < sizeof header)
+        throwEndOfFile();
+    const std::int32_t rowCount = getInt32(header);
+    const std::int32_t colCount = getInt32(header + 4);
+    // A table has at least one row and one column: a count below 1 from the
+    // file counts as 1. For the columns this also keeps the position of the
+    // cells below from standing still.
+    table.setColCount(std::max(colCount, 1));
+    table.setRowCount(std::max(rowCount, 1));
+
+    const std::int64_t cols = table.ColCount();
+    std::int64_t col = 0;
+    std::int64_t row = 1;
+    std::int64_t completeRows = 0; // rows whose every cell came in whole
+    unsigned char record[255];
+    while (row <= INT32_MAX) {
+        unsigned char length = 0;
+        if (source.read(&length, 1) == 0)
+            break;
+        const std::size_t got = source.read(record, length);
+        // The last byte of a record, normally "#", is dropped whatever it is.
+        // A last record cut short by the end of the file keeps the text bytes
+        // that are there: when only the "#" is missing, that is the whole text.
+        const std::size_t textLength = length == 0 ? 0 : std::min<std::size_t>(got, length - 1u);
+        table.setCell(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row),
+                      std::string(reinterpret_cast<const char *>(record), textLength));
+        // A length byte of 0 ends the load after its empty cell; a short
+        // record has met the end of the file.
+        if (length == 0 || got < length)
+            break;
+        if (++col == cols) {
+            completeRows = row;
+            col = 0;
+            ++row;
+        }
+    }
+
+    // The count lives in the settings file and may have been lost or reset;
+    // the rows that the file holds in full are kept, so the next save writes
+    // them all again.
+    if (completeRows > panzahl)
+        panzahl = static_cast<std::int32_t>(completeRows);
+    if (panzahl < INT32_MAX)
+        table.clearRow(panzahl + 1);
+}
+
+} // namespace
+
+std::string tableFileBytes(const ProjectTable &table, std::int32_t panzahl)
+{
+    std::string bytes;
+    putInt32(bytes, table.RowCount());
+    putInt32(bytes, table.ColCount());
+    for (std::int64_t r = 1; r <= panzahl; ++r) {
+        for (std::int32_t c = 0; c < table.ColCount(); ++c) {
+            const std::string &text = table.cell(c, static_cast<std::int32_t>(r));
+            // The window takes no more than 254 characters; a longer text is
+            // cut, so the length byte always matches the bytes that follow.
+            const std::size_t n = std::min(text.size(), maxCellText);
+            bytes.push_back(static_cast<char>(n + 1));
+            bytes.append(text, 0, n);
+            bytes.push_back('#');
+        }
+    }
+    return bytes;
+}
+
+void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::string &path)
+{
+    AtomicFile::write(path, tableFileBytes(table, panzahl));
+}
+
+void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path)
+{
+    // Opened for reading and writing, as the table file always was: a table
+    // file that may not be written is refused at the load already.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throwFileError(errno, path);
+    FileCloser closer(fd);
+
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throwFileError(errno, path);
+    // Root may open a read-only file for writing; its permissions still say no.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+        throwFileError(EACCES, path);
+
+    FileSource source(fd, path);
+    readTable(table, panzahl, source);
+}
+
+void gridladenBytes(ProjectTable &table, std::int32_t &panzahl, const std::string &bytes)
+{
+    MemorySource source(bytes);
+    readTable(table, panzahl, source);
+}
