@@ -6,12 +6,18 @@
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
+#include "runjournal.h"
+#include "billing.h"
+#include "int32.h"
 #include "settingsfile.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 
 using View = MainWindowView;
@@ -26,6 +32,14 @@ bool fileExists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 const Button selectionButtons[] = {Button::BWeiter, Button::BDelete, Button::BChange,
@@ -62,6 +76,11 @@ std::string WindowControl::helpPath() const
     return m_workFolder + "taktomathilfe.html";
 }
 
+std::string WindowControl::journalPath() const
+{
+    return m_workFolder + "taktomat.lauf";
+}
+
 // --- start-up, saving and closing ---
 
 void WindowControl::FormActivate()
@@ -91,6 +110,7 @@ void WindowControl::FormActivate()
     } else {
         m_book.musteranlegen();
     }
+    recoverRun();
 
     m_book.listboxfuellen(m_view);
     m_view.setListSelectedIndex(0);
@@ -106,13 +126,92 @@ void WindowControl::keepUnreadableTableAside()
 {
     if (!m_keepTableAside)
         return;
-    std::ifstream in(gridPath(), std::ios::binary);
-    if (in) {
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        AtomicFile::write(gridPath() + ".bak", bytes);
-    }
+    if (const auto bytes = readFile(gridPath()))
+        AtomicFile::write(gridPath() + ".bak", *bytes);
     m_keepTableAside = false;
+}
+
+// --- the run journal ---
+
+void WindowControl::startRun()
+{
+    m_book.BWeiterClick(m_view);
+    m_runStartTime = static_cast<long long>(std::time(nullptr));
+    m_journalWarned = false;
+    writeJournal();
+}
+
+void WindowControl::writeJournal()
+{
+    const projekt &p = m_book.AktP;
+    RunJournal j;
+    j.row = p.PNr;
+    j.name = p.PName;
+    j.taktRund = p.TaktRund;
+    j.sumRund = p.SumRund;
+    j.bisher = int32::sub(p.PMinuten, 1); // the start added the running minute
+    j.minzaehler = m_book.minzaehler;
+    j.startTime = m_runStartTime;
+    j.lastTick = static_cast<long long>(std::time(nullptr));
+    try {
+        AtomicFile::write(journalPath(), runJournalBytes(j));
+        m_journalOwned = true;
+    } catch (const TaktomatError &e) {
+        // Timing goes on; the user learns once per run that a crash would
+        // lose it.
+        if (!m_journalWarned) {
+            m_journalWarned = true;
+            m_view.showInformation(
+                "Taktomat",
+                "Die laufende Zeitnahme ist nicht gegen Abst\xFCrze gesichert:\n" +
+                    journalPath() + ": " + e.message());
+        }
+    }
+}
+
+void WindowControl::keepJournalAside(const std::string &why)
+{
+    const std::string aside = journalPath() + ".bak";
+    std::rename(journalPath().c_str(), aside.c_str());
+    m_view.showInformation("Taktomat", "Eine unterbrochene Zeitnahme wurde nicht gebucht: " + why +
+                                           "\nSie liegt in " + aside + ".");
+}
+
+// A journal left behind by a run that never reached a save point: the run is
+// booked into its row as the minute tick before the end would have booked it.
+void WindowControl::recoverRun()
+{
+    const auto bytes = readFile(journalPath());
+    if (!bytes)
+        return;
+    const auto j = parseRunJournal(*bytes);
+    if (!j || j->taktRund == 0 || j->sumRund == 0) {
+        keepJournalAside("die Datei ist besch\xE4" "digt.");
+        return;
+    }
+    if (j->row < 1 || j->row > m_book.panzahl || m_book.PTabelle.cell(1, j->row) != j->name) {
+        keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
+                         intToStr(j->row) + ".");
+        return;
+    }
+    const std::int32_t booked = j->minzaehler > 0 ? up(j->minzaehler, j->taktRund) : j->bisher;
+    const std::string &minutes = m_book.PTabelle.cell(4, j->row);
+    if (minutes == intToStr(booked)) {
+        // Already in the table file: the save that booked it was cut short
+        // before it could remove the journal.
+        m_journalOwned = true;
+        return;
+    }
+    if (minutes != intToStr(j->bisher)) {
+        keepJournalAside("die Minuten des Projekts \"" + j->name + "\" wurden inzwischen ge\xE4ndert.");
+        return;
+    }
+    m_book.AktP = {j->name, booked, j->taktRund, j->sumRund, j->row};
+    m_book.AktPInTabelle();
+    m_journalOwned = true;
+    m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
+                                           "\" wurde unterbrochen und jetzt nachgebucht: " +
+                                           intToStr(booked) + " Minuten.");
 }
 
 void WindowControl::shutdown()
@@ -121,6 +220,11 @@ void WindowControl::shutdown()
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
     inischreiben(m_view, m_book.panzahl, iniPath());
+    // Both files hold the run now; its journal has done its work.
+    if (m_journalOwned) {
+        std::remove(journalPath().c_str());
+        m_journalOwned = false;
+    }
 }
 
 void WindowControl::MEndeClick()
@@ -235,7 +339,7 @@ void WindowControl::BNeuOKClick()
     m_book.AktPInTabelle();
     m_book.listboxfuellen(m_view);
     m_view.setListSelectedIndex(m_book.panzahl - 1);
-    m_book.BWeiterClick(m_view);
+    startRun();
 }
 
 void WindowControl::BChangeClick()
@@ -299,7 +403,7 @@ void WindowControl::MHilfeClick()
 
 void WindowControl::BWeiterClick()
 {
-    m_book.BWeiterClick(m_view);
+    startRun();
 }
 
 void WindowControl::BDeleteClick()
@@ -309,7 +413,10 @@ void WindowControl::BDeleteClick()
 
 void WindowControl::Timer1Timer()
 {
+    if (!m_book.runActive())
+        return;
     m_book.Timer1Timer(m_view);
+    writeJournal();
 }
 
 // --- evaluation report ---

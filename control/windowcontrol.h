@@ -54,6 +54,7 @@ public:
     std::string gridPath() const;
     std::string reportPath() const;
     std::string helpPath() const;
+    std::string journalPath() const;
 
     bool started() const { return m_started; }
 
@@ -62,6 +63,10 @@ private:
     void selectionMode(int button, int item);
     void checkOnly(int item);
     void keepUnreadableTableAside();
+    void startRun();
+    void writeJournal();
+    void recoverRun();
+    void keepJournalAside(const std::string &why);
 
     ProjectBook &m_book;
     MainWindowView &m_view;
@@ -75,4 +80,10 @@ private:
     // The row whose values "Projektwerte ändern" loaded into the edits; 0 when
     // the last attempt failed, so "Änderung(en) übernehmen" writes nowhere.
     int m_changeRow = 0;
+    // A run journal on disk that this program wrote or recovered; removed by
+    // the next save point that completes.
+    bool m_journalOwned = false;
+    // The user has been told that this run's journal cannot be written.
+    bool m_journalWarned = false;
+    long long m_runStartTime = 0;
 };
