@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // As many symbolic links in a row as the system itself follows.
 constexpr int maxLinkDepth = 40;
@@ -162,7 +163,8 @@ private:
 void syncFolder(const std::string &target)
 {
     const auto prefix = folderPrefix(target);
-    const int fd = ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);

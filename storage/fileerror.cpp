@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
 std::string folderOf(const std::string &path)

@@ -1,6 +1,7 @@
 #include "inifile.h"
 
-namespace {
+namespace
+{
 
 bool isBlank(char c)
 {
@@ -62,8 +63,8 @@ bool sectionName(const std::string &line, bool firstLine, std::size_t &begin, st
 }
 
 // A key line "key=value": the key's and the value's bytes, blanks trimmed.
-bool keyValue(const std::string &line, bool firstLine, std::size_t &keyBegin,
-              std::size_t &keyEnd, std::size_t &valueBegin, std::size_t &valueEnd)
+bool keyValue(const std::string &line, bool firstLine, std::size_t &keyBegin, std::size_t &keyEnd,
+              std::size_t &valueBegin, std::size_t &valueEnd)
 {
     const std::size_t start = contentStart(line, firstLine);
     if (start >= line.size() || line[start] == ';' || line[start] == '#' || line[start] == '[')
@@ -136,8 +137,7 @@ std::optional<std::string> IniFile::value(const std::string &section, const std:
     return line.substr(begin, end - begin);
 }
 
-void IniFile::setValue(const std::string &section, const std::string &key,
-                       const std::string &value)
+void IniFile::setValue(const std::string &section, const std::string &key, const std::string &value)
 {
     if (const auto found = findKey(section, key)) {
         m_lines[found->line].text.replace(found->valueBegin, found->valueEnd - found->valueBegin,
@@ -178,7 +178,8 @@ void IniFile::insertLine(std::size_t at, std::string text)
     // A last line without a line end gets one before a line follows it.
     if (at > 0 && m_lines[at - 1].end.empty())
         m_lines[at - 1].end = m_lineEnd;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), m_lineEnd});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   Line{std::move(text), m_lineEnd});
 }
 
 std::string IniFile::text() const

@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A record's length byte counts the text and its "#": at most 255, so a cell
 // keeps at most 254 bytes of text in the file.
@@ -29,8 +30,8 @@ void putInt32(std::string &out, std::int32_t value)
 
 std::int32_t getInt32(const unsigned char *in)
 {
-    const std::uint32_t bits = in[0] | (in[1] << 8) | (in[2] << 16) |
-                               (static_cast<std::uint32_t>(in[3]) << 24);
+    const std::uint32_t bits =
+        in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
     return static_cast<std::int32_t>(bits);
 }
 

@@ -1,0 +1,263 @@
+#include "fakeview.h"
+#include "filesituations.h"
+#include "settingsfile.h"
+#include "taktomaterror.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+
+using MenuItem = MainWindowView::MenuItem;
+
+namespace
+{
+
+QByteArray allKeys(const QByteArray &value)
+{
+    return "[pos]\r\ntop=" + value + "\r\nleft=" + value + "\r\n[panzahl]\r\nanz=" + value +
+           "\r\n[ontop]\r\nchecked=" + value + "\r\n";
+}
+
+QString writeError(const FakeView &view, std::int32_t panzahl, const QString &path)
+{
+    try {
+        inischreiben(view, panzahl, path.toStdString());
+    } catch (const TaktomatError &e) {
+        return QString::fromStdString(e.message());
+    }
+    return QString();
+}
+
+// A view that holds none of the values the settings file can give.
+FakeView strangerView()
+{
+    FakeView view;
+    view.top = 1;
+    view.left = 2;
+    view.checks[MenuItem::StayonTop] = false;
+    return view;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFile();
+    void keepsOtherLines_data();
+    void keepsOtherLines();
+    void reading_data();
+    void reading();
+    void roundTrip_data();
+    void roundTrip();
+    void writeFailures_data();
+    void writeFailures();
+};
+
+void TestSettingsFile::newFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/projzeit.ini";
+    FakeView view; // top 218, left 505, "stay on top" checked
+    QCOMPARE(writeError(view, 3, path), QString());
+    QCOMPARE(fileBytes(path), QByteArray("[pos]\r\ntop=218\r\nleft=505\r\n"
+                                         "[panzahl]\r\nanz=3\r\n"
+                                         "[ontop]\r\nchecked=1\r\n"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{"projzeit.ini"});
+}
+
+void TestSettingsFile::keepsOtherLines_data()
+{
+    // Written: top 5, left -7, anz 2, "stay on top" clear.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("CRLF, comments and other sections")
+        << QByteArray("; Taktomat\r\n[Fenster]\r\nbreite=191\r\n\r\n[pos]\r\ntop=20\r\nleft=10\r\n"
+                      "; Zaehler\r\n[panzahl]\r\nanz=1\r\n\r\n[ontop]\r\nchecked=1\r\n"
+                      "[Andere]\r\nx=y\r\n")
+        << QByteArray("; Taktomat\r\n[Fenster]\r\nbreite=191\r\n\r\n[pos]\r\ntop=5\r\nleft=-7\r\n"
+                      "; Zaehler\r\n[panzahl]\r\nanz=2\r\n\r\n[ontop]\r\nchecked=0\r\n"
+                      "[Andere]\r\nx=y\r\n");
+    QTest::newRow("LF stays LF") << QByteArray("[pos]\ntop=1\n")
+                                 << QByteArray("[pos]\ntop=5\nleft=-7\n[panzahl]\nanz=2\n"
+                                               "[ontop]\nchecked=0\n");
+    QTest::newRow("case, blanks and quotes as edited by hand")
+        << QByteArray("[ POS ]\r\n  Top = \"300\" \r\nLEFT\t=4\r\n[PanZahl]\r\nAnz =9\r\n")
+        << QByteArray("[ POS ]\r\n  Top = 5 \r\nLEFT\t=-7\r\n[PanZahl]\r\nAnz =2\r\n"
+                      "[ontop]\r\nchecked=0\r\n");
+    QTest::newRow("missing key after the last key of its section")
+        << QByteArray("[pos]\r\ntop=1\r\n\r\n; zur Anzahl\r\n[panzahl]\r\n[ontop]\r\nchecked=1\r\n")
+        << QByteArray("[pos]\r\ntop=5\r\nleft=-7\r\n\r\n; zur Anzahl\r\n[panzahl]\r\nanz=2\r\n"
+                      "[ontop]\r\nchecked=0\r\n");
+    QTest::newRow("last line without a line end")
+        << QByteArray("[ontop]\r\nchecked=1")
+        << QByteArray(
+               "[ontop]\r\nchecked=0\r\n[pos]\r\ntop=5\r\nleft=-7\r\n[panzahl]\r\nanz=2\r\n");
+    QTest::newRow("the first of two equal keys")
+        << QByteArray("[pos]\ntop=1\ntop=2\n")
+        << QByteArray("[pos]\ntop=5\ntop=2\nleft=-7\n[panzahl]\nanz=2\n[ontop]\nchecked=0\n");
+    QTest::newRow("comments are no keys; a section without keys gets them first")
+        << QByteArray("[pos]\r\n;top=1\r\n#left=2\r\n")
+        << QByteArray("[pos]\r\ntop=5\r\nleft=-7\r\n;top=1\r\n#left=2\r\n[panzahl]\r\nanz=2\r\n"
+                      "[ontop]\r\nchecked=0\r\n");
+    QTest::newRow("empty file") << QByteArray()
+                                << QByteArray("[pos]\r\ntop=5\r\nleft=-7\r\n[panzahl]\r\nanz=2\r\n"
+                                              "[ontop]\r\nchecked=0\r\n");
+}
+
+void TestSettingsFile::keepsOtherLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/projzeit.ini";
+    QVERIFY(writeFileBytes(path, before));
+    FakeView view;
+    view.top = 5;
+    view.left = -7;
+    view.checks[MenuItem::StayonTop] = false;
+    QCOMPARE(writeError(view, 2, path), QString());
+    QCOMPARE(fileBytes(path), after);
+
+    // What was written reads back.
+    FakeView reread = strangerView();
+    std::int32_t panzahl = 0;
+    inilesen(reread, panzahl, path.toStdString());
+    QCOMPARE(reread.top, 5);
+    QCOMPARE(reread.left, -7);
+    QCOMPARE(panzahl, 2);
+    QCOMPARE(reread.checks[MenuItem::StayonTop], false);
+}
+
+void TestSettingsFile::reading_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("anz");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("missing file") << false << QByteArray() << 20 << 10 << 1 << true;
+    QTest::newRow("other sections only")
+        << true << QByteArray("[Fenster]\r\ntop=5\r\n") << 20 << 10 << 1 << true;
+    QTest::newRow("abc") << true << allKeys("abc") << 20 << 10 << 1 << true;
+    QTest::newRow("empty") << true << allKeys("") << 20 << 10 << 1 << true;
+    QTest::newRow("-3") << true << allKeys("-3") << -3 << -3 << -3 << true;
+    QTest::newRow("0") << true << allKeys("0") << 0 << 0 << 0 << false;
+    QTest::newRow("2") << true << allKeys("2") << 2 << 2 << 2 << true;
+    QTest::newRow("-1") << true << allKeys("-1") << -1 << -1 << -1 << true;
+    QTest::newRow("ja") << true << allKeys("ja") << 20 << 10 << 1 << true;
+    QTest::newRow("hex") << true << allKeys("$10") << 16 << 16 << 16 << true;
+    QTest::newRow("out of range") << true << allKeys("2147483648") << 20 << 10 << 1 << true;
+    QTest::newRow("blanks around") << true << allKeys("  7\t ") << 7 << 7 << 7 << true;
+    QTest::newRow("quoted") << true << allKeys("\"0\"") << 0 << 0 << 0 << false;
+    QTest::newRow("sections and keys in other case")
+        << true << QByteArray("[POS]\nTOP=3\nLeft=4\n[PANZAHL]\nANZ=0\n[OnTop]\nChecked=0\n") << 3
+        << 4 << 0 << false;
+}
+
+void TestSettingsFile::reading()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, file);
+    QFETCH(int, top);
+    QFETCH(int, left);
+    QFETCH(int, anz);
+    QFETCH(bool, checked);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/projzeit.ini";
+    if (exists)
+        QVERIFY(writeFileBytes(path, file));
+    FakeView view = strangerView();
+    std::int32_t panzahl = 99;
+    inilesen(view, panzahl, path.toStdString());
+    QCOMPARE(view.top, top);
+    QCOMPARE(view.left, left);
+    QCOMPARE(panzahl, anz);
+    QCOMPARE(view.checks[MenuItem::StayonTop], checked);
+    // The check mark only: whether the window stays on top is not touched.
+    QCOMPARE(view.stayOnTop, true);
+}
+
+void TestSettingsFile::roundTrip_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("anz");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("defaults") << 20 << 10 << 1 << true;
+    QTest::newRow("off the screen, no projects") << -50 << -3000 << 0 << false;
+    QTest::newRow("extremes") << INT_MIN << INT_MAX << 1000 << true;
+}
+
+void TestSettingsFile::roundTrip()
+{
+    QFETCH(int, top);
+    QFETCH(int, left);
+    QFETCH(int, anz);
+    QFETCH(bool, checked);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/projzeit.ini";
+    FakeView view;
+    view.top = top;
+    view.left = left;
+    view.checks[MenuItem::StayonTop] = checked;
+    QCOMPARE(writeError(view, anz, path), QString());
+    const QByteArray written = fileBytes(path);
+
+    FakeView reread = strangerView();
+    std::int32_t panzahl = 99;
+    inilesen(reread, panzahl, path.toStdString());
+    QCOMPARE(reread.top, top);
+    QCOMPARE(reread.left, left);
+    QCOMPARE(panzahl, anz);
+    QCOMPARE(reread.checks[MenuItem::StayonTop], checked);
+
+    // Writing the same values over the file changes no byte.
+    QCOMPARE(writeError(reread, panzahl, path), QString());
+    QCOMPARE(fileBytes(path), written);
+}
+
+void TestSettingsFile::writeFailures_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::newRow("read-only file") << SaveFailure::ReadOnlyFile;
+    QTest::newRow("read-only folder") << SaveFailure::ReadOnlyFolder;
+    QTest::newRow("missing folder") << SaveFailure::MissingFolder;
+    QTest::newRow("/dev/full") << SaveFailure::DevFull;
+    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs;
+    QTest::newRow("file size limit") << SaveFailure::FileSizeLimit;
+}
+
+void TestSettingsFile::writeFailures()
+{
+    QFETCH(SaveFailure, failure);
+    const QByteArray old = "; eigene Zeile\r\n" + allKeys("7");
+    QTemporaryDir dir;
+    FailingSave save(dir.path(), "projzeit.ini", failure, old);
+    if (!save.skipReason.isEmpty())
+        QSKIP(qPrintable(save.skipReason));
+
+    FakeView view;
+    QCOMPARE(writeError(view, 3, save.path), "Unable to write to " + save.path);
+    QCOMPARE(folderEntries(save.folder), save.entriesBefore);
+    if (save.hadOldFile) {
+        QCOMPARE(fileBytes(save.path), old);
+        FakeView reread = strangerView();
+        std::int32_t panzahl = 0;
+        inilesen(reread, panzahl, save.path.toStdString());
+        QCOMPARE(reread.top, 7);
+        QCOMPARE(panzahl, 7);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
