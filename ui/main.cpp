@@ -1,0 +1,33 @@
+#include "desktopopener.h"
+#include "endsignals.h"
+#include "programicon.h"
+#include "projectbook.h"
+#include "tform1.h"
+#include "windowcontrol.h"
+
+#include <QApplication>
+
+// Taktomat: taktomat für projekte. (Not set as the application display name:
+// on X11 Qt appends that to every window caption, and the caption is
+// "Taktomat".)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
+    QApplication::setWindowIcon(programIcon());
+
+    ProjectBook book;
+    TForm1 form;
+    DesktopOpener opener;
+    WindowControl control(book, form, opener,
+                          (QCoreApplication::applicationDirPath() + u'/').toStdString());
+    form.bind(control);
+
+    // Log-out and termination signals save once and end the program.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::received, &form, &TForm1::endSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, &TForm1::endSession);
+
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLabel>
+
+// A label of the window. It shows its text with the ampersand convention of
+// menus (a single "&" is not shown and underlines the next character, "&&"
+// shows one "&"), and it takes the width and height of its text whenever the
+// text is set: a right-aligned label keeps its right edge and grows to the
+// left, any other keeps its left edge. It does not wrap or elide; a text wider
+// than its panel is cut off at the panel's border.
+class TextLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    TextLabel(const QString &text, Qt::Alignment horizontal, QWidget *parent);
+
+    // Sets the text and fits the label to it (QLabel::setText does not fit).
+    void setCaption(const QString &text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

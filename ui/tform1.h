@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mainwindowview.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStringListModel;
+class QTimer;
+class TextLabel;
+class WindowControl;
+
+// The main window: three panels of the same size at the same place, their
+// labels, edit fields, buttons and project list, the menu, the minute timer
+// and the status bar. It implements the view operations the behaviour uses
+// and hands every event (activation, closing, clicks, menu commands, timer
+// ticks) to the matching WindowControl handler through the one error guard.
+// It decides nothing itself: what a command does is WindowControl's business,
+// and until a control is bound the events do nothing.
+class TForm1 : public QMainWindow, public MainWindowView
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void bind(WindowControl &control);
+
+    // --- MainWindowView ---
+    void setPanelVisible(Panel panel, bool visible) override;
+    void setButtonVisible(Button button, bool visible) override;
+    void setNeuGroupCaption(const std::string &caption) override;
+    void setLabelText(Label label, const std::string &text) override;
+    void setEditText(Edit edit, const std::string &text) override;
+    std::string editText(Edit edit) const override;
+    void focusEdit(Edit edit) override;
+    void fillList(const std::vector<std::string> &items) override;
+    int listCount() const override;
+    int listSelectedIndex() const override;
+    void setListSelectedIndex(int index) override;
+    void setChecked(MenuItem item, bool checked) override;
+    bool isChecked(MenuItem item) const override;
+    void setTimerEnabled(bool enabled) override;
+    int windowTop() const override;
+    int windowLeft() const override;
+    void setWindowTop(int top) override;
+    void setWindowLeft(int left) override;
+    void setStayOnTop(bool onTop) override;
+    bool askOkCancel(const std::string &caption, const std::string &text) override;
+    void reportError(const std::string &message) override;
+    void showInformation(const std::string &caption, const std::string &text) override;
+    std::string clockText() const override;
+    void closeWindow() override;
+
+public slots:
+    // The desktop session ends, or a termination signal arrived: the save
+    // point runs once, then the program quits without closing through
+    // FormClose (which would save a second time).
+    void endSession();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createPanels();
+    void createNeuGroup();
+    void createAuswGroup();
+    void createMonitor();
+    void createStatusBar();
+    void createMenu();
+    void chainTabOrder();
+    void forward(void (WindowControl::*handler)());
+    void activateOnce();
+
+    WindowControl *m_control = nullptr;
+    bool m_shown = false;
+    bool m_activated = false;
+    bool m_ending = false;
+
+    QWidget *m_client = nullptr;
+    std::array<QGroupBox *, 3> m_panels{};
+    std::array<QPushButton *, 6> m_buttons{};
+    std::array<TextLabel *, 7> m_labels{};
+    std::array<QLineEdit *, 4> m_edits{};
+    std::array<QAction *, 6> m_items{};
+    QPushButton *m_break = nullptr;
+    QListView *m_list = nullptr;
+    QStringListModel *m_listModel = nullptr;
+    QTimer *m_timer = nullptr;
+};
