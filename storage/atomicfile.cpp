@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +66,12 @@ void writeAll(int fd, const std::string &bytes, const std::string &path)
     }
 }
 
+// Writes the new file's bytes to an open file: all at once or piece by piece.
+using Emit = std::function<void(int fd, const std::string &target)>;
+
 // A device or a pipe cannot be replaced by a file: the bytes go to it directly
 // ("gridsave.txt" -> /dev/null, or a pipe read by another program).
-void writeInPlace(const std::string &target, const std::string &bytes)
+void writeInPlace(const std::string &target, const Emit &emit)
 {
     // A pipe without a reader fails at once instead of waiting for one.
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -77,7 +81,7 @@ void writeInPlace(const std::string &target, const std::string &bytes)
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
             throwFileError(errno, target);
-        writeAll(fd, bytes, target);
+        emit(fd, target);
     } catch (...) {
         ::close(fd);
         throw;
@@ -135,7 +139,7 @@ public:
             throwFileError(errno, m_target);
     }
 
-    void write(const std::string &bytes) { writeAll(m_fd, bytes, m_target); }
+    void write(const Emit &emit) { emit(m_fd, m_target); }
 
     // Flushes the bytes to disk, closes the file and renames it over the target.
     void commit()
@@ -171,10 +175,10 @@ void syncFolder(const std::string &target)
     ::close(fd);
 }
 
-} // namespace
-
-void AtomicFile::write(const std::string &path, const std::string &bytes)
+void writeFile(const std::string &path, const Emit &emit)
 {
+    if (path.empty())
+        throwFileError(ENOENT, path);
     const std::string target = followLinks(path);
 
     struct stat old;
@@ -185,7 +189,7 @@ void AtomicFile::write(const std::string &path, const std::string &bytes)
         if (S_ISDIR(old.st_mode))
             throwFileError(EISDIR, target);
         if (!S_ISREG(old.st_mode)) {
-            writeInPlace(target, bytes);
+            writeInPlace(target, emit);
             return;
         }
         // A file without any write permission is read-only, also for root,
@@ -199,7 +203,26 @@ void AtomicFile::write(const std::string &path, const std::string &bytes)
     TempFile temp(target);
     if (exists)
         temp.takeOverMode(old);
-    temp.write(bytes);
+    temp.write(emit);
     temp.commit();
     syncFolder(target);
+}
+
+} // namespace
+
+void AtomicFile::write(const std::string &path, const std::string &bytes)
+{
+    writeFile(path, [&bytes](int fd, const std::string &target) { writeAll(fd, bytes, target); });
+}
+
+void AtomicFile::write(const std::string &path, const Pieces &pieces)
+{
+    writeFile(path, [&pieces](int fd, const std::string &target) {
+        std::string piece;
+        for (bool more = true; more;) {
+            piece.clear();
+            more = pieces(piece);
+            writeAll(fd, piece, target);
+        }
+    });
 }

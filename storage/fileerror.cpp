@@ -33,8 +33,8 @@ std::string fileErrorMessage(int err, const std::string &path)
     switch (err) {
     case ENOENT:
         // ENOENT stands for both a missing file and a missing folder on its
-        // way; only the second is a wrong name.
-        return isFolder(folderOf(path)) ? "File not found" : "Invalid filename";
+        // way; only the second (or no name at all) is a wrong name.
+        return !path.empty() && isFolder(folderOf(path)) ? "File not found" : "Invalid filename";
     case ENOTDIR:
         return "Invalid filename";
     case EMFILE:

@@ -89,7 +89,8 @@ enum class LoadFailure {
     ShortHeader,
     TooManyFiles,
     LinkLoop,
-    Folder
+    Folder,
+    NoName
 };
 
 } // namespace
@@ -278,6 +279,7 @@ void TestTableFile::loadFailures_data()
     QTest::newRow("too many open files") << LoadFailure::TooManyFiles << "Too many open files";
     QTest::newRow("link loop") << LoadFailure::LinkLoop << "I/O error 40";
     QTest::newRow("a folder in its place") << LoadFailure::Folder << "File access denied";
+    QTest::newRow("no name") << LoadFailure::NoName << "Invalid filename";
 }
 
 void TestTableFile::loadFailures()
@@ -322,6 +324,9 @@ void TestTableFile::loadFailures()
         break;
     case LoadFailure::Folder:
         QVERIFY(QDir(dir.path()).mkdir("gridsave.txt"));
+        break;
+    case LoadFailure::NoName:
+        path.clear();
         break;
     }
 
