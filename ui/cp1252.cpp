@@ -37,7 +37,8 @@ std::string toCp1252(const QString &text)
 
     // Some character has no byte: the encoder would write 0x1A for it. Go
     // character by character (a surrogate pair is one character) and put "?"
-    // where the encoder fails.
+    // where the encoder fails. A fresh encoder each time: resetState() does
+    // not bring back an ICU-backed encoder that has failed.
     std::string result;
     result.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size();) {
@@ -45,12 +46,12 @@ std::string toCp1252(const QString &text)
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
                 ? 2
                 : 1;
-        encoder.resetState();
-        const QByteArray one = encoder.encode(QStringView(text).mid(i, n));
-        if (encoder.hasError() || one.size() != 1)
+        QStringEncoder one(codePage);
+        const QByteArray byte = one.encode(QStringView(text).mid(i, n));
+        if (one.hasError() || byte.size() != 1)
             result += '?';
         else
-            result += one.at(0);
+            result += byte.at(0);
         i += n;
     }
     return result;
