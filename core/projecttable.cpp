@@ -1,8 +1,13 @@
 #include "projecttable.h"
 
+#include <algorithm>
+
 namespace {
 const std::string emptyText;
 const std::string blankText(" ");
+// A table file may announce any column count; room is made ahead for no more
+// than this many cells of a row.
+constexpr std::size_t maxReservedCols = 16;
 } // namespace
 
 const std::string &ProjectTable::cell(std::int32_t col, std::int32_t row) const
@@ -30,6 +35,12 @@ void ProjectTable::setCell(std::int32_t col, std::int32_t row, std::string text)
     if (c >= target.cells.size()) {
         if (text.empty() && !target.blankTail)
             return;
+        // A row is written column by column (the table file's load, a new
+        // project): its first cell makes room for all of the usual columns at
+        // once, instead of growing the row four times for five cells.
+        if (target.cells.empty() && m_colCount > 0)
+            target.cells.reserve(
+                std::max(c + 1, std::min<std::size_t>(m_colCount, maxReservedCols)));
         target.cells.resize(c + 1, target.blankTail ? blankText : emptyText);
     }
     target.cells[c] = std::move(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Writes a whole file so that it holds either all of the new bytes or, after
@@ -14,5 +15,11 @@
 namespace AtomicFile {
 
 void write(const std::string &path, const std::string &bytes);
+
+// The same for a file handed over in pieces, so a big file is never held in
+// memory whole: each call appends the next piece to `piece`, which the writer
+// has emptied, and returns false once it has appended the last one.
+using Pieces = std::function<bool(std::string &piece)>;
+void write(const std::string &path, const Pieces &pieces);
 
 } // namespace AtomicFile

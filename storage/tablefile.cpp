@@ -60,7 +60,10 @@ private:
 class FileSource
 {
 public:
-    FileSource(int fd, const std::string &path) : m_fd(fd), m_path(path), m_buffer(65536) {}
+    FileSource(int fd, const std::string &path, std::size_t bufferSize)
+        : m_fd(fd), m_path(path), m_buffer(bufferSize)
+    {
+    }
 
     std::size_t read(unsigned char *to, std::size_t n)
     {
@@ -96,6 +99,52 @@ private:
     std::vector<unsigned char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
+};
+
+// The bytes of the table file, record by record: the header, then for rows
+// 1..panzahl and columns 0..ColCount-1 one record per cell.
+class TableFileWriter
+{
+public:
+    TableFileWriter(const ProjectTable &table, std::int32_t panzahl)
+        : m_table(table), m_panzahl(panzahl)
+    {
+    }
+
+    // Appends the next bytes to `out` until it holds at least `atLeast` bytes
+    // or the file is complete. Returns whether bytes are left to come.
+    bool next(std::string &out, std::size_t atLeast)
+    {
+        if (!m_headerDone) {
+            putInt32(out, m_table.RowCount());
+            putInt32(out, m_table.ColCount());
+            m_headerDone = true;
+        }
+        for (; m_row <= m_panzahl; ++m_row, m_col = 0) {
+            for (; m_col < m_table.ColCount(); ++m_col) {
+                if (out.size() >= atLeast)
+                    return true;
+                const std::string &text = m_table.cell(m_col, static_cast<std::int32_t>(m_row));
+                // The window takes no more than 254 characters; a longer text
+                // is cut, so the length byte always matches the bytes that
+                // follow.
+                const std::size_t n = std::min(text.size(), maxCellText);
+                char record[maxCellText + 2];
+                record[0] = static_cast<char>(n + 1);
+                std::memcpy(record + 1, text.data(), n);
+                record[n + 1] = '#';
+                out.append(record, n + 2);
+            }
+        }
+        return false;
+    }
+
+private:
+    const ProjectTable &m_table;
+    const std::int64_t m_panzahl;
+    bool m_headerDone = false;
+    std::int64_t m_row = 1;
+    std::int32_t m_col = 0;
 };
 
 class FileCloser
@@ -166,25 +215,20 @@ void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
 std::string tableFileBytes(const ProjectTable &table, std::int32_t panzahl)
 {
     std::string bytes;
-    putInt32(bytes, table.RowCount());
-    putInt32(bytes, table.ColCount());
-    for (std::int64_t r = 1; r <= panzahl; ++r) {
-        for (std::int32_t c = 0; c < table.ColCount(); ++c) {
-            const std::string &text = table.cell(c, static_cast<std::int32_t>(r));
-            // The window takes no more than 254 characters; a longer text is
-            // cut, so the length byte always matches the bytes that follow.
-            const std::size_t n = std::min(text.size(), maxCellText);
-            bytes.push_back(static_cast<char>(n + 1));
-            bytes.append(text, 0, n);
-            bytes.push_back('#');
-        }
+    TableFileWriter writer(table, panzahl);
+    while (writer.next(bytes, std::string::npos)) {
     }
     return bytes;
 }
 
 void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::string &path)
 {
-    AtomicFile::write(path, tableFileBytes(table, panzahl));
+    // Handed to the file in pieces of about 64 KiB: 100,000 projects make a
+    // file of some 5 MB, which is never held in memory whole.
+    constexpr std::size_t pieceSize = 65536;
+    TableFileWriter writer(table, panzahl);
+    AtomicFile::write(path,
+                      [&writer](std::string &piece) { return writer.next(piece, pieceSize); });
 }
 
 void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path)
@@ -203,7 +247,12 @@ void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &pa
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
         throwFileError(EACCES, path);
 
-    FileSource source(fd, path);
+    // A buffer of 64 KiB, or for a smaller file its size and one byte more
+    // (38 bytes for the sample table): a small table costs little memory.
+    constexpr std::size_t bufferSize = 65536;
+    const bool small = S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                       static_cast<std::uintmax_t>(st.st_size) < bufferSize;
+    FileSource source(fd, path, small ? static_cast<std::size_t>(st.st_size) + 1 : bufferSize);
     readTable(table, panzahl, source);
 }
 

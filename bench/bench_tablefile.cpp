@@ -1,0 +1,324 @@
+// The table file at scale: saving (datensichern) and loading (gridladen) 1,
+// 1,000 and 100,000 projects, each beside the floor measured in the same
+// iteration: the same bytes written with one write, fsync and rename, and read
+// back with one read into fresh memory. The two alternate inside every
+// iteration, so a slow moment of the disk hits both alike and their ratio
+// stays meaningful.
+//
+// Each benchmark reports its own time (manual time: exactly the operation,
+// not the set-up around it), the floor's time as the counter "floor_us", the
+// ratio as "x_floor" and the minor page faults per operation as "faults"
+// (first touches of memory, which cost dearly on some virtual machines). A
+// summary after the run checks the targets at 100,000 projects; the exit
+// status is 1 when one is missed.
+
+#include "projecttable.h"
+#include "tablefile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A table of n projects with names of 10 to 40 bytes, the same on every run:
+// letters, digits, blanks and a few Windows-1252 letters (ä ö ü ß), as real
+// project names have them.
+ProjectTable makeTable(std::int32_t n)
+{
+    static const std::string alphabet = "abcdefghijklmnopqrstuvwxyz"
+                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789  -"
+                                        "\xE4\xF6\xFC\xDF";
+    std::mt19937 random(20260214u);
+    ProjectTable table;
+    for (std::int32_t r = 1; r <= n; ++r) {
+        std::string name(10 + random() % 31, ' ');
+        for (auto &c : name)
+            c = alphabet[random() % alphabet.size()];
+        table.setCell(0, r, std::to_string(r));
+        table.setCell(1, r, name);
+        table.setCell(2, r, std::to_string(1 + random() % 15));
+        table.setCell(3, r, std::to_string(15 * (1 + random() % 4)));
+        table.setCell(4, r, std::to_string(random() % 100000));
+    }
+    return table;
+}
+
+// A fresh folder under $TMPDIR (or /tmp) for the files of one benchmark: the
+// table file and the floor's file lie side by side on one file system.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/taktomat-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a folder in " + pattern);
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        for (const char *name : {"/gridsave.txt", "/floor.txt", "/floor.tmp"})
+            ::unlink((m_path + name).c_str());
+        ::rmdir(m_path.c_str());
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    std::string file(const char *name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void check(bool ok, const char *what)
+{
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+// The least a durable whole-file replacement costs: one write, one fsync, one
+// rename, nothing else.
+void floorWrite(const std::string &temp, const std::string &target, const std::string &bytes)
+{
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    check(fd >= 0, "floor: open");
+    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+          "floor: write");
+    check(::fsync(fd) == 0, "floor: fsync");
+    check(::close(fd) == 0, "floor: close");
+    check(::rename(temp.c_str(), target.c_str()) == 0, "floor: rename");
+}
+
+// The least reading the file costs: open, one read of the whole size into
+// memory fresh from the system (as at start-up, when nothing of the program's
+// memory has been touched yet), close. The memory is given back outside the
+// timed part.
+double floorRead(const std::string &path, std::size_t size)
+{
+    const auto start = Clock::now();
+    void *memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    check(memory != MAP_FAILED, "floor: mmap");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    check(fd >= 0, "floor: open");
+    check(::read(fd, memory, size) == static_cast<ssize_t>(size), "floor: read");
+    ::close(fd);
+    const double took = secondsSince(start);
+    ::munmap(memory, size);
+    return took;
+}
+
+// The same read into memory that has been read into before: what a read costs
+// once the memory is there. Shown beside the floor; the load has to place its
+// table in fresh memory, so it is not the measure.
+double warmRead(const std::string &path, std::vector<char> &buffer)
+{
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    check(fd >= 0, "warm read: open");
+    check(::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(buffer.size()),
+          "warm read: read");
+    ::close(fd);
+    return secondsSince(start);
+}
+
+long minorFaults()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void reportFloor(benchmark::State &state, double total, double floorTotal, std::size_t fileBytes)
+{
+    state.counters["floor_us"] =
+        benchmark::Counter(floorTotal * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_floor"] = floorTotal > 0 ? total / floorTotal : 0;
+    state.counters["file_kB"] = static_cast<double>(fileBytes) / 1000.0;
+}
+
+void BM_Save(benchmark::State &state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const ProjectTable table = makeTable(n);
+    const std::string bytes = tableFileBytes(table, n);
+    TempFolder folder;
+    const std::string grid = folder.file("gridsave.txt");
+    const std::string floorFile = folder.file("floor.txt");
+    const std::string floorTemp = folder.file("floor.tmp");
+    // Both targets exist before timing starts, as they do at every save but
+    // the very first.
+    datensichern(table, n, grid);
+    floorWrite(floorTemp, floorFile, bytes);
+
+    double total = 0;
+    double floorTotal = 0;
+    long faults = 0;
+    bool floorFirst = false;
+    for (auto _ : state) {
+        // Every other iteration the floor goes first, so neither of the two
+        // always finds the disk busy with the other's writes.
+        auto start = Clock::now();
+        if (floorFirst) {
+            floorWrite(floorTemp, floorFile, bytes);
+            floorTotal += secondsSince(start);
+        }
+        const long faultsBefore = minorFaults();
+        start = Clock::now();
+        datensichern(table, n, grid);
+        const double took = secondsSince(start);
+        faults += minorFaults() - faultsBefore;
+        if (!floorFirst) {
+            start = Clock::now();
+            floorWrite(floorTemp, floorFile, bytes);
+            floorTotal += secondsSince(start);
+        }
+        floorFirst = !floorFirst;
+        total += took;
+        state.SetIterationTime(took);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    reportFloor(state, total, floorTotal, bytes.size());
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Load(benchmark::State &state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const ProjectTable table = makeTable(n);
+    TempFolder folder;
+    const std::string grid = folder.file("gridsave.txt");
+    datensichern(table, n, grid);
+    struct stat st;
+    check(::stat(grid.c_str(), &st) == 0, "stat");
+    const auto size = static_cast<std::size_t>(st.st_size);
+    std::vector<char> buffer(size);
+
+    double total = 0;
+    double floorTotal = 0;
+    double warmTotal = 0;
+    long faults = 0;
+    for (auto _ : state) {
+        // The memory freed by the last iteration goes back to the system, so
+        // the load finds none of it in place, as at start-up.
+        ::malloc_trim(0);
+        const long faultsBefore = minorFaults();
+        auto loaded = std::make_unique<ProjectTable>();
+        std::int32_t panzahl = n;
+        const auto start = Clock::now();
+        gridladen(*loaded, panzahl, grid);
+        const double took = secondsSince(start);
+        faults += minorFaults() - faultsBefore;
+        floorTotal += floorRead(grid, size);
+        warmTotal += warmRead(grid, buffer);
+        total += took;
+        state.SetIterationTime(took);
+        if (panzahl != n || loaded->cell(1, n) != table.cell(1, n))
+            state.SkipWithError("the loaded table differs from the saved one");
+        // The loaded table is freed here, outside the timed part: at start-up
+        // it lives on for the whole run.
+        loaded.reset();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    reportFloor(state, total, floorTotal, size);
+    state.counters["warm_us"] =
+        benchmark::Counter(warmTotal * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_Save)->Arg(1)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Load)->Arg(1)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The console report, and beside it what the summary needs: the ratio to the
+// floor of every run, by name.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto &run : runs) {
+            if (run.error_occurred)
+                m_failed = true;
+            // With repetitions, the median stands for the name; a single run
+            // stands for itself.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const auto ratio = run.counters.find("x_floor");
+            if (ratio != run.counters.end())
+                m_ratios[run.run_name.str()] = ratio->second.value;
+        }
+    }
+
+    // Prints the ratios and checks the targets; false when one is missed.
+    bool summarize() const
+    {
+        struct Target {
+            const char *name;
+            const char *what;
+            double limit;
+        };
+        static const Target targets[] = {
+            {"BM_Save/100000/manual_time", "save of 100,000 projects", 2.0},
+            {"BM_Load/100000/manual_time", "load of 100,000 projects", 2.0},
+        };
+        bool met = !m_failed;
+        std::printf("\nRatio to the floor (one write + fsync + rename; one read):\n");
+        for (const auto &[name, ratio] : m_ratios)
+            std::printf("  %-32s %6.2fx\n", name.c_str(), ratio);
+        std::printf("\nTargets:\n");
+        for (const auto &target : targets) {
+            const auto found = m_ratios.find(target.name);
+            if (found == m_ratios.end())
+                continue;
+            const bool ok = found->second <= target.limit;
+            met = met && ok;
+            std::printf("  %-26s %6.2fx floor, target <= %.1fx: %s\n", target.what, found->second,
+                        target.limit, ok ? "met" : "MISSED");
+        }
+        return met;
+    }
+
+private:
+    std::map<std::string, double> m_ratios;
+    bool m_failed = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.summarize() ? 0 : 1;
+}
