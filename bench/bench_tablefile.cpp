@@ -12,9 +12,14 @@
 // summary after the run checks the targets at 100,000 projects; the exit
 // status is 1 when one is missed.
 
+#include "projectbook.h"
 #include "projecttable.h"
 #include "tablefile.h"
+#include "tform1.h"
 
+#include <QApplication>
+#include <QListView>
+#include <QStringListModel>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -252,8 +257,64 @@ void BM_Load(benchmark::State &state)
         benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
+// listboxfuellen into the real window's ListBox1, shown on the offscreen
+// platform, including the list's layout at the next pass of the event loop.
+// The floor beside it: the same names, already converted, handed to the
+// list's model in one call, and the same pass of the event loop.
+void BM_ListFill(benchmark::State &state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    ProjectBook book;
+    book.PTabelle = makeTable(n);
+    book.panzahl = n;
+    TForm1 form;
+    form.show();
+    QCoreApplication::processEvents();
+    auto *list = form.findChild<QListView *>(QStringLiteral("ListBox1"));
+    auto *model = list ? qobject_cast<QStringListModel *>(list->model()) : nullptr;
+    if (!model) {
+        state.SkipWithError("ListBox1 is not a list view on a string list model");
+        return;
+    }
+    QStringList names;
+    for (std::int32_t r = 1; r <= n; ++r)
+        names << QString::fromLatin1(book.PTabelle.cell(1, r).c_str());
+
+    double total = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        model->setStringList({});
+        QCoreApplication::processEvents();
+        auto start = Clock::now();
+        book.listboxfuellen(form);
+        QCoreApplication::processEvents();
+        const double took = secondsSince(start);
+
+        model->setStringList({});
+        QCoreApplication::processEvents();
+        start = Clock::now();
+        model->setStringList(names);
+        QCoreApplication::processEvents();
+        floorTotal += secondsSince(start);
+
+        total += took;
+        state.SetIterationTime(took);
+        if (form.listCount() != n)
+            state.SkipWithError("the list does not hold every project");
+    }
+    state.counters["floor_us"] =
+        benchmark::Counter(floorTotal * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_floor"] = floorTotal > 0 ? total / floorTotal : 0;
+}
+
 BENCHMARK(BM_Save)->Arg(1)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->Arg(1)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListFill)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The console report, and beside it what the summary needs: the ratio to the
 // floor of every run, by name.
@@ -273,7 +334,16 @@ public:
             const auto ratio = run.counters.find("x_floor");
             if (ratio != run.counters.end())
                 m_ratios[run.run_name.str()] = ratio->second.value;
+            m_times[run.run_name.str()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
         }
+    }
+
+    // The mean time of a run in milliseconds, 0 when it did not run.
+    double milliseconds(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        return found == m_times.end() ? 0 : found->second;
     }
 
     // Prints the ratios and checks the targets; false when one is missed.
@@ -289,7 +359,8 @@ public:
             {"BM_Load/100000/manual_time", "load of 100,000 projects", 2.0},
         };
         bool met = !m_failed;
-        std::printf("\nRatio to the floor (one write + fsync + rename; one read):\n");
+        std::printf("\nRatio to the floor (save: one write + fsync + rename; load: one read\n"
+                    "into fresh memory; list: the converted names set in one call):\n");
         for (const auto &[name, ratio] : m_ratios)
             std::printf("  %-32s %6.2fx\n", name.c_str(), ratio);
         std::printf("\nTargets:\n");
@@ -302,11 +373,17 @@ public:
             std::printf("  %-26s %6.2fx floor, target <= %.1fx: %s\n", target.what, found->second,
                         target.limit, ok ? "met" : "MISSED");
         }
+        const double fill = milliseconds("BM_ListFill/100000/manual_time");
+        if (fill > 0)
+            std::printf("  list refill of 100,000    %6.1f ms; target: under 10%% of the start-up "
+                        "time (bench/startup.sh compares)\n",
+                        fill);
         return met;
     }
 
 private:
     std::map<std::string, double> m_ratios;
+    std::map<std::string, double> m_times;
     bool m_failed = false;
 };
 
@@ -317,6 +394,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The window needs no display: it is measured on the offscreen platform
+    // unless another one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
