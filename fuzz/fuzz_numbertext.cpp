@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!value || converted != *value)
             std::abort();
     } catch (const TaktomatError &e) {
-        if (value || e.message() != "'" + text + "' is not a valid integer value")
+        // The message is a C string (what()), so it ends at a zero byte of
+        // the text, as the error box would show it anyway.
+        const std::string full = "'" + text + "' is not a valid integer value";
+        if (value || e.message() != full.substr(0, full.find('\0')))
             std::abort();
     }
 
