@@ -12,6 +12,7 @@
 // summary after the run checks the targets at 100,000 projects; the exit
 // status is 1 when one is missed.
 
+#include "benchtable.h"
 #include "projectbook.h"
 #include "projecttable.h"
 #include "tablefile.h"
@@ -30,7 +31,6 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
@@ -46,29 +46,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A table of n projects with names of 10 to 40 bytes, the same on every run:
-// letters, digits, blanks and a few Windows-1252 letters (ä ö ü ß), as real
-// project names have them.
-ProjectTable makeTable(std::int32_t n)
-{
-    static const std::string alphabet = "abcdefghijklmnopqrstuvwxyz"
-                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789  -"
-                                        "\xE4\xF6\xFC\xDF";
-    std::mt19937 random(20260214u);
-    ProjectTable table;
-    for (std::int32_t r = 1; r <= n; ++r) {
-        std::string name(10 + random() % 31, ' ');
-        for (auto &c : name)
-            c = alphabet[random() % alphabet.size()];
-        table.setCell(0, r, std::to_string(r));
-        table.setCell(1, r, name);
-        table.setCell(2, r, std::to_string(1 + random() % 15));
-        table.setCell(3, r, std::to_string(15 * (1 + random() % 4)));
-        table.setCell(4, r, std::to_string(random() % 100000));
-    }
-    return table;
 }
 
 // A fresh folder under $TMPDIR (or /tmp) for the files of one benchmark: the
@@ -169,7 +146,7 @@ void reportFloor(benchmark::State &state, double total, double floorTotal, std::
 void BM_Save(benchmark::State &state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
-    const ProjectTable table = makeTable(n);
+    const ProjectTable table = makeBenchTable(n);
     const std::string bytes = tableFileBytes(table, n);
     TempFolder folder;
     const std::string grid = folder.file("gridsave.txt");
@@ -215,7 +192,7 @@ void BM_Save(benchmark::State &state)
 void BM_Load(benchmark::State &state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
-    const ProjectTable table = makeTable(n);
+    const ProjectTable table = makeBenchTable(n);
     TempFolder folder;
     const std::string grid = folder.file("gridsave.txt");
     datensichern(table, n, grid);
@@ -265,7 +242,7 @@ void BM_ListFill(benchmark::State &state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
     ProjectBook book;
-    book.PTabelle = makeTable(n);
+    book.PTabelle = makeBenchTable(n);
     book.panzahl = n;
     TForm1 form;
     form.show();
