@@ -32,7 +32,12 @@ namespace
 const int clientWidth = 191;
 const int clientHeight = 165;
 const int statusBarHeight = 14;
-const int minuteMs = 60000;
+// The minute tick. A test build of the program shortens it at compile time,
+// so a timing run can be watched for real without waiting minutes.
+#ifndef TAKTOMAT_MINUTE_MS
+#define TAKTOMAT_MINUTE_MS 60000
+#endif
+const int minuteMs = TAKTOMAT_MINUTE_MS;
 const int nameMaxBytes = 254; // a cell of the table file holds at most 254 bytes
 
 // "MS Sans Serif" and "Arial" are Windows fonts; where they are missing,
