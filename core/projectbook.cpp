@@ -25,7 +25,7 @@ void ProjectBook::listboxfuellen(MainWindowView &view) const
     if (panzahl > 0) {
         names.reserve(static_cast<std::size_t>(panzahl));
         for (std::int32_t r = 1; r <= panzahl; ++r)
-            names.push_back(PTabelle.cell(1, r));
+            names.emplace_back(PTabelle.cellView(1, r));
     }
     view.fillList(names);
 }

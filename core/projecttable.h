@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The project table (PTabelle): text cells addressed by column and row, row 0 the header
@@ -12,6 +14,12 @@
 // the table file's header records. They do not bound the table: a cell past
 // them is held like any other. Memory grows with the cells actually written,
 // not with the nominal counts.
+//
+// A row written column by column from its first cell on (as the table file is
+// loaded, 100,000 projects at a time) is kept packed: its texts one after the
+// other in one block shared by all rows, a few bytes a cell. A row gets cells
+// of its own (one string each) when it is changed or when cell() is asked for
+// one of its texts, so the references cell() gives stay valid as before.
 class ProjectTable
 {
 public:
@@ -24,6 +32,9 @@ public:
 
     // A cell never written reads as the empty text.
     const std::string &cell(std::int32_t col, std::int32_t row) const;
+    // The same text without giving the row cells of its own: for reading
+    // every row (the list, the table file). Valid until the table changes.
+    std::string_view cellView(std::int32_t col, std::int32_t row) const;
     void setCell(std::int32_t col, std::int32_t row, std::string text);
 
     void clearRow(std::int32_t row);
@@ -34,16 +45,41 @@ public:
     void takeOverRow(std::int32_t to, std::int32_t from);
 
     // Empties every cell; the nominal counts stay.
-    void clear() { m_rows.clear(); }
+    void clear();
+
+    // Makes room ahead for `rows` rows and `textBytes` bytes of packed text.
+    void reserve(std::int32_t rows, std::size_t textBytes);
 
 private:
-    struct Row {
+    // A row of its own cells.
+    struct Cells {
         std::vector<std::string> cells;
         // Cells past `cells` and below ColCount read as " " (a taken-over row).
         bool blankTail = false;
     };
+    // A row: packed texts in m_packed[packedBegin, packedEnd), each a length
+    // byte and its bytes; or cells of its own in m_cells[own]; or nothing.
+    struct Row {
+        std::uint32_t packedBegin = 0;
+        std::uint32_t packedEnd = 0;
+        std::int32_t own = -1;
+    };
+
+    static bool isPacked(const Row &row) { return row.packedEnd > row.packedBegin; }
+    std::vector<std::string> unpack(const Row &row) const;
+    const Cells *ownCells(const Row &row) const;
+    Cells &makeOwnCells(std::size_t row) const;
 
     std::int32_t m_colCount = 5;
     std::int32_t m_rowCount = 1000;
-    std::vector<Row> m_rows;
+    // Mutable: cell() gives a packed row cells of its own on first reading.
+    mutable std::vector<Row> m_rows;
+    std::string m_packed;
+    // Cells of rows that have them; a deque, so they never move. An emptied
+    // row's cells stay here to be used again by the same row.
+    mutable std::deque<Cells> m_cells;
+    // The row whose packed texts end m_packed, and how many it has: only that
+    // row can take one more text without cells of its own.
+    mutable std::int64_t m_lastPacked = -1;
+    std::int32_t m_lastPackedCount = 0;
 };

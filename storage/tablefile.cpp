@@ -124,7 +124,8 @@ public:
             for (; m_col < m_table.ColCount(); ++m_col) {
                 if (out.size() >= atLeast)
                     return true;
-                const std::string &text = m_table.cell(m_col, static_cast<std::int32_t>(m_row));
+                const std::string_view text =
+                    m_table.cellView(m_col, static_cast<std::int32_t>(m_row));
                 // The window takes no more than 254 characters; a longer text
                 // is cut, so the length byte always matches the bytes that
                 // follow.
@@ -253,6 +254,15 @@ void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &pa
     const bool small = S_ISREG(st.st_mode) && st.st_size >= 0 &&
                        static_cast<std::uintmax_t>(st.st_size) < bufferSize;
     FileSource source(fd, path, small ? static_cast<std::size_t>(st.st_size) + 1 : bufferSize);
+    // Room for the rows the settings announce (no more than the file can
+    // hold, two bytes a cell) and for their texts, which take less than the
+    // file's bytes: one allocation each instead of growing step by step.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::uintmax_t>(st.st_size);
+        const auto rows = std::min<std::uintmax_t>(panzahl > 0 ? panzahl : 0, size / 2) + 2;
+        table.reserve(static_cast<std::int32_t>(std::min<std::uintmax_t>(rows, INT32_MAX)),
+                      static_cast<std::size_t>(std::min<std::uintmax_t>(size, SIZE_MAX)));
+    }
     readTable(table, panzahl, source);
 }
 
