@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# What Taktomat costs while it waits: its CPU time and its wakeups during a
+# timing run, beside the minimal Qt Widgets program of its size (bench/minimal)
+# over the same time, on a private X display (Xvfb with openbox).
+#
+# usage: bench/idle.sh [SECONDS] [BUILD_FOLDER]
+#   SECONDS       how long to watch (default 120; e.g. 10 for a quick check)
+#   BUILD_FOLDER  where taktomat and bench/ were built (default: build/)
+#
+# Both programs run side by side. Taktomat starts with the sample project and
+# a timing run is started by a click on "Zeitnahme starten"; the run's minute
+# tick comes every 60 s. Over the same SECONDS the script takes from each
+#   CPU time  utime + stime from /proc/PID/stat (all threads);
+#   wakeups   the calls of poll, ppoll, select, pselect6, epoll_wait and
+#             epoll_pwait that returned, in every thread (strace -f), each
+#             with its time, so Taktomat's can be told apart by whether they
+#             fall within 2 s after a minute tick.
+# Target: no wakeups beyond the minimal program's and the minute tick's.
+# Exit status 1 when it is missed.
+#
+# Needs strace (apt-get install -y strace) besides the X tools.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+duration=${1:-120}
+build=$(cd "${2:-$root/build}" && pwd)
+
+for tool in Xvfb openbox xdotool strace; do
+    command -v "$tool" >/dev/null || {
+        echo "missing $tool: apt-get install -y xvfb openbox xdotool strace" >&2
+        exit 2
+    }
+done
+for bin in "$build/taktomat" "$build/bench/taktomat_minimal"; do
+    [ -x "$bin" ] || { echo "missing $bin: build first (cmake --build $build)" >&2; exit 2; }
+done
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$tmp/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+export XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+sleep 1
+
+mkdir "$tmp/A" "$tmp/B"
+cp "$build/bench/taktomat_minimal" "$tmp/A/"
+cp "$build/taktomat" "$tmp/B/"
+# A count of 0: the sample project, placed away from the minimal program.
+printf '[pos]\ntop=300\nleft=400\n[panzahl]\nanz=0\n[ontop]\nchecked=1\n' >"$tmp/B/projzeit.ini"
+
+(cd "$tmp/A" && exec ./taktomat_minimal) >"$tmp/A.log" 2>&1 &
+minimal=$!
+pids=("$minimal" "${pids[@]}")
+(cd "$tmp/B" && exec ./taktomat) >"$tmp/B.log" 2>&1 &
+taktomat=$!
+pids=("$taktomat" "${pids[@]}")
+
+window=$(xdotool search --sync --onlyvisible --pid "$taktomat" | head -n1)
+xdotool search --sync --onlyvisible --pid "$minimal" >/dev/null
+sleep 2 # start-up has run: the selection panel with the sample project selected
+
+# "Zeitnahme starten" (BWeiter) lies at (10,112), 168 x 25, in the selection
+# panel at the top left of the 165 pixels high client area below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menubar=$((HEIGHT - 165))
+xdotool mousemove --window "$window" $((10 + 84)) $((menubar + 112 + 12)) click 1
+for _ in $(seq 50); do [ -e "$tmp/B/taktomat.lauf" ] && break; sleep 0.1; done
+[ -e "$tmp/B/taktomat.lauf" ] || { echo "the timing run did not start" >&2; cat "$tmp/B.log" >&2; exit 1; }
+run_start=$EPOCHREALTIME
+sleep 1 # the click's own repaint is not idle time
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+echo "Watching both programs for $duration s (timing run started by a click)..."
+watch_start=$EPOCHREALTIME
+cpu_a=$(cpu_ticks "$minimal")
+cpu_b=$(cpu_ticks "$taktomat")
+wakeup_calls=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait
+timeout -s INT "$duration" strace -f -ttt -e trace="$wakeup_calls" -o "$tmp/A.strace" -p "$minimal" 2>/dev/null &
+strace_a=$!
+timeout -s INT "$duration" strace -f -ttt -e trace="$wakeup_calls" -o "$tmp/B.strace" -p "$taktomat" 2>/dev/null &
+strace_b=$!
+wait "$strace_a" "$strace_b" || true
+cpu_a=$(($(cpu_ticks "$minimal") - cpu_a))
+cpu_b=$(($(cpu_ticks "$taktomat") - cpu_b))
+
+# Returned calls: a whole line with its result, or the resumed half of one.
+returns() { awk '$2 ~ /^[0-9.]+$/ && ($0 ~ / = / || $0 ~ /resumed>/) && $0 !~ /unfinished/ {print $2}' "$1"; }
+wakeups_a=$(returns "$tmp/A.strace" | wc -l)
+# Taktomat's split by the minute tick: the tick fires 60, 120, ... s after the
+# click; a wakeup up to 2 s after it belongs to it.
+read -r wakeups_b tick_b < <(returns "$tmp/B.strace" | awk -v s="$run_start" '
+    { since = $1 - s; m = since % 60; n++; if (since >= 59.5 && m < 2) t++ }
+    END { print n + 0, t + 0 }')
+ticks=$(awk -v s="$run_start" -v w="$watch_start" -v d="$duration" \
+    'BEGIN { n = 0; for (t = 60; s + t <= w + d; t += 60) if (s + t >= w) n++; print n }')
+other_b=$((wakeups_b - tick_b))
+
+ms() { awk -v t="$1" -v hz="$hz" 'BEGIN {printf "%.0f", t * 1000 / hz}'; }
+echo
+printf '%-34s %12s %10s\n' "Over $duration s" "CPU time ms" "wakeups"
+printf '%-34s %12s %10s\n' "minimal program" "$(ms "$cpu_a")" "$wakeups_a"
+printf '%-34s %12s %10s\n' "Taktomat, timing run" "$(ms "$cpu_b")" "$wakeups_b"
+printf '%-34s %12s %10s\n' "  of them at the $ticks minute tick(s)" "" "$tick_b"
+printf '%-34s %12s %10s\n' "  of them at other times" "" "$other_b"
+echo
+if [ "$other_b" -le "$wakeups_a" ]; then
+    echo "Target: no wakeups beyond the minimal program's and the minute tick's: met"
+else
+    echo "Target: no wakeups beyond the minimal program's and the minute tick's: MISSED"
+    echo "Taktomat's wakeups away from the tick (time since the click, call):"
+    returns "$tmp/B.strace" | awk -v s="$run_start" '{ since = $1 - s; m = since % 60;
+        if (!(since >= 59.5 && m < 2)) printf "  %.3f\n", since }' | head -20
+    exit 1
+fi
