@@ -7,7 +7,9 @@
 //
 // Each benchmark reports its own time (manual time: exactly the operation,
 // not the set-up around it), the floor's time as the counter "floor_us", the
-// ratio as "x_floor" and the minor page faults per operation as "faults"
+// ratio as "x_floor" (for the save also "x_floor_dir": the ratio to the floor
+// with the folder flushed after the rename, as the save does) and the minor
+// page faults per operation as "faults"
 // (first touches of memory, which cost dearly on some virtual machines). A
 // summary after the run checks the targets at 100,000 projects; the exit
 // status is 1 when one is missed.
@@ -83,8 +85,10 @@ void check(bool ok, const char *what)
 }
 
 // The least a durable whole-file replacement costs: one write, one fsync, one
-// rename, nothing else.
-void floorWrite(const std::string &temp, const std::string &target, const std::string &bytes)
+// rename, nothing else. With syncFolder, the folder is flushed after the rename
+// as well, which the save does so the rename itself survives a power cut.
+void floorWrite(const std::string &temp, const std::string &target, const std::string &bytes,
+                bool syncFolder = false)
 {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     check(fd >= 0, "floor: open");
@@ -93,6 +97,11 @@ void floorWrite(const std::string &temp, const std::string &target, const std::s
     check(::fsync(fd) == 0, "floor: fsync");
     check(::close(fd) == 0, "floor: close");
     check(::rename(temp.c_str(), target.c_str()) == 0, "floor: rename");
+    if (syncFolder) {
+        const std::string folder = target.substr(0, target.rfind('/'));
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        check(dir >= 0 && ::fsync(dir) == 0 && ::close(dir) == 0, "floor: folder fsync");
+    }
 }
 
 // The least reading the file costs: open, one read of the whole size into
@@ -159,6 +168,7 @@ void BM_Save(benchmark::State &state)
 
     double total = 0;
     double floorTotal = 0;
+    double floorFolderTotal = 0;
     long faults = 0;
     bool floorFirst = false;
     for (auto _ : state) {
@@ -179,12 +189,17 @@ void BM_Save(benchmark::State &state)
             floorWrite(floorTemp, floorFile, bytes);
             floorTotal += secondsSince(start);
         }
+        start = Clock::now();
+        floorWrite(floorTemp, floorFile, bytes, true);
+        floorFolderTotal += secondsSince(start);
         floorFirst = !floorFirst;
         total += took;
         state.SetIterationTime(took);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     reportFloor(state, total, floorTotal, bytes.size());
+    // Beside it, for the record: the floor with the folder flushed too.
+    state.counters["x_floor_dir"] = floorFolderTotal > 0 ? total / floorFolderTotal : 0;
     state.counters["faults"] =
         benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
@@ -311,6 +326,9 @@ public:
             const auto ratio = run.counters.find("x_floor");
             if (ratio != run.counters.end())
                 m_ratios[run.run_name.str()] = ratio->second.value;
+            const auto dirRatio = run.counters.find("x_floor_dir");
+            if (dirRatio != run.counters.end())
+                m_dirRatios[run.run_name.str()] = dirRatio->second.value;
             m_times[run.run_name.str()] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
         }
@@ -350,6 +368,11 @@ public:
             std::printf("  %-26s %6.2fx floor, target <= %.1fx: %s\n", target.what, found->second,
                         target.limit, ok ? "met" : "MISSED");
         }
+        const auto dir = m_dirRatios.find("BM_Save/100000/manual_time");
+        if (dir != m_dirRatios.end())
+            std::printf("  (save of 100,000 projects  %6.2fx the floor with the folder flushed "
+                        "after the rename)\n",
+                        dir->second);
         const double fill = milliseconds("BM_ListFill/100000/manual_time");
         if (fill > 0)
             std::printf("  list refill of 100,000    %6.1f ms; target: under 10%% of the start-up "
@@ -361,6 +384,7 @@ public:
 private:
     std::map<std::string, double> m_ratios;
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_dirRatios;
     bool m_failed = false;
 };
 

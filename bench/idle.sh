@@ -10,7 +10,8 @@
 # Both programs run side by side. Taktomat starts with the sample project and
 # a timing run is started by a click on "Zeitnahme starten"; the run's minute
 # tick comes every 60 s. Over the same SECONDS the script takes from each
-#   CPU time  utime + stime from /proc/PID/stat (all threads);
+#   CPU time  the run time of all threads (/proc/PID/task/*/schedstat, in
+#             nanoseconds: utime + stime of /proc/PID/stat count whole 10 ms);
 #   wakeups   the calls of poll, ppoll, select, pselect6, epoll_wait and
 #             epoll_pwait that returned, in every thread (strace -f), each
 #             with its time, so Taktomat's can be told apart by whether they
@@ -76,41 +77,44 @@ sleep 2 # start-up has run: the selection panel with the sample project selected
 # panel at the top left of the 165 pixels high client area below the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menubar=$((HEIGHT - 165))
+run_start=$EPOCHREALTIME
 xdotool mousemove --window "$window" $((10 + 84)) $((menubar + 112 + 12)) click 1
+# The run journal is written as the run starts.
 for _ in $(seq 50); do [ -e "$tmp/B/taktomat.lauf" ] && break; sleep 0.1; done
 [ -e "$tmp/B/taktomat.lauf" ] || { echo "the timing run did not start" >&2; cat "$tmp/B.log" >&2; exit 1; }
-run_start=$EPOCHREALTIME
 sleep 1 # the click's own repaint is not idle time
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+# CPU time of all threads in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'; }
 
 echo "Watching both programs for $duration s (timing run started by a click)..."
 watch_start=$EPOCHREALTIME
-cpu_a=$(cpu_ticks "$minimal")
-cpu_b=$(cpu_ticks "$taktomat")
+cpu_a=$(cpu_ns "$minimal")
+cpu_b=$(cpu_ns "$taktomat")
 wakeup_calls=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait
 timeout -s INT "$duration" strace -f -ttt -e trace="$wakeup_calls" -o "$tmp/A.strace" -p "$minimal" 2>/dev/null &
 strace_a=$!
 timeout -s INT "$duration" strace -f -ttt -e trace="$wakeup_calls" -o "$tmp/B.strace" -p "$taktomat" 2>/dev/null &
 strace_b=$!
 wait "$strace_a" "$strace_b" || true
-cpu_a=$(($(cpu_ticks "$minimal") - cpu_a))
-cpu_b=$(($(cpu_ticks "$taktomat") - cpu_b))
+cpu_a=$(($(cpu_ns "$minimal") - cpu_a))
+cpu_b=$(($(cpu_ns "$taktomat") - cpu_b))
 
 # Returned calls: a whole line with its result, or the resumed half of one.
 returns() { awk '$2 ~ /^[0-9.]+$/ && ($0 ~ / = / || $0 ~ /resumed>/) && $0 !~ /unfinished/ {print $2}' "$1"; }
 wakeups_a=$(returns "$tmp/A.strace" | wc -l)
 # Taktomat's split by the minute tick: the tick fires 60, 120, ... s after the
-# click; a wakeup up to 2 s after it belongs to it.
-read -r wakeups_b tick_b < <(returns "$tmp/B.strace" | awk -v s="$run_start" '
-    { since = $1 - s; m = since % 60; n++; if (since >= 59.5 && m < 2) t++ }
+# click; a wakeup from 0.5 s before to 2 s after it belongs to it (the click
+# time is taken just before the click is sent).
+at_tick='function at_tick(since,  k) { k = int((since + 0.5) / 60); return k >= 1 && since - 60 * k < 2 }'
+read -r wakeups_b tick_b < <(returns "$tmp/B.strace" | awk -v s="$run_start" "$at_tick"'
+    { n++; if (at_tick($1 - s)) t++ }
     END { print n + 0, t + 0 }')
 ticks=$(awk -v s="$run_start" -v w="$watch_start" -v d="$duration" \
     'BEGIN { n = 0; for (t = 60; s + t <= w + d; t += 60) if (s + t >= w) n++; print n }')
 other_b=$((wakeups_b - tick_b))
 
-ms() { awk -v t="$1" -v hz="$hz" 'BEGIN {printf "%.0f", t * 1000 / hz}'; }
+ms() { awk -v t="$1" 'BEGIN {printf "%.1f", t / 1e6}'; }
 echo
 printf '%-34s %12s %10s\n' "Over $duration s" "CPU time ms" "wakeups"
 printf '%-34s %12s %10s\n' "minimal program" "$(ms "$cpu_a")" "$wakeups_a"
@@ -123,7 +127,7 @@ if [ "$other_b" -le "$wakeups_a" ]; then
 else
     echo "Target: no wakeups beyond the minimal program's and the minute tick's: MISSED"
     echo "Taktomat's wakeups away from the tick (time since the click, call):"
-    returns "$tmp/B.strace" | awk -v s="$run_start" '{ since = $1 - s; m = since % 60;
-        if (!(since >= 59.5 && m < 2)) printf "  %.3f\n", since }' | head -20
+    returns "$tmp/B.strace" | awk -v s="$run_start" "$at_tick"'
+        { if (!at_tick($1 - s)) printf "  %.3f\n", $1 - s }' | head -20
     exit 1
 fi
