@@ -16,6 +16,8 @@
 #           from /proc/PID/schedstat, unchanged for 100 ms): for Taktomat the
 #           start-up (settings, table file, list) runs once the window is
 #           shown, so this is when the user can work;
+#   CPU     the CPU time of all threads until ready: the measure that a busy
+#           machine does not stretch;
 #   RSS     VmRSS from /proc/PID/status 2 s after the window was mapped.
 # Then it prints the medians, the ratios to the minimal program and the
 # targets, and with bench_tablefile built, the list refill of 100,000 names
@@ -80,7 +82,15 @@ wait_ms() { read -r -t "$(printf '0.%03d' "$1")" -u "$never" _ || true; }
 
 now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
 
-cpu_ns() { local a _; read -r a _ <"/proc/$1/schedstat" 2>/dev/null && echo "$a" || echo -1; }
+# CPU time of all the process's threads in nanoseconds (builtins only: the
+# look every 5 ms starts no process).
+cpu_ns() {
+    local f a _ n=0
+    for f in /proc/"$1"/task/*/schedstat; do
+        read -r a _ <"$f" 2>/dev/null && n=$((n + a))
+    done
+    echo "$n"
+}
 
 # Starts program $1 from a fresh copy of its folder; appends "mapped_ms
 # ready_ms rss_kB" to $tmp/$1.times.
@@ -128,7 +138,7 @@ measure() {
             quiet=$((quiet + 1))
         fi
     done
-    local ready=$(((changed - start) / 1000))
+    local ready=$(((changed - start) / 1000)) cpu=$((last / 1000000))
 
     local left=$((2000 - ($(now_us) - start) / 1000 + mapped))
     [ "$left" -gt 0 ] && sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"
@@ -137,7 +147,7 @@ measure() {
     # Taktomat saves at a termination signal, then ends.
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "$mapped $ready $rss" >>"$tmp/$key.times"
+    echo "$mapped $ready $cpu $rss" >>"$tmp/$key.times"
 }
 
 echo "Start-up, $rounds interleaved rounds (A B C ...), DISPLAY=$DISPLAY"
@@ -147,18 +157,19 @@ for round in $(seq "$rounds"); do
     for key in A B C; do printf '  %s %s' "$key" "$(tail -n1 "$tmp/$key.times" | tr ' ' '/')"; done
     echo
 done
-echo "  (mapped ms / ready ms / RSS kB)"
+echo "  (mapped ms / ready ms / CPU ms / RSS kB)"
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 declare -A med
 for key in A B C; do
-    for col in 1 2 3; do med[$key$col]=$(cut -d' ' -f"$col" "$tmp/$key.times" | median); done
+    for col in 1 2 3 4; do med[$key$col]=$(cut -d' ' -f"$col" "$tmp/$key.times" | median); done
 done
 
 echo
-printf '%-30s %10s %10s %10s\n' "Medians" "mapped ms" "ready ms" "RSS kB"
+printf '%-30s %10s %10s %10s %10s\n' "Medians" "mapped ms" "ready ms" "CPU ms" "RSS kB"
 for key in A B C; do
-    printf '%-30s %10s %10s %10s\n' "${title[$key]}" "${med[${key}1]}" "${med[${key}2]}" "${med[${key}3]}"
+    printf '%-30s %10s %10s %10s %10s\n' "${title[$key]}" "${med[${key}1]}" "${med[${key}2]}" \
+        "${med[${key}3]}" "${med[${key}4]}"
 done
 
 met=1
@@ -175,9 +186,11 @@ target "mapped, sample project" "$(ratio "${med[B1]}" "${med[A1]}")" 1.2
 target "mapped, $projects projects" "$(ratio "${med[C1]}" "${med[A1]}")" 2
 target "ready, sample project" "$(ratio "${med[B2]}" "${med[A2]}")" 1.2
 target "ready, $projects projects" "$(ratio "${med[C2]}" "${med[A2]}")" 2
-target "resident memory, sample project" "$(ratio "${med[B3]}" "${med[A3]}")" 1.2
+target "start-up CPU time, sample project" "$(ratio "${med[B3]}" "${med[A3]}")" 1.2
+target "start-up CPU time, $projects projects" "$(ratio "${med[C3]}" "${med[A3]}")" 2
+target "resident memory, sample project" "$(ratio "${med[B4]}" "${med[A4]}")" 1.2
 printf '  %-46s %6sx (no target of its own)\n' "resident memory, $projects projects" \
-    "$(ratio "${med[C3]}" "${med[A3]}")"
+    "$(ratio "${med[C4]}" "${med[A4]}")"
 
 bench="$build/bench/bench_tablefile"
 if [ -x "$bench" ]; then
