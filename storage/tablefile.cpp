@@ -132,7 +132,9 @@ public:
                 const std::size_t n = std::min(text.size(), maxCellText);
                 char record[maxCellText + 2];
                 record[0] = static_cast<char>(n + 1);
-                std::memcpy(record + 1, text.data(), n);
+                // A cell never written is an empty view without storage.
+                if (n > 0)
+                    std::memcpy(record + 1, text.data(), n);
                 record[n + 1] = '#';
                 out.append(record, n + 2);
             }
