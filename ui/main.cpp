@@ -3,6 +3,7 @@
 #include "programicon.h"
 #include "projectbook.h"
 #include "tform1.h"
+#include "translations.h"
 #include "windowcontrol.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
     QApplication::setWindowIcon(programIcon());
+    // Ties the window to the menu entry "taktomat.desktop" that the install writes.
+    QGuiApplication::setDesktopFileName(QStringLiteral("taktomat"));
+    // The buttons of the question and error boxes in the user's language.
+    loadQtTranslations(app);
 
     ProjectBook book;
     TForm1 form;

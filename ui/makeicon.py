@@ -1,18 +1,40 @@
 #!/usr/bin/env python3
 """Draws Taktomat's program icon, a stopwatch whose red hand has swept a green
-sector of elapsed time, and writes it as taktomat.xpm (32 x 32, a handful of
-the 256 colours an icon may use). The XPM is C source: programicon.cpp
-includes it. Run this script again after changing the design:
+sector of elapsed time, from one description of its shapes, and writes it as
 
-    python3 makeicon.py > taktomat.xpm
+    taktomat.xpm             32 x 32, a handful of the 256 colours an icon may
+                             use; C source that programicon.cpp includes
+    icons/taktomat-32.png    the same 32 x 32 pixels, for the desktop's menus
+    icons/taktomat-64.png    64 x 64, each pixel averaged from 4 x 4 samples
+    icons/taktomat.svg       the shapes themselves, for any size
+
+The shapes are given in the 32 x 32 grid of the window icon; the small icon
+takes the colour at the centre of each pixel, so its edges stay sharp. Run
+this script again after changing the design (it writes beside itself, or into
+the folder given); "--check" compares the files it would write with the ones
+there and names those that differ:
+
+    python3 makeicon.py [--check] [FOLDER]
 """
 import math
+import os
+import struct
+import sys
+import zlib
 
 SIZE = 32
 CX, CY = 16.0, 19.0      # centre of the dial (between pixels, so it is symmetric)
 R = 12.5                 # outer radius of the rim
 RIM = 2.0                # rim thickness
+DIAL = R - RIM - 0.5     # the sector and the tick marks end half a pixel inside the rim
+TICK_FROM = R - 5.0      # inner end of a tick mark
+TICK_HALF = 0.8          # half the width of a tick mark
 HAND_DEG = 130           # hand position, degrees clockwise from 12 o'clock
+HAND_LEN = R - 3.5
+HAND_HALF = 0.85         # half the width of the hand
+HUB = 1.6                # radius of the hub the hand turns on
+CROWN = (12, 1, 8, 2)    # left, top, width, height
+STEM = (14, 3, 4, 4)
 
 PALETTE = {
     " ": "None",         # transparent
@@ -35,44 +57,201 @@ def segment_distance(px, py, ax, ay, bx, by):
     return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
 
 
-def pixel(x, y):
-    px, py = x + 0.5, y + 0.5
+def inside(rect, px, py):
+    left, top, width, height = rect
+    return left <= px < left + width and top <= py < top + height
+
+
+def hand_tip():
+    hand = math.radians(HAND_DEG)
+    return CX + math.sin(hand) * HAND_LEN, CY - math.cos(hand) * HAND_LEN
+
+
+def colour_at(px, py):
+    """The palette key of the point (px, py) of the 32 x 32 grid."""
+    if inside(CROWN, px, py) or inside(STEM, px, py):
+        return "#"
     d = math.hypot(px - CX, py - CY)
-    a = angle_of(px, py)
-    # Crown and its stem above the dial.
-    if 12 <= x <= 19 and 1 <= y <= 2:
-        return "#"
-    if 14 <= x <= 17 and 3 <= y <= 6:
-        return "#"
     if d > R:
         return " "
     if d >= R - RIM:
         return "#"
-    hand = math.radians(HAND_DEG)
-    hx, hy = CX + math.sin(hand) * (R - 3.5), CY - math.cos(hand) * (R - 3.5)
-    if segment_distance(px, py, CX, CY, hx, hy) <= 0.85:
+    hx, hy = hand_tip()
+    if segment_distance(px, py, CX, CY, hx, hy) <= HAND_HALF:
         return "r"
-    if d <= 1.6:
+    if d <= HUB:
         return "#"
+    a = angle_of(px, py)
     near_quarter = min(abs(a - q) for q in (0, 90, 180, 270, 360))
-    if R - 5.0 <= d <= R - RIM - 0.5 and near_quarter * math.pi / 180 * d <= 0.8:
+    if TICK_FROM <= d <= DIAL and near_quarter * math.pi / 180 * d <= TICK_HALF:
         return "k"
-    if a <= HAND_DEG and d <= R - RIM - 0.5:
+    if a <= HAND_DEG and d <= DIAL:
         return "g"
     return "."
 
 
-def main():
-    rows = ["".join(pixel(x, y) for x in range(SIZE)) for y in range(SIZE)]
+def rgba(key):
+    colour = PALETTE[key]
+    if colour == "None":
+        return (0, 0, 0, 0)
+    return (int(colour[1:3], 16), int(colour[3:5], 16), int(colour[5:7], 16), 255)
+
+
+def pixels(size, samples):
+    """Rows of RGBA pixels of a size x size picture; each pixel is the
+    average of samples x samples points (alpha-weighted, so a transparent
+    sample darkens nothing)."""
+    scale = SIZE / size
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            total = [0, 0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    px = (x + (sx + 0.5) / samples) * scale
+                    py = (y + (sy + 0.5) / samples) * scale
+                    r, g, b, a = rgba(colour_at(px, py))
+                    total[0] += r * a
+                    total[1] += g * a
+                    total[2] += b * a
+                    total[3] += a
+            n = samples * samples
+            alpha = total[3]
+            if alpha == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(round(c / alpha) for c in total[:3]) + (round(alpha / n),))
+        rows.append(row)
+    return rows
+
+
+def xpm():
+    keys = [["".join(colour_at(x + 0.5, y + 0.5)) for x in range(SIZE)] for y in range(SIZE)]
     lines = ['"%d %d %d 1"' % (SIZE, SIZE, len(PALETTE))]
     lines += ['"%s c %s"' % (key, colour) for key, colour in PALETTE.items()]
-    lines += ['"%s"' % row for row in rows]
-    print("/* XPM */")
-    print("/* Generated by makeicon.py; edit the script, not this file. */")
-    print("static const char *const taktomat_xpm[] = {")
-    print(",\n".join(lines))
-    print("};")
+    lines += ['"%s"' % "".join(row) for row in keys]
+    return ("/* XPM */\n"
+            "/* Generated by makeicon.py; edit the script, not this file. */\n"
+            "static const char *const taktomat_xpm[] = {\n"
+            + ",\n".join(lines) + "\n};\n").encode()
+
+
+def png(rows):
+    """A minimal PNG: 8-bit RGBA, no filter, one IDAT chunk."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def svg():
+    def num(v):
+        return ("%.3f" % v).rstrip("0").rstrip(".")
+
+    def rect(r, colour):
+        return '  <rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>' % (r + (colour,))
+
+    def polar(d, deg):
+        a = math.radians(deg)
+        return CX + math.sin(a) * d, CY - math.cos(a) * d
+
+    ex, ey = polar(DIAL, HAND_DEG)
+    hx, hy = hand_tip()
+    large = 1 if HAND_DEG > 180 else 0
+    parts = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<!-- Generated by makeicon.py; edit the script, not this file. -->',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+        % (SIZE, SIZE, SIZE, SIZE),
+        '  <title>Taktomat</title>',
+        rect(CROWN, PALETTE["#"]),
+        rect(STEM, PALETTE["#"]),
+        '  <circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (num(CX), num(CY), num(R), PALETTE["#"]),
+        '  <circle cx="%s" cy="%s" r="%s" fill="%s"/>'
+        % (num(CX), num(CY), num(R - RIM), PALETTE["."]),
+        '  <path d="M %s %s V %s A %s %s 0 %d 1 %s %s Z" fill="%s"/>'
+        % (num(CX), num(CY), num(CY - DIAL), num(DIAL), num(DIAL), large, num(ex), num(ey),
+           PALETTE["g"]),
+    ]
+    for quarter in (0, 90, 180, 270):
+        ax, ay = polar(TICK_FROM, quarter)
+        bx, by = polar(DIAL, quarter)
+        parts.append('  <line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="%s"/>'
+                     % (num(ax), num(ay), num(bx), num(by), PALETTE["k"], num(2 * TICK_HALF)))
+    parts += [
+        '  <circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (num(CX), num(CY), num(HUB), PALETTE["#"]),
+        '  <line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="%s" '
+        'stroke-linecap="round"/>'
+        % (num(CX), num(CY), num(hx), num(hy), PALETTE["r"], num(2 * HAND_HALF)),
+        '</svg>',
+    ]
+    return ("\n".join(parts) + "\n").encode()
+
+
+def png_pixels(data):
+    """The header and the uncompressed image data of a PNG written by png():
+    two writes of the same picture compare equal even where zlib versions
+    compress differently. None for what is no such PNG."""
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        return None
+    header, image, pos = b"", b"", 8
+    while pos + 12 <= len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            image += body
+        pos += 12 + length
+    try:
+        return header, zlib.decompress(image)
+    except zlib.error:
+        return None
+
+
+def outputs():
+    return {
+        "taktomat.xpm": xpm(),
+        os.path.join("icons", "taktomat-32.png"): png(pixels(32, 1)),
+        os.path.join("icons", "taktomat-64.png"): png(pixels(64, 4)),
+        os.path.join("icons", "taktomat.svg"): svg(),
+    }
+
+
+def main(argv):
+    check = "--check" in argv
+    args = [a for a in argv if a != "--check"]
+    folder = args[0] if args else os.path.dirname(os.path.abspath(__file__))
+    differing = []
+    for name, data in outputs().items():
+        path = os.path.join(folder, name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    old = f.read()
+            except OSError:
+                old = b""
+            if name.endswith(".png"):
+                same = png_pixels(old) is not None and png_pixels(old) == png_pixels(data)
+            else:
+                same = old == data
+            if not same:
+                differing.append(path)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+    for path in differing:
+        print("not as makeicon.py draws it: %s" % path)
+    return 1 if differing else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

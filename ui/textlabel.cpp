@@ -18,6 +18,30 @@ void TextLabel::setCaption(const QString &text)
     const int left =
         alignment().testFlag(Qt::AlignRight) ? old.x() + old.width() - size.width() : old.x();
     setGeometry(left, old.y(), size.width(), size.height());
+    nameForScreenReaders();
+}
+
+QString TextLabel::shownText() const
+{
+    const QString raw = text();
+    QString shown;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == u'&' && ++i == raw.size())
+            break; // a lone "&" at the end underlines nothing and shows nothing
+        shown += raw[i];
+    }
+    return shown;
+}
+
+void TextLabel::setAccessibleCaption(const QString &caption)
+{
+    m_accessibleCaption = caption;
+    nameForScreenReaders();
+}
+
+void TextLabel::nameForScreenReaders()
+{
+    setAccessibleName(m_accessibleCaption + shownText());
 }
 
 QSize TextLabel::sizeHint() const

@@ -73,6 +73,29 @@ public:
     }
 };
 
+// The one panel of the status bar, over the whole bar. QStatusBar's layout
+// keeps 3 pixels above its items and 2 below, which would leave the 13-pixel
+// line of text 9 pixels and cut it off at top and bottom.
+class StatusPanel : public QLabel
+{
+public:
+    StatusPanel(const QString &text, QStatusBar *bar) : QLabel(text, bar)
+    {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(0, 0, 0, 0);
+        setGeometry(bar->rect());
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(static_cast<QWidget *>(watched)->rect());
+        return QLabel::eventFilter(watched, event);
+    }
+};
+
 // A flat one-pixel line in the window text colour instead of a sunken border.
 const char *const flatEditStyle =
     "QLineEdit { border: 1px solid palette(window-text); padding: 0px 1px; "
@@ -160,6 +183,8 @@ void TForm1::createPanels()
         auto *box = new QGroupBox(QString::fromUtf8(p.caption), m_client);
         box->setObjectName(QString::fromLatin1(p.name));
         box->setGeometry(p.left, 0, 190, 145);
+        // The caption without the blanks that set it off from the frame.
+        box->setAccessibleName(box->title().trimmed());
         box->raise();
         m_panels[static_cast<int>(p.panel)] = box;
         if (p.panel == Panel::GNeuGroup)
@@ -204,10 +229,11 @@ void TForm1::createNeuGroup()
 {
     QGroupBox *box = m_panels[static_cast<int>(Panel::GNeuGroup)];
     const QFont font = windowFont();
-    makeLabel(box, "Label3", {10, 19, 31, 13}, "Name ", Qt::AlignLeft, font);
-    makeLabel(box, "Label4", {10, 43, 63, 13}, "Arbeitseinheit", Qt::AlignLeft, font);
-    makeLabel(box, "Label5", {10, 67, 80, 13}, "Summenrundung", Qt::AlignLeft, font);
-    makeLabel(box, "Label6", {10, 91, 49, 13}, "Beginn mit", Qt::AlignLeft, font);
+    TextLabel *captions[] = {
+        makeLabel(box, "Label3", {10, 19, 31, 13}, "Name ", Qt::AlignLeft, font),
+        makeLabel(box, "Label4", {10, 43, 63, 13}, "Arbeitseinheit", Qt::AlignLeft, font),
+        makeLabel(box, "Label5", {10, 67, 80, 13}, "Summenrundung", Qt::AlignLeft, font),
+        makeLabel(box, "Label6", {10, 91, 49, 13}, "Beginn mit", Qt::AlignLeft, font)};
     makeLabel(box, "Label10", {130, 43, 38, 13}, "Minuten", Qt::AlignLeft, font);
     makeLabel(box, "Label11", {130, 67, 38, 13}, "Minuten", Qt::AlignLeft, font);
     makeLabel(box, "Label12", {130, 91, 38, 13}, "Minuten", Qt::AlignLeft, font);
@@ -217,19 +243,26 @@ void TForm1::createNeuGroup()
     connect(neuOK, &QPushButton::clicked, this, [this] { forward(&WindowControl::BNeuOKClick); });
 
     // The work unit field is created after the sum-rounding field; the tab
-    // order puts it first all the same (chainTabOrder).
+    // order puts it first all the same (chainTabOrder). A screen reader names
+    // each field by its caption and, for the numbers, by the unit that
+    // follows the field on screen.
     const struct {
         Edit edit;
         const char *name;
         QRect geometry;
         const char *text;
-    } edits[] = {{Edit::EditPName, "EditPName", {47, 16, 125, 19}, " hier eintragen"},
-                 {Edit::EditSumRund, "EditSumRund", {97, 64, 25, 19}, "10"},
-                 {Edit::EditTaktRund, "EditTaktRund", {97, 40, 25, 19}, "5"},
-                 {Edit::EditBegMin, "EditBegMin", {97, 88, 25, 19}, "1"}};
+        TextLabel *caption;
+        const char *unit;
+    } edits[] = {
+        {Edit::EditPName, "EditPName", {47, 16, 125, 19}, " hier eintragen", captions[0], ""},
+        {Edit::EditSumRund, "EditSumRund", {97, 64, 25, 19}, "10", captions[2], " in Minuten"},
+        {Edit::EditTaktRund, "EditTaktRund", {97, 40, 25, 19}, "5", captions[1], " in Minuten"},
+        {Edit::EditBegMin, "EditBegMin", {97, 88, 25, 19}, "1", captions[3], " Minuten"}};
     for (const auto &e : edits) {
         auto *edit = new QLineEdit(QString::fromUtf8(e.text), box);
         edit->setObjectName(QString::fromLatin1(e.name));
+        e.caption->setBuddy(edit);
+        edit->setAccessibleName(e.caption->shownText().trimmed() + QString::fromUtf8(e.unit));
         edit->setGeometry(e.geometry);
         edit->setStyleSheet(QString::fromLatin1(flatEditStyle));
         edit->setCursorPosition(0);
@@ -270,6 +303,7 @@ void TForm1::createAuswGroup()
     m_listModel = new QStringListModel(this);
     m_list = new QListView(box);
     m_list->setObjectName(QStringLiteral("ListBox1"));
+    m_list->setAccessibleName(QStringLiteral("Projekte"));
     m_list->setGeometry(10, 22, 170, 81);
     m_list->setModel(m_listModel);
     m_list->setItemDelegate(new RowHeightDelegate(m_list));
@@ -310,16 +344,37 @@ void TForm1::createMonitor()
         makeLabel(box, "Takte", {142, 45, 18, 13}, "000", right, plain);
     m_labels[static_cast<int>(Label::LSumRund)] =
         makeLabel(box, "LSumRund", {142, 59, 18, 13}, "000", right, plain);
-    makeLabel(box, "Label1", {18, 31, 98, 14}, "bisher benötigte Zeit", right, arialFont());
-    makeLabel(box, "Label2", {50, 45, 66, 14}, "Arbeitseinheit", right, arialFont());
-    makeLabel(box, "Label8", {9, 79, 108, 14}, "aktuelle Arbeitszeit", right, arialFont(true));
-    makeLabel(box, "Label9", {22, 96, 95, 14}, "Abrechnungszeit", right, arialFont(true));
-    makeLabel(box, "Label13", {45, 129, 72, 14}, "aktuelle Uhzeit ", left, arialFont());
+    TextLabel *captionBisher =
+        makeLabel(box, "Label1", {18, 31, 98, 14}, "bisher benötigte Zeit", right, arialFont());
+    TextLabel *captionTakte =
+        makeLabel(box, "Label2", {50, 45, 66, 14}, "Arbeitseinheit", right, arialFont());
+    TextLabel *captionActTime =
+        makeLabel(box, "Label8", {9, 79, 108, 14}, "aktuelle Arbeitszeit", right, arialFont(true));
+    TextLabel *captionSumTime =
+        makeLabel(box, "Label9", {22, 96, 95, 14}, "Abrechnungszeit", right, arialFont(true));
+    TextLabel *captionUhrzeit =
+        makeLabel(box, "Label13", {45, 129, 72, 14}, "aktuelle Uhzeit ", left, arialFont());
     m_labels[static_cast<int>(Label::ActTime)] =
         makeLabel(box, "ActTime", {127, 80, 33, 13}, "00:00", right, bold);
     m_labels[static_cast<int>(Label::SumTime)] =
         makeLabel(box, "SumTime", {127, 96, 33, 13}, "00:00", right, bold);
-    makeLabel(box, "Label7", {33, 59, 83, 14}, "Abrechg.- Einheit", right, arialFont());
+    TextLabel *captionLSumRund =
+        makeLabel(box, "Label7", {33, 59, 83, 14}, "Abrechg.- Einheit", right, arialFont());
+
+    // A value alone ("00:12") tells a screen reader's user nothing: each value
+    // label is named after its caption, the project name after the panel's
+    // caption that it completes on screen ("Monitor für Muster Projekt").
+    const auto caption = [](const QString &text, const char *separator) {
+        return text.trimmed() + QString::fromLatin1(separator);
+    };
+    const auto value = [this](Label label) { return m_labels[static_cast<int>(label)]; };
+    value(Label::LPName)->setAccessibleCaption(caption(box->title(), " "));
+    value(Label::bisher)->setAccessibleCaption(caption(captionBisher->shownText(), ": "));
+    value(Label::Takte)->setAccessibleCaption(caption(captionTakte->shownText(), ": "));
+    value(Label::LSumRund)->setAccessibleCaption(caption(captionLSumRund->shownText(), ": "));
+    value(Label::ActTime)->setAccessibleCaption(caption(captionActTime->shownText(), ": "));
+    value(Label::SumTime)->setAccessibleCaption(caption(captionSumTime->shownText(), ": "));
+    value(Label::Uhrzeit)->setAccessibleCaption(caption(captionUhrzeit->shownText(), ": "));
 
     // A grey rectangle outline two pixels high: two grey lines.
     auto *rule = new QFrame(box);
@@ -342,11 +397,7 @@ void TForm1::createStatusBar()
     bar->setFixedHeight(statusBarHeight);
     bar->setSizeGripEnabled(false);
     bar->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QLabel(QStringLiteral("(c) Taktomat-Team"), bar);
-    panel->setTextFormat(Qt::PlainText);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(panel, 1); // the only panel spans the whole bar
+    auto *panel = new StatusPanel(QStringLiteral("(c) Taktomat-Team"), bar);
     // It takes no mouse input, but its line stays as readable as when enabled.
     QPalette colours = panel->palette();
     colours.setColor(QPalette::Disabled, QPalette::WindowText,
@@ -521,7 +572,9 @@ void TForm1::setButtonVisible(Button button, bool visible)
 
 void TForm1::setNeuGroupCaption(const std::string &caption)
 {
-    m_panels[static_cast<int>(Panel::GNeuGroup)]->setTitle(fromCp1252(caption));
+    QGroupBox *box = m_panels[static_cast<int>(Panel::GNeuGroup)];
+    box->setTitle(fromCp1252(caption));
+    box->setAccessibleName(box->title().trimmed());
 }
 
 void TForm1::setLabelText(Label label, const std::string &text)

@@ -1,0 +1,69 @@
+#include <QtTest>
+
+#include <QProcess>
+
+// The buttons of the question and error boxes come from Qt's own
+// translations for the user's language, chosen from the environment as a
+// started program finds it: each row runs the boxes in a program of its own
+// (boxbuttons) with the row's locale variables and nothing else of the kind.
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buttons_data();
+    void buttons();
+};
+
+void TestTranslations::buttons_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("German") << QStringList{"LANG=de_DE.UTF-8"} << "OK|Abbrechen"
+                            << "OK";
+    QTest::newRow("C") << QStringList{"LANG=C"} << "OK|Cancel"
+                       << "OK";
+    QTest::newRow("no locale set") << QStringList{} << "OK|Cancel"
+                                   << "OK";
+    QTest::newRow("French") << QStringList{"LANG=fr_FR.UTF-8"} << "OK|Annuler"
+                            << "OK";
+    // The messages' category decides, and LC_ALL over every other.
+    QTest::newRow("LC_MESSAGES over LANG")
+        << QStringList{"LANG=C", "LC_MESSAGES=de_DE.UTF-8"} << "OK|Abbrechen"
+        << "OK";
+    QTest::newRow("LC_ALL over LANG") << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << "OK|Cancel"
+                                      << "OK";
+    // Qt has no Norwegian Bokmål: its English texts stay.
+    QTest::newRow("language without a Qt translation")
+        << QStringList{"LANG=nb_NO.UTF-8"} << "OK|Cancel"
+        << "OK";
+}
+
+void TestTranslations::buttons()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QString, question);
+    QFETCH(QString, error);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString &setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess boxes;
+    boxes.setProcessEnvironment(env);
+    boxes.start(QStringLiteral(BOXBUTTONS_PATH), {});
+    QVERIFY2(boxes.waitForFinished(20000), "the boxes did not close");
+    QCOMPARE(boxes.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(boxes.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(boxes.readAllStandardOutput()).split(u'\n');
+    QCOMPARE(lines.value(0), "question: " + question);
+    QCOMPARE(lines.value(1), "error: " + error);
+}
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
