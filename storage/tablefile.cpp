@@ -120,26 +120,42 @@ public:
             putInt32(out, m_table.ColCount());
             m_headerDone = true;
         }
-        for (; m_row <= m_panzahl; ++m_row, m_col = 0) {
-            for (; m_col < m_table.ColCount(); ++m_col) {
-                if (out.size() >= atLeast)
-                    return true;
-                const std::string_view text =
-                    m_table.cellView(m_col, static_cast<std::int32_t>(m_row));
-                // The window takes no more than 254 characters; a longer text
-                // is cut, so the length byte always matches the bytes that
-                // follow.
-                const std::size_t n = std::min(text.size(), maxCellText);
-                char record[maxCellText + 2];
-                record[0] = static_cast<char>(n + 1);
-                // A cell never written is an empty view without storage.
-                if (n > 0)
-                    std::memcpy(record + 1, text.data(), n);
-                record[n + 1] = '#';
-                out.append(record, n + 2);
+        const std::int32_t cols = m_table.ColCount();
+        while (m_row <= m_panzahl) {
+            // The records go straight into room made in `out` a block at a
+            // time; a record takes at most maxCellText + 2 bytes.
+            constexpr std::size_t block = 65536;
+            const std::size_t start = out.size();
+            out.resize(start + block);
+            char *p = out.data() + start;
+            char *const last = out.data() + start + block - (maxCellText + 2);
+            while (p <= last && m_row <= m_panzahl) {
+                for (; m_col < cols && p <= last; ++m_col) {
+                    const std::string_view text =
+                        m_table.cellView(m_col, static_cast<std::int32_t>(m_row));
+                    // The window takes no more than 254 characters; a longer
+                    // text is cut, so the length byte always matches the
+                    // bytes that follow.
+                    const std::size_t n = std::min(text.size(), maxCellText);
+                    *p++ = static_cast<char>(n + 1);
+                    if (n > 0) // an empty view may have no data at all
+                        // A cell never written is an empty view without
+                        // storage.
+                        if (n > 0)
+                            std::memcpy(p, text.data(), n);
+                    p += n;
+                    *p++ = '#';
+                }
+                if (m_col >= cols) {
+                    m_col = 0;
+                    ++m_row;
+                }
             }
+            out.resize(static_cast<std::size_t>(p - out.data()));
+            if (out.size() >= atLeast)
+                break;
         }
-        return false;
+        return m_row <= m_panzahl;
     }
 
 private:
