@@ -21,6 +21,10 @@
 // clicked only while its panel is shown and only on an item it has (or
 // nowhere: -1). The name edit takes at most 254 characters, as the window's
 // does; a longer paste arrives cut.
+//
+// A crash ends the program without closing it: the next start finds the files
+// as the last save left them, and the run journal. Numbers are read from the
+// edits with the program's one conversion (tryStrToInt, tested on its own).
 
 using View = MainWindowView;
 using Edit = View::Edit;
