@@ -67,6 +67,7 @@ private slots:
     void startup();
     void startupError();
     void tickAndStayOnTop();
+    void hiddenButtonTakesNoKey();
     void close_data();
     void close();
     void beenden();
@@ -232,6 +233,28 @@ void TestWindowLife::endSignals()
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.front().front().toInt(), signalNumber);
     QVERIFY(p.filesWritten());
+}
+
+// "übernehmen u. starten" pressed with the space key hides its own panel; a
+// second space must not add the project again while the run is shown.
+void TestWindowLife::hiddenButtonTakesNoKey()
+{
+    Program p;
+    p.start();
+    QTest::keyClick(&p.form, Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_N);
+    QTRY_VERIFY(p.widget("GNeuGroup")->isVisible());
+    auto *neuOK = qobject_cast<QPushButton *>(p.widget("BNeuOK"));
+    neuOK->setFocus();
+    QTest::keyClick(neuOK, Qt::Key_Space);
+    QVERIFY(p.widget("GMonitor")->isVisible());
+    QCOMPARE(p.book.panzahl, 2);
+
+    QTest::keyClick(neuOK, Qt::Key_Space); // a hidden button still receiving keys
+    QCOMPARE(p.book.panzahl, 2);
+    QVERIFY(p.book.runActive());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(!focus || focus->isVisible());
 }
 
 QTEST_MAIN(TestWindowLife)

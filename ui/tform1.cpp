@@ -240,7 +240,7 @@ void TForm1::createNeuGroup()
 
     auto neuOK = makeButton(box, "BNeuOK", {10, 114, 170, 25}, "übernehmen u. starten");
     m_buttons[static_cast<int>(Button::BNeuOK)] = neuOK;
-    connect(neuOK, &QPushButton::clicked, this, [this] { forward(&WindowControl::BNeuOKClick); });
+    connectClick(neuOK, &WindowControl::BNeuOKClick);
 
     // The work unit field is created after the sum-rounding field; the tab
     // order puts it first all the same (chainTabOrder). A screen reader names
@@ -273,7 +273,7 @@ void TForm1::createNeuGroup()
 
     auto chRun = makeButton(box, "BChRun", {9, 114, 170, 25}, "Änderung(en) übernehmen");
     m_buttons[static_cast<int>(Button::BChRun)] = chRun;
-    connect(chRun, &QPushButton::clicked, this, [this] { forward(&WindowControl::BChRunClick); });
+    connectClick(chRun, &WindowControl::BChRunClick);
 }
 
 void TForm1::createAuswGroup()
@@ -295,8 +295,7 @@ void TForm1::createAuswGroup()
     for (const auto &b : buttons) {
         auto *button = makeButton(box, b.name, place, b.text);
         button->setVisible(b.shown);
-        const auto handler = b.handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { forward(handler); });
+        connectClick(button, b.handler);
         m_buttons[static_cast<int>(b.button)] = button;
     }
 
@@ -387,7 +386,7 @@ void TForm1::createMonitor()
     rule->raise();
 
     m_break = makeButton(box, "BBreak", {8, 112, 172, 17}, "BREAK");
-    connect(m_break, &QPushButton::clicked, this, [this] { forward(&WindowControl::BBreakClick); });
+    connectClick(m_break, &WindowControl::BBreakClick);
 }
 
 void TForm1::createStatusBar()
@@ -488,6 +487,22 @@ void TForm1::forward(void (WindowControl::*handler)())
     if (!m_control)
         return;
     runGuarded(*this, [this, handler] { (m_control->*handler)(); });
+    // A command that hid the panel or button holding the keyboard focus
+    // leaves the focus on a control nobody sees: keys would go there. It
+    // moves on to the next control that is shown.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && !focus->isVisible())
+        focusNextPrevChild(true);
+}
+
+// A button's click counts only while the button and its panel are shown: a
+// hidden button that still holds the focus must not take the space key.
+void TForm1::connectClick(QPushButton *button, void (WindowControl::*handler)())
+{
+    connect(button, &QPushButton::clicked, this, [this, button, handler] {
+        if (button->isVisible())
+            forward(handler);
+    });
 }
 
 // --- life cycle ---

@@ -80,6 +80,7 @@ private:
     void createMenu();
     void chainTabOrder();
     void forward(void (WindowControl::*handler)());
+    void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
 
     WindowControl *m_control = nullptr;
