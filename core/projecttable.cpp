@@ -92,6 +92,44 @@ std::string_view ProjectTable::cellView(std::int32_t col, std::int32_t row) cons
     return own->blankTail && col < m_colCount ? std::string_view(blankText) : std::string_view();
 }
 
+bool ProjectTable::pack(std::int32_t col, std::size_t r, std::string_view text)
+{
+    Row &target = m_rows[r];
+    // Packed: the first text of an empty row, or the next text of the row
+    // packed last. Every other change gives the row cells of its own.
+    const Cells *own = ownCells(target);
+    const bool empty = !isPacked(target) && (!own || (own->cells.empty() && !own->blankTail));
+    const bool next = m_lastPacked == static_cast<std::int64_t>(r) && isPacked(target) &&
+                      target.packedEnd == m_packed.size() && col == m_lastPackedCount;
+    if (!(next || (empty && col == 0)) || col >= m_colCount || text.size() > maxPackedText ||
+        m_packed.size() + 1 + text.size() > UINT32_MAX)
+        return false;
+    if (!next) {
+        target.packedBegin = target.packedEnd = static_cast<std::uint32_t>(m_packed.size());
+        m_lastPacked = static_cast<std::int64_t>(r);
+        m_lastPackedCount = 0;
+    }
+    m_packed.push_back(static_cast<char>(text.size()));
+    m_packed.append(text);
+    target.packedEnd = static_cast<std::uint32_t>(m_packed.size());
+    ++m_lastPackedCount;
+    return true;
+}
+
+void ProjectTable::setCellText(std::int32_t col, std::int32_t row, std::string_view text)
+{
+    if (row < 0 || col < 0)
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    if (r < m_rows.size() || !text.empty()) {
+        if (r >= m_rows.size())
+            m_rows.resize(r + 1);
+        if (pack(col, r, text))
+            return;
+    }
+    setCell(col, row, std::string(text));
+}
+
 void ProjectTable::setCell(std::int32_t col, std::int32_t row, std::string text)
 {
     if (row < 0 || col < 0)
@@ -103,27 +141,11 @@ void ProjectTable::setCell(std::int32_t col, std::int32_t row, std::string text)
             return;
         m_rows.resize(r + 1);
     }
-    Row &target = m_rows[r];
-
-    // Packed: the first text of an empty row, or the next text of the row
-    // packed last. Every other change gives the row cells of its own.
+    if (pack(col, r, text))
+        return;
+    const Row &target = m_rows[r];
     const Cells *own = ownCells(target);
     const bool empty = !isPacked(target) && (!own || (own->cells.empty() && !own->blankTail));
-    const bool next = m_lastPacked == static_cast<std::int64_t>(r) && isPacked(target) &&
-                      target.packedEnd == m_packed.size() && col == m_lastPackedCount;
-    if ((next || (empty && col == 0)) && col < m_colCount && text.size() <= maxPackedText &&
-        m_packed.size() + 1 + text.size() <= UINT32_MAX) {
-        if (!next) {
-            target.packedBegin = target.packedEnd = static_cast<std::uint32_t>(m_packed.size());
-            m_lastPacked = static_cast<std::int64_t>(r);
-            m_lastPackedCount = 0;
-        }
-        m_packed.push_back(static_cast<char>(text.size()));
-        m_packed.append(text);
-        target.packedEnd = static_cast<std::uint32_t>(m_packed.size());
-        ++m_lastPackedCount;
-        return;
-    }
     if (empty && text.empty())
         return; // an empty text past the row's cells is not stored
 

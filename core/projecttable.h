@@ -36,6 +36,9 @@ public:
     // every row (the list, the table file). Valid until the table changes.
     std::string_view cellView(std::int32_t col, std::int32_t row) const;
     void setCell(std::int32_t col, std::int32_t row, std::string text);
+    // The same for a text that is not a string of its own yet (the load):
+    // a text that goes into a packed row is copied only once.
+    void setCellText(std::int32_t col, std::int32_t row, std::string_view text);
 
     void clearRow(std::int32_t row);
 
@@ -66,6 +69,8 @@ private:
     };
 
     static bool isPacked(const Row &row) { return row.packedEnd > row.packedBegin; }
+    // Puts the text into a packed row if it may go there; false if not.
+    bool pack(std::int32_t col, std::size_t row, std::string_view text);
     std::vector<std::string> unpack(const Row &row) const;
     const Cells *ownCells(const Row &row) const;
     Cells &makeOwnCells(std::size_t row) const;

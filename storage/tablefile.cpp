@@ -67,6 +67,11 @@ public:
 
     std::size_t read(unsigned char *to, std::size_t n)
     {
+        if (m_end - m_pos >= n) { // the common case: all of it in the buffer
+            std::memcpy(to, m_buffer.data() + m_pos, n);
+            m_pos += n;
+            return n;
+        }
         std::size_t done = 0;
         while (done < n) {
             if (m_pos == m_end && !fill())
@@ -207,8 +212,8 @@ void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
         // A last record cut short by the end of the file keeps the text bytes
         // that are there: when only the "#" is missing, that is the whole text.
         const std::size_t textLength = length == 0 ? 0 : std::min<std::size_t>(got, length - 1u);
-        table.setCell(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row),
-                      std::string(reinterpret_cast<const char *>(record), textLength));
+        table.setCellText(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row),
+                          std::string_view(reinterpret_cast<const char *>(record), textLength));
         // A length byte of 0 ends the load after its empty cell; a short
         // record has met the end of the file.
         if (length == 0 || got < length)
