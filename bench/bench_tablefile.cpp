@@ -251,8 +251,9 @@ void BM_Load(benchmark::State &state)
 
 // listboxfuellen into the real window's ListBox1, shown on the offscreen
 // platform, including the list's layout at the next pass of the event loop.
-// The floor beside it: the same names, already converted, handed to the
-// list's model in one call, and the same pass of the event loop.
+// The floor beside it, while the list keeps its names in a QStringListModel:
+// the same names, already converted, handed to the model in one call, and the
+// same pass of the event loop.
 void BM_ListFill(benchmark::State &state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
@@ -263,40 +264,45 @@ void BM_ListFill(benchmark::State &state)
     form.show();
     QCoreApplication::processEvents();
     auto *list = form.findChild<QListView *>(QStringLiteral("ListBox1"));
-    auto *model = list ? qobject_cast<QStringListModel *>(list->model()) : nullptr;
-    if (!model) {
-        state.SkipWithError("ListBox1 is not a list view on a string list model");
+    if (!list) {
+        state.SkipWithError("the window has no list view ListBox1");
         return;
     }
+    auto *model = qobject_cast<QStringListModel *>(list->model());
     QStringList names;
-    for (std::int32_t r = 1; r <= n; ++r)
+    for (std::int32_t r = 1; model && r <= n; ++r)
         names << QString::fromLatin1(book.PTabelle.cell(1, r).c_str());
 
     double total = 0;
     double floorTotal = 0;
+    ProjectBook none; // an empty list between two refills
     for (auto _ : state) {
-        model->setStringList({});
+        none.listboxfuellen(form);
         QCoreApplication::processEvents();
         auto start = Clock::now();
         book.listboxfuellen(form);
         QCoreApplication::processEvents();
         const double took = secondsSince(start);
 
-        model->setStringList({});
-        QCoreApplication::processEvents();
-        start = Clock::now();
-        model->setStringList(names);
-        QCoreApplication::processEvents();
-        floorTotal += secondsSince(start);
+        if (model) {
+            none.listboxfuellen(form);
+            QCoreApplication::processEvents();
+            start = Clock::now();
+            model->setStringList(names);
+            QCoreApplication::processEvents();
+            floorTotal += secondsSince(start);
+        }
 
         total += took;
         state.SetIterationTime(took);
         if (form.listCount() != n)
             state.SkipWithError("the list does not hold every project");
     }
-    state.counters["floor_us"] =
-        benchmark::Counter(floorTotal * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["x_floor"] = floorTotal > 0 ? total / floorTotal : 0;
+    if (model) {
+        state.counters["floor_us"] =
+            benchmark::Counter(floorTotal * 1e6, benchmark::Counter::kAvgIterations);
+        state.counters["x_floor"] = floorTotal > 0 ? total / floorTotal : 0;
+    }
 }
 
 BENCHMARK(BM_Save)->Arg(1)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
