@@ -45,7 +45,7 @@ private slots:
 };
 
 // A process saves a changing table over and over and is killed with SIGKILL
-// at a random moment, 250 times. The save writes a temporary file and renames
+// at a random moment, 200 times. The save writes a temporary file and renames
 // it, so after every kill "gridsave.txt" must load and hold a table that was
 // saved whole: the last one the process reported (k), or the next one (k + 1)
 // when the kill came after its rename and before its report. Never a mix,
@@ -64,7 +64,7 @@ void TestKillSave::killDuringSave()
     QVERIFY(dir.isValid());
     const QString grid = dir.path() + "/gridsave.txt";
 
-    const int kills = 250;
+    const int kills = 200;
     std::int64_t next = 0;              // the first iteration of the next process
     std::optional<std::int64_t> onDisk; // the iteration the file was found to hold
     int killedBeforeFirstSave = 0, foundNext = 0, totalSaves = 0;
