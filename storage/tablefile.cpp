@@ -143,11 +143,9 @@ public:
                     // bytes that follow.
                     const std::size_t n = std::min(text.size(), maxCellText);
                     *p++ = static_cast<char>(n + 1);
-                    if (n > 0) // an empty view may have no data at all
-                        // A cell never written is an empty view without
-                        // storage.
-                        if (n > 0)
-                            std::memcpy(p, text.data(), n);
+                    // A cell never written is an empty view without storage.
+                    if (n > 0)
+                        std::memcpy(p, text.data(), n);
                     p += n;
                     *p++ = '#';
                 }
