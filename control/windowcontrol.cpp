@@ -110,7 +110,7 @@ void WindowControl::FormActivate()
     } else {
         m_book.musteranlegen();
     }
-    recoverRun();
+    const bool recovered = recoverRun();
 
     m_book.listboxfuellen(m_view);
     m_view.setListSelectedIndex(0);
@@ -120,6 +120,11 @@ void WindowControl::FormActivate()
     m_view.setPanelVisible(Panel::GMonitor, false);
     m_view.setPanelVisible(Panel::GAuswGroup, true);
     m_view.setChecked(MenuItem::MenuStart, true);
+
+    // A run booked from its journal is saved at once: the next run would
+    // replace the journal, and a second crash before a save would lose it.
+    if (recovered)
+        shutdown();
 }
 
 void WindowControl::keepUnreadableTableAside()
@@ -179,20 +184,20 @@ void WindowControl::keepJournalAside(const std::string &why)
 
 // A journal left behind by a run that never reached a save point: the run is
 // booked into its row as the minute tick before the end would have booked it.
-void WindowControl::recoverRun()
+bool WindowControl::recoverRun()
 {
     const auto bytes = readFile(journalPath());
     if (!bytes)
-        return;
+        return false;
     const auto j = parseRunJournal(*bytes);
     if (!j || j->taktRund == 0 || j->sumRund == 0) {
         keepJournalAside("die Datei ist besch\xE4" "digt.");
-        return;
+        return false;
     }
     if (j->row < 1 || j->row > m_book.panzahl || m_book.PTabelle.cell(1, j->row) != j->name) {
         keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
                          intToStr(j->row) + ".");
-        return;
+        return false;
     }
     const std::int32_t booked = j->minzaehler > 0 ? up(j->minzaehler, j->taktRund) : j->bisher;
     const std::string &minutes = m_book.PTabelle.cell(4, j->row);
@@ -200,11 +205,11 @@ void WindowControl::recoverRun()
         // Already in the table file: the save that booked it was cut short
         // before it could remove the journal.
         m_journalOwned = true;
-        return;
+        return false;
     }
     if (minutes != intToStr(j->bisher)) {
         keepJournalAside("die Minuten des Projekts \"" + j->name + "\" wurden inzwischen ge\xE4ndert.");
-        return;
+        return false;
     }
     m_book.AktP = {j->name, booked, j->taktRund, j->sumRund, j->row};
     m_book.AktPInTabelle();
@@ -212,6 +217,7 @@ void WindowControl::recoverRun()
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
                                            intToStr(booked) + " Minuten.");
+    return true;
 }
 
 void WindowControl::shutdown()

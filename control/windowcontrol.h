@@ -65,7 +65,7 @@ private:
     void keepUnreadableTableAside();
     void startRun();
     void writeJournal();
-    void recoverRun();
+    bool recoverRun(); // true when a run was booked from its journal
     void keepJournalAside(const std::string &why);
 
     ProjectBook &m_book;

@@ -846,16 +846,13 @@ void TestRandomCommands::randomSessions()
         QVERIFY(stats.recovered > 10);
     }
 
-    // A run booked from the journal at a start lives in memory only; the next
-    // run that starts before a save replaces the journal, so a second crash
-    // loses the first run (and, on the same project, the second as well).
+    // A run booked from the journal at a start is saved at once, so a
+    // second crash before any other save loses neither run.
     std::string where;
     for (const auto &at : stats.lostAt)
         where += "\n  " + at;
     if (!where.empty())
         qInfo("runs on saved projects lost at a crash, first at:%s", where.c_str());
-    if (!single)
-        QEXPECT_FAIL("", "a run booked from the journal is lost again at the next crash", Continue);
     QVERIFY2(stats.lostSavedProject == 0,
              qPrintable(QString("%1 runs on saved projects lost at a crash, first at:%2")
                             .arg(stats.lostSavedProject)

@@ -96,14 +96,22 @@ void TestRunJournal::crashedRunIsBooked()
     QVERIFY(f.view->informations[0].text.find("\"P2\"") != std::string::npos);
     QVERIFY(f.view->informations[0].text.find(booked.toStdString() + " Minuten") !=
             std::string::npos);
-    QVERIFY(QFile::exists(journal)); // until a save point has written it
-
-    f.control->MenuStartClick();
+    // Saved at once, so a second crash cannot lose it; the journal is done.
     QVERIFY(!QFile::exists(journal));
+    QVERIFY(ControlFixture::read(f.gridFile()).endsWith("\x02" + booked.toLatin1() + "#") ||
+            ControlFixture::read(f.gridFile()).contains("\x03" + booked.toLatin1() + "#"));
+
+    // A second crash in the next run on the same project loses nothing of
+    // the first.
+    f.view->selected = 1;
+    f.control->BWeiterClick();
+    f.control->Timer1Timer();
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(QString::fromStdString(f.cell(4, 2)), booked);
-    QVERIFY(f.view->informations.empty());
+    // Booked from the second journal on top of the first run: its minutes
+    // plus the started minute and one tick, up to the work unit of 5.
+    QCOMPARE(QString::fromStdString(f.cell(4, 2)), QString::number(booked.toInt() + 5));
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
 }
 
 void TestRunJournal::mismatchBooksNothing_data()
