@@ -31,7 +31,7 @@ public:
     virtual void focusEdit(Edit edit) = 0;
 
     // ListBox1. Filling empties the list first and leaves no item selected.
-    virtual void fillList(const std::vector<std::string> &items) = 0;
+    virtual void fillList(std::vector<std::string> items) = 0;
     virtual int listCount() const = 0;
     // The selected item, -1 when none is selected.
     virtual int listSelectedIndex() const = 0;

@@ -27,7 +27,7 @@ void ProjectBook::listboxfuellen(MainWindowView &view) const
         for (std::int32_t r = 1; r <= panzahl; ++r)
             names.emplace_back(PTabelle.cellView(1, r));
     }
-    view.fillList(names);
+    view.fillList(std::move(names));
 }
 
 void ProjectBook::BDeleteClick(MainWindowView &view)

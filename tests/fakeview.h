@@ -69,9 +69,9 @@ public:
         hasFocus = true;
         focus = edit;
     }
-    void fillList(const std::vector<std::string> &items) override
+    void fillList(std::vector<std::string> items) override
     {
-        list = items;
+        list = std::move(items);
         selected = -1;
     }
     int listCount() const override { return static_cast<int>(list.size()); }

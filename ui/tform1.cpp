@@ -4,6 +4,7 @@
 #include "cp1252.h"
 #include "errorguard.h"
 #include "errorreport.h"
+#include "projectlistmodel.h"
 #include "textlabel.h"
 #include "windowcontrol.h"
 
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTime>
 #include <QTimer>
@@ -299,7 +299,7 @@ void TForm1::createAuswGroup()
         m_buttons[static_cast<int>(b.button)] = button;
     }
 
-    m_listModel = new QStringListModel(this);
+    m_listModel = new ProjectListModel(this);
     m_list = new QListView(box);
     m_list->setObjectName(QStringLiteral("ListBox1"));
     m_list->setAccessibleName(QStringLiteral("Projekte"));
@@ -616,10 +616,10 @@ void TForm1::focusEdit(Edit edit)
     field->selectAll();
 }
 
-void TForm1::fillList(const std::vector<std::string> &items)
+void TForm1::fillList(std::vector<std::string> items)
 {
     // Resetting the model leaves no row selected and no current row.
-    m_listModel->setStringList(fromCp1252(items));
+    m_listModel->setNames(std::move(items));
 }
 
 int TForm1::listCount() const

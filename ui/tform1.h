@@ -11,7 +11,7 @@ class QGroupBox;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStringListModel;
+class ProjectListModel;
 class QTimer;
 class TextLabel;
 class WindowControl;
@@ -41,7 +41,7 @@ public:
     void setEditText(Edit edit, const std::string &text) override;
     std::string editText(Edit edit) const override;
     void focusEdit(Edit edit) override;
-    void fillList(const std::vector<std::string> &items) override;
+    void fillList(std::vector<std::string> items) override;
     int listCount() const override;
     int listSelectedIndex() const override;
     void setListSelectedIndex(int index) override;
@@ -96,6 +96,6 @@ private:
     std::array<QAction *, 6> m_items{};
     QPushButton *m_break = nullptr;
     QListView *m_list = nullptr;
-    QStringListModel *m_listModel = nullptr;
+    ProjectListModel *m_listModel = nullptr;
     QTimer *m_timer = nullptr;
 };
