@@ -2,6 +2,8 @@
 
 #include "mainwindowview.h"
 
+#include <QStringList>
+
 #include <deque>
 #include <map>
 #include <string>
@@ -105,3 +107,12 @@ public:
     std::string clockText() const override { return clock; }
     void closeWindow() override { ++closeRequests; }
 };
+
+// The names the fake list shows, for comparing with a QStringList.
+inline QStringList listNames(const FakeView &view)
+{
+    QStringList names;
+    for (const auto &item : view.list)
+        names << QString::fromStdString(item);
+    return names;
+}

@@ -58,14 +58,6 @@ QString flags(std::initializer_list<bool> values)
     return s;
 }
 
-QStringList listNames(const FakeView &view)
-{
-    QStringList names;
-    for (const auto &item : view.list)
-        names << QString::fromStdString(item);
-    return names;
-}
-
 } // namespace
 
 class TestCommands : public QObject

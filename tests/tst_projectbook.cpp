@@ -34,14 +34,6 @@ QStringList rowNames(const ProjectBook &book, int rows)
     return names;
 }
 
-QStringList listNames(const FakeView &view)
-{
-    QStringList names;
-    for (const auto &item : view.list)
-        names << QString::fromStdString(item);
-    return names;
-}
-
 } // namespace
 
 class TestProjectBook : public QObject
