@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <cerrno>
 #include <csignal>
@@ -32,6 +33,19 @@ enum class SaveFailure {
     LinkLoop,       // the file is a symbolic link to itself
 };
 Q_DECLARE_METATYPE(SaveFailure)
+
+// The column "failure" with the situations every whole-file save must
+// survive; a test adds its own rows after them.
+inline void addSaveFailureRows()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::newRow("read-only file") << SaveFailure::ReadOnlyFile;
+    QTest::newRow("read-only folder") << SaveFailure::ReadOnlyFolder;
+    QTest::newRow("missing folder") << SaveFailure::MissingFolder;
+    QTest::newRow("/dev/full") << SaveFailure::DevFull;
+    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs;
+    QTest::newRow("file size limit") << SaveFailure::FileSizeLimit;
+}
 
 inline QByteArray fileBytes(const QString &path)
 {

@@ -99,14 +99,8 @@ void TestAtomicFile::symbolicLink()
 
 void TestAtomicFile::failures_data()
 {
-    QTest::addColumn<SaveFailure>("failure");
-    QTest::newRow("read-only file") << SaveFailure::ReadOnlyFile;
-    QTest::newRow("read-only folder") << SaveFailure::ReadOnlyFolder;
-    QTest::newRow("missing folder") << SaveFailure::MissingFolder;
+    addSaveFailureRows();
     QTest::newRow("below a file") << SaveFailure::BelowAFile;
-    QTest::newRow("/dev/full") << SaveFailure::DevFull;
-    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs;
-    QTest::newRow("file size limit") << SaveFailure::FileSizeLimit;
     QTest::newRow("link loop") << SaveFailure::LinkLoop;
 }
 

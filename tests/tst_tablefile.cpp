@@ -345,13 +345,7 @@ void TestTableFile::loadFailures()
 
 void TestTableFile::saveFailures_data()
 {
-    QTest::addColumn<SaveFailure>("failure");
-    QTest::newRow("read-only file") << SaveFailure::ReadOnlyFile;
-    QTest::newRow("read-only folder") << SaveFailure::ReadOnlyFolder;
-    QTest::newRow("missing folder") << SaveFailure::MissingFolder;
-    QTest::newRow("/dev/full") << SaveFailure::DevFull;
-    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs;
-    QTest::newRow("file size limit") << SaveFailure::FileSizeLimit;
+    addSaveFailureRows();
 }
 
 void TestTableFile::saveFailures()
