@@ -2,11 +2,14 @@
 #include "endsignals.h"
 #include "programicon.h"
 #include "projectbook.h"
+#include "singleinstance.h"
 #include "tform1.h"
 #include "translations.h"
 #include "windowcontrol.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 
 // Taktomat: taktomat für projekte. (Not set as the application display name:
 // on X11 Qt appends that to every window caption, and the caption is
@@ -21,6 +24,23 @@ int main(int argc, char *argv[])
     // The buttons of the question and error boxes in the user's language.
     loadQtTranslations(app);
 
+    // One Taktomat per working folder: a second one would book the first
+    // one's running run as crashed and overwrite its saves.
+    SingleInstance instance(QDir::currentPath());
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::OtherRaised:
+        return 0;
+    case SingleInstance::Outcome::OtherUnreached:
+        QMessageBox::warning(nullptr, QStringLiteral("Taktomat"),
+                             QStringLiteral("In diesem Ordner l\u00e4uft Taktomat bereits:\n%1\n\n"
+                                            "Das laufende Fenster antwortet nicht. Bitte dort "
+                                            "weiterarbeiten oder es beenden.")
+                                 .arg(instance.folder()));
+        return 1;
+    }
+
     ProjectBook book;
     TForm1 form;
     DesktopOpener opener;
@@ -32,6 +52,14 @@ int main(int argc, char *argv[])
     EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::received, &form, &TForm1::endSession);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, &TForm1::endSession);
+
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] {
+        if (form.isMinimized())
+            form.showNormal();
+        form.show();
+        form.raise();
+        form.activateWindow();
+    });
 
     form.show();
     return app.exec();
