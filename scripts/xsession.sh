@@ -12,8 +12,9 @@
 #   start_xsession [SCREEN]
 #                        a private X server (Xvfb, SCREEN default 800x600x24)
 #                        with the openbox window manager; exports DISPLAY and
-#                        a private XDG_RUNTIME_DIR, and unsets QT_QPA_PLATFORM
-#                        so Qt programs use the X server.
+#                        a private XDG_RUNTIME_DIR, and unsets QT_QPA_PLATFORM,
+#                        WAYLAND_DISPLAY and XDG_SESSION_TYPE so Qt programs
+#                        use the X server.
 
 tmp=$(mktemp -d)
 pids=()
@@ -53,7 +54,8 @@ start_xsession() {
     export DISPLAY=":$(head -n1 "$tmp/display")"
     export XDG_RUNTIME_DIR="$tmp/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    unset QT_QPA_PLATFORM
+    # Only this X server: not the Wayland desktop the tests may be started from.
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
     openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
     # The window manager is ready once it has announced itself on the root
