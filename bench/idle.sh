@@ -36,7 +36,8 @@ for bin in "$build/taktomat" "$build/bench/taktomat_minimal"; do
     [ -x "$bin" ] || { echo "missing $bin: build first (cmake --build $build)" >&2; exit 2; }
 done
 
-source "$root/bench/xsession.sh"
+source "$root/scripts/xsession.sh"
+start_xsession 1024x768x24
 
 mkdir "$tmp/A" "$tmp/B"
 cp "$build/bench/taktomat_minimal" "$tmp/A/"

@@ -44,7 +44,8 @@ for bin in "$build/taktomat" "$build/bench/taktomat_minimal" "$build/bench/bench
     [ -x "$bin" ] || { echo "missing $bin: build first (cmake --build $build)" >&2; exit 2; }
 done
 
-source "$root/bench/xsession.sh"
+source "$root/scripts/xsession.sh"
+start_xsession 1024x768x24
 
 # The three programs, each with the files it starts with.
 ini() { printf '[pos]\ntop=20\nleft=10\n[panzahl]\nanz=%s\n[ontop]\nchecked=1\n' "$1"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Taktomat into a temporary home whose name holds a blank, a quote
 # and a dollar sign (as a user's folder may), and checks:
-#   1. the installed files, the menu entry (desktop-file-validate) and the icons;
+#   1. the installed files, the menu entry (desktop-file-validate finds
+#      nothing to say, one main category) and the icons;
 #   2. started through the menu entry's command line and through the command
 #      in ~/.local/bin, each time from another folder, the installed program
 #      runs in its program folder: ended with SIGTERM, it has saved its files
@@ -14,17 +15,8 @@ set -euo pipefail
 
 cmake=$1
 build=$2
-for t in desktop-file-validate Xvfb openbox xdotool; do
-    command -v "$t" >/dev/null || { echo "SKIP: $t is not installed"; exit 77; }
-done
-
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xsession.sh"
+require_tools desktop-file-validate Xvfb openbox xdotool xprop
 fail() { echo "FAIL: $*"; exit 1; }
 
 home="$tmp/Bob's home \$x"
@@ -55,14 +47,13 @@ grep -q '<svg' "$icons/scalable/apps/taktomat.svg" || fail "the scalable icon is
 echo "ok"
 
 echo "== menu entry"
+# Not even a hint: one main category (two would put the entry into two menus).
 validation=$(desktop-file-validate "$entry" 2>&1) || { echo "$validation"; fail "desktop-file-validate"; }
-if grep -E 'error|warning' <<<"$validation"; then fail "desktop-file-validate complains"; fi
-[ -n "$validation" ] && echo "$validation"
-for line in 'Type=Application' 'Name=Taktomat' 'Icon=taktomat' 'Terminal=false'; do
+[ -z "$validation" ] || { echo "$validation"; fail "desktop-file-validate complains"; }
+for line in 'Type=Application' 'Name=Taktomat' 'Icon=taktomat' 'Terminal=false' \
+            'Categories=Office;ProjectManagement;'; do
     grep -qx "$line" "$entry" || fail "no '$line' in the menu entry"
 done
-grep -Eq '^Categories=(.*;)?Office;' "$entry" || fail "not in the category Office"
-grep -Eq '^Categories=(.*;)?Utility;' "$entry" || fail "not in the category Utility"
 grep -Eq '^Comment=.*(für|Arbeitszeit)' "$entry" || fail "no German comment"
 # The command line as a launcher reads it: the entry's "\\" is one "\", then
 # the quoting is the shell's double quotes.
@@ -72,15 +63,8 @@ eval "menu_command=($exec_line)"
 [ "${menu_command[0]}" = "$command" ] || fail "the menu entry runs '${menu_command[0]}', not the command"
 echo "ok"
 
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$tmp/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$tmp/display")"
-unset QT_QPA_PLATFORM
+start_xsession
 export HOME="$home"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
 
 # Starts the program from the folder "elsewhere" with the given command line,
 # waits for its window and for start-up, then ends it with SIGTERM.

@@ -10,27 +10,10 @@ set -euo pipefail
 
 taktomat=$(readlink -f "$1")
 fasttick=$(readlink -f "$2")
-for t in Xvfb openbox xdotool; do
-    command -v "$t" >/dev/null || { echo "SKIP: $t is not installed"; exit 0; }
-done
-
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill -KILL "$p" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xsession.sh"
+require_tools Xvfb openbox xdotool xprop
 fail() { echo "FAIL: $*"; exit 1; }
-
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$tmp/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$tmp/display")"
-unset QT_QPA_PLATFORM
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_xsession
 
 # The sample project, booked 1 minute, work unit 5, step 15.
 prepare() {

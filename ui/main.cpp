@@ -1,5 +1,6 @@
 #include "desktopopener.h"
 #include "endsignals.h"
+#include "platformchoice.h"
 #include "programicon.h"
 #include "projectbook.h"
 #include "singleinstance.h"
@@ -11,11 +12,19 @@
 #include <QDir>
 #include <QMessageBox>
 
+// The minute tick in milliseconds; the test build taktomat_fasttick shortens it.
+#ifndef TAKTOMAT_MINUTE_MS
+#define TAKTOMAT_MINUTE_MS 60000
+#endif
+
 // Taktomat: taktomat für projekte. (Not set as the application display name:
 // on X11 Qt appends that to every window caption, and the caption is
 // "Taktomat".)
 int main(int argc, char *argv[])
 {
+    // On a Wayland desktop the window goes through XWayland, where it can stay
+    // on top and keep its place.
+    choosePlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
     QApplication::setWindowIcon(programIcon());
@@ -42,7 +51,7 @@ int main(int argc, char *argv[])
     }
 
     ProjectBook book;
-    TForm1 form;
+    TForm1 form(TAKTOMAT_MINUTE_MS);
     DesktopOpener opener;
     WindowControl control(book, form, opener,
                           (QCoreApplication::applicationDirPath() + u'/').toStdString());

@@ -32,12 +32,6 @@ namespace
 const int clientWidth = 191;
 const int clientHeight = 165;
 const int statusBarHeight = 14;
-// The minute tick. A test build of the program shortens it at compile time,
-// so a timing run can be watched for real without waiting minutes.
-#ifndef TAKTOMAT_MINUTE_MS
-#define TAKTOMAT_MINUTE_MS 60000
-#endif
-const int minuteMs = TAKTOMAT_MINUTE_MS;
 const int nameMaxBytes = 254; // a cell of the table file holds at most 254 bytes
 
 // "MS Sans Serif" and "Arial" are Windows fonts; where they are missing,
@@ -127,7 +121,7 @@ QString longTimeFormat()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+TForm1::TForm1(int minuteMs, QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Taktomat"));
     // Single border, window menu with close, minimize, no maximize; on top.

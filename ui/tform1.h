@@ -28,7 +28,10 @@ class TForm1 : public QMainWindow, public MainWindowView
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // minuteMs: the interval of the minute tick; a test build of the program
+    // shortens it, so a timing run can be watched for real without waiting
+    // minutes.
+    explicit TForm1(int minuteMs = 60000, QWidget *parent = nullptr);
     ~TForm1() override;
 
     void bind(WindowControl &control);
