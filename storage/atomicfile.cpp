@@ -95,8 +95,8 @@ void writeInPlace(const std::string &target, const Emit &emit)
 }
 
 // The temporary file of a target "name" is ".name.<pid>-<counter>-<stamp>.tmp"
-// beside it: the name tells the file of a killed process (see
-// removeLeftovers) and never matches a file of the user's own.
+// beside it: the process number in the name tells the file of a killed
+// process (see removeLeftovers).
 std::string tempPrefix(const std::string &target)
 {
     const auto folder = folderPrefix(target);

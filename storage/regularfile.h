@@ -8,7 +8,7 @@
 // for: opening a pipe for reading waits for a writer, reading it waits for
 // data, and a device such as /dev/zero never ends.
 
-// Opens `path` with `flags` (O_RDONLY or O_RDWR) and O_CLOEXEC, without
+// Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR) and O_CLOEXEC, without
 // waiting. Returns the descriptor, in blocking mode again, or -1 with errno
 // set: a folder gives EISDIR, any other file that is not a regular file
 // EACCES (both are "File access denied" to the user).
