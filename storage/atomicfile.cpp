@@ -303,9 +303,11 @@ void writeFile(const std::string &path, const Emit &emit)
     removeLeftovers(target);
     TempFile temp(target);
     if (temp.error() != 0) {
-        // A folder that may not be written around a file that may: the file
-        // is rewritten in place rather than not saved at all.
-        if (exists && (temp.error() == EACCES || temp.error() == EPERM)) {
+        // A folder that may not be written around a file that may (its own
+        // permissions, or a read-only mount with the file mounted writable
+        // into it): the file is rewritten in place rather than not saved.
+        const int err = temp.error();
+        if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
             rewriteInPlace(target, emit);
             return;
         }

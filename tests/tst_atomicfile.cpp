@@ -178,10 +178,14 @@ void TestAtomicFile::readOnlyFolder_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<mode_t>("mode"); // of the existing file
+    // The folder is a read-only mount and the file is mounted into it from
+    // a writable one (a container's single-file mount); needs root.
+    QTest::addColumn<bool>("fileMount");
     QTest::addColumn<QString>("message");
-    QTest::newRow("writable file: rewritten in place") << true << mode_t(0640) << "";
-    QTest::newRow("read-only file") << true << mode_t(0444) << "File access denied";
-    QTest::newRow("no file") << false << mode_t(0) << "File access denied";
+    QTest::newRow("writable file: rewritten in place") << true << mode_t(0640) << false << "";
+    QTest::newRow("read-only file") << true << mode_t(0444) << false << "File access denied";
+    QTest::newRow("no file") << false << mode_t(0) << false << "File access denied";
+    QTest::newRow("writable file in a read-only mount") << true << mode_t(0644) << true << "";
 }
 
 // A folder in which no file may be created: only a file that is there and
@@ -190,6 +194,7 @@ void TestAtomicFile::readOnlyFolder()
 {
     QFETCH(bool, exists);
     QFETCH(mode_t, mode);
+    QFETCH(bool, fileMount);
     QFETCH(QString, message);
 
     QTemporaryDir dir;
@@ -198,22 +203,47 @@ void TestAtomicFile::readOnlyFolder()
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + "/gridsave.txt";
     const QByteArray old = variedBytes(20000);
+    // Undoes the mounts however the test ends.
+    struct Mounts {
+        QStringList points;
+        ~Mounts()
+        {
+            for (auto p = points.crbegin(); p != points.crend(); ++p)
+                ::umount2(qPrintable(*p), MNT_DETACH);
+        }
+    } mounts;
+    if (fileMount) {
+        if (::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QString("cannot mount a tmpfs (needs root): ") + strerror(errno)));
+        mounts.points << folder;
+        const QString real = dir.path() + "/real.txt";
+        QVERIFY(writeFileBytes(real, old) && writeFileBytes(path, QByteArray()));
+        QVERIFY(::mount(qPrintable(real), qPrintable(path), nullptr, MS_BIND, nullptr) == 0);
+        mounts.points << path;
+        QVERIFY(::mount(nullptr, qPrintable(folder), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) ==
+                0);
+    }
     struct stat before {
     };
     if (exists) {
-        QVERIFY(writeFileBytes(path, old));
+        if (!fileMount)
+            QVERIFY(writeFileBytes(path, old));
         QVERIFY(::chmod(qPrintable(path), mode) == 0 && AsOrdinaryUser::own(path));
         QVERIFY(::stat(qPrintable(path), &before) == 0);
     }
-    QVERIFY(AsOrdinaryUser::own(folder) && ::chmod(qPrintable(folder), 0555) == 0);
+    if (!fileMount)
+        QVERIFY(AsOrdinaryUser::own(folder) && ::chmod(qPrintable(folder), 0555) == 0);
 
     const QByteArray shorter = variedBytes(5000).toHex();
     QString error;
     {
-        AsOrdinaryUser user;
+        std::optional<AsOrdinaryUser> user;
+        if (!fileMount)
+            user.emplace();
         error = writeError(path, shorter);
     }
-    ::chmod(qPrintable(folder), 0755);
+    if (!fileMount)
+        ::chmod(qPrintable(folder), 0755);
     QCOMPARE(error, message);
     QCOMPARE(folderEntries(folder), exists ? QStringList{"gridsave.txt"} : QStringList());
     if (!exists)
