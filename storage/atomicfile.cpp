@@ -1,13 +1,17 @@
 #include "atomicfile.h"
 
 #include "fileerror.h"
+#include "regularfile.h"
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,30 +94,99 @@ void writeInPlace(const std::string &target, const Emit &emit)
         throwFileError(errno, target);
 }
 
+// The temporary file of a target "name" is ".name.<pid>-<counter>-<stamp>.tmp"
+// beside it: the process number in the name tells the file of a killed
+// process (see removeLeftovers).
+std::string tempPrefix(const std::string &target)
+{
+    const auto folder = folderPrefix(target);
+    return "." + target.substr(folder.size()) + ".";
+}
+
+// The process number in a temporary file name of `prefix`, or 0 when the
+// name is not one.
+pid_t leftoverPid(const std::string &name, const std::string &prefix)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    // <pid>-<counter>-<stamp>: three numbers joined by "-".
+    const std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    int numbers = 0;
+    std::size_t digits = 0;
+    long long pid = 0;
+    for (const char c : tag) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 10)
+                return 0;
+            if (numbers == 0)
+                pid = pid * 10 + (c - '0');
+        } else if (c == '-' && digits > 0 && numbers < 2) {
+            ++numbers;
+            digits = 0;
+        } else {
+            return 0;
+        }
+    }
+    if (numbers != 2 || digits == 0 || pid <= 0 || pid > INT_MAX)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files that saves of this target left when their
+// process was killed (a big table leaves hundreds of megabytes). Only names
+// of the writer's own pattern are touched, and only those of processes that
+// no longer run: a running one may still be writing its file. What cannot be
+// removed stays; the save goes on either way.
+void removeLeftovers(const std::string &target)
+{
+    const auto folder = folderPrefix(target);
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    const std::string prefix = tempPrefix(target);
+    const pid_t self = ::getpid();
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const pid_t pid = leftoverPid(name, prefix);
+        if (pid == 0 || pid == self || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
 // The temporary file beside the target. Until commit() has run, destruction
-// closes and removes it, so a failed write leaves nothing behind.
+// closes and removes it, so a failed write leaves nothing behind. When the
+// file cannot be created, error() tells why.
 class TempFile
 {
 public:
     explicit TempFile(const std::string &target) : m_target(target)
     {
         static unsigned counter = 0;
-        const auto base = target.substr(folderPrefix(target).size());
         for (int attempt = 0; attempt < 100; ++attempt) {
             const auto stamp = static_cast<std::uint64_t>(
                 std::chrono::steady_clock::now().time_since_epoch().count());
             const auto tag = std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
                              std::to_string(stamp % 1000000);
-            m_path = folderPrefix(target) + "." + base + "." + tag + ".tmp";
+            m_path = folderPrefix(target) + tempPrefix(target) + tag + ".tmp";
             // 0666 and the umask, as for any new file; an existing target's
             // permissions are copied over afterwards.
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd >= 0)
+            if (m_fd >= 0) {
+                m_error = 0;
                 return;
-            if (errno != EEXIST)
-                throwFileError(errno, target);
+            }
+            m_error = errno;
+            if (m_error != EEXIST)
+                return;
         }
-        throwFileError(EEXIST, target);
     }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
@@ -122,9 +195,12 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_committed)
+        if (!m_committed && m_error == 0)
             ::unlink(m_path.c_str());
     }
+
+    // 0, or the system error that kept the file from being created.
+    int error() const { return m_error; }
 
     // Gives the new file the owner and the permissions of the one it replaces.
     void takeOverMode(const struct stat &old)
@@ -159,8 +235,32 @@ private:
     std::string m_target;
     std::string m_path;
     int m_fd = -1;
+    int m_error = 0;
     bool m_committed = false;
 };
+
+// The file rewritten where it stands, for a folder in which no temporary file
+// may be created around a file that may be written. The new bytes go over the
+// old ones from the start and the file is cut to their length afterwards, so
+// a file that does not grow needs no new room on the disk; a failure part of
+// the way leaves a mix of new and old bytes.
+void rewriteInPlace(const std::string &target, const Emit &emit)
+{
+    const int fd = openRegularFile(target, O_WRONLY);
+    if (fd < 0)
+        throwFileError(errno, target);
+    try {
+        emit(fd, target);
+        const off_t length = ::lseek(fd, 0, SEEK_CUR);
+        if (length < 0 || ::ftruncate(fd, length) != 0 || ::fsync(fd) != 0)
+            throwFileError(errno, target);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throwFileError(errno, target);
+}
 
 // Makes the rename itself durable. The new file is already in place when this
 // runs, so a failure here is not reported: the save has happened.
@@ -200,7 +300,19 @@ void writeFile(const std::string &path, const Emit &emit)
             throwFileError(errno, target);
     }
 
+    removeLeftovers(target);
     TempFile temp(target);
+    if (temp.error() != 0) {
+        // A folder that may not be written around a file that may (its own
+        // permissions, or a read-only mount with the file mounted writable
+        // into it): the file is rewritten in place rather than not saved.
+        const int err = temp.error();
+        if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
+            rewriteInPlace(target, emit);
+            return;
+        }
+        throwFileError(temp.error(), target);
+    }
     if (exists)
         temp.takeOverMode(old);
     temp.write(emit);

@@ -12,7 +12,15 @@
 // An existing target that may not be written fails with "File access denied"
 // and stays as it is; a symbolic link keeps pointing where it pointed (the
 // file it names is replaced); the file keeps its permissions.
-namespace AtomicFile {
+//
+// A folder in which no file may be created, around a target that exists and
+// may be written, gets no temporary file: the target is then rewritten in
+// place, and a failure or a crash during that write can leave it part new,
+// part old. Before each write, temporary files that killed processes left
+// beside the target are removed.
+
+namespace AtomicFile
+{
 
 void write(const std::string &path, const std::string &bytes);
 

@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
+#include "regularfile.h"
 #include "taktomaterror.h"
 
 #include <cerrno>
@@ -21,7 +22,7 @@ enum class ReadResult { Read, Missing, Failed };
 ReadResult readSettingsText(const std::string &path, std::string &text)
 {
     text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;

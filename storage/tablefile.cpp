@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "fileerror.h"
 #include "projecttable.h"
+#include "regularfile.h"
 #include "taktomaterror.h"
 
 #include <algorithm>
@@ -20,6 +21,12 @@ namespace
 // A record's length byte counts the text and its "#": at most 255, so a cell
 // keeps at most 254 bytes of text in the file.
 constexpr std::size_t maxCellText = 254;
+
+// A column count above this comes from a damaged or hostile file: written
+// back as it stands, 2,147,483,647 columns would make a file of gigabytes.
+constexpr std::int32_t maxPlainColCount = 255;
+// The table's own column count, the least a shrunk count keeps.
+constexpr std::int32_t usualColCount = 5;
 
 void putInt32(std::string &out, std::int32_t value)
 {
@@ -200,6 +207,7 @@ void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
     std::int64_t col = 0;
     std::int64_t row = 1;
     std::int64_t completeRows = 0; // rows whose every cell came in whole
+    std::int64_t lastTextCol = -1; // the last column that holds a text
     unsigned char record[255];
     while (row <= INT32_MAX) {
         unsigned char length = 0;
@@ -212,6 +220,8 @@ void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
         const std::size_t textLength = length == 0 ? 0 : std::min<std::size_t>(got, length - 1u);
         table.setCellText(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row),
                           std::string_view(reinterpret_cast<const char *>(record), textLength));
+        if (textLength > 0 && col > lastTextCol)
+            lastTextCol = col;
         // A length byte of 0 ends the load after its empty cell; a short
         // record has met the end of the file.
         if (length == 0 || got < length)
@@ -223,10 +233,16 @@ void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
         }
     }
 
+    // An absurd column count shrinks to the columns that hold texts (at least
+    // the usual five); every text stays in its row and column, and the next
+    // save writes rows of that many cells, which load back row for row.
+    if (table.ColCount() > maxPlainColCount)
+        table.setColCount(std::max(usualColCount, static_cast<std::int32_t>(lastTextCol + 1)));
+
     // The count lives in the settings file and may have been lost or reset;
     // the rows that the file holds in full are kept, so the next save writes
-    // them all again.
-    if (completeRows > panzahl)
+    // them all again. Without a complete row a count of 0 or less stays.
+    if (completeRows > 0 && completeRows > panzahl)
         panzahl = static_cast<std::int32_t>(completeRows);
     if (panzahl < INT32_MAX)
         table.clearRow(panzahl + 1);
@@ -256,8 +272,10 @@ void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::st
 void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path)
 {
     // Opened for reading and writing, as the table file always was: a table
-    // file that may not be written is refused at the load already.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // file that may not be written is refused at the load already. Only a
+    // regular file is a table file: a pipe or a device in its place is
+    // refused without waiting for it.
+    const int fd = openRegularFile(path, O_RDWR);
     if (fd < 0)
         throwFileError(errno, path);
     FileCloser closer(fd);
@@ -266,19 +284,18 @@ void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &pa
     if (::fstat(fd, &st) != 0)
         throwFileError(errno, path);
     // Root may open a read-only file for writing; its permissions still say no.
-    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+    if ((st.st_mode & 0222) == 0)
         throwFileError(EACCES, path);
 
     // A buffer of 64 KiB, or for a smaller file its size and one byte more
     // (38 bytes for the sample table): a small table costs little memory.
     constexpr std::size_t bufferSize = 65536;
-    const bool small = S_ISREG(st.st_mode) && st.st_size >= 0 &&
-                       static_cast<std::uintmax_t>(st.st_size) < bufferSize;
+    const bool small = st.st_size >= 0 && static_cast<std::uintmax_t>(st.st_size) < bufferSize;
     FileSource source(fd, path, small ? static_cast<std::size_t>(st.st_size) + 1 : bufferSize);
     // Room for the rows the settings announce (no more than the file can
     // hold, two bytes a cell) and for their texts, which take less than the
     // file's bytes: one allocation each instead of growing step by step.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (st.st_size > 0) {
         const auto size = static_cast<std::uintmax_t>(st.st_size);
         const auto rows = std::min<std::uintmax_t>(panzahl > 0 ? panzahl : 0, size / 2) + 2;
         table.reserve(static_cast<std::int32_t>(std::min<std::uintmax_t>(rows, INT32_MAX)),

@@ -17,8 +17,11 @@ void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::st
 
 // gridladen: fills an empty table from the table file at path. A file that
 // holds more complete project rows than panzahl raises panzahl to that number,
-// so the next save drops none of them. Row panzahl + 1 is emptied at the end.
-// Raises TaktomatError ("File not found", "File access denied",
+// so the next save drops none of them; a file without a complete row leaves
+// panzahl as it is, also at 0 or below. A column count above 255 becomes the
+// number of columns that hold texts, at least 5. Row panzahl + 1 is emptied
+// at the end. Raises TaktomatError ("File not found", "File access denied" -
+// also for a pipe, a device or a folder in the file's place -,
 // "Read beyond end of file", "I/O error %d", ...).
 void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path);
 

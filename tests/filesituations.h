@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,7 +25,8 @@
 
 enum class SaveFailure {
     ReadOnlyFile,   // the file has no write permission
-    ReadOnlyFolder, // the folder may not be written: mode 0555, or a read-only mount as root
+    ReadOnlyFolder, // no file may be created: mode 0555 without the file, or a read-only mount as
+                    // root
     MissingFolder,  // a folder of the path does not exist
     BelowAFile,     // a regular file stands where a folder of the path should be
     DevFull,        // the file is a symbolic link to /dev/full
@@ -87,7 +89,7 @@ public:
             break;
         case SaveFailure::ReadOnlyFolder:
             if (::geteuid() != 0) {
-                keepOld(oldBytes);
+                // Without the file: a writable file there is rewritten in place.
                 ::chmod(qPrintable(folder), 0555);
                 m_folderLocked = true;
             } else if (mountTmpfs("size=64k")) {
@@ -205,4 +207,35 @@ private:
     bool m_limitSet = false;
     rlimit m_oldLimit{};
     void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// Root writes through every permission. Taken by a test as root, this makes
+// the file system see the user "nobody" until it ends (no other process and
+// no other thread is affected); for any other user it does nothing.
+class AsOrdinaryUser
+{
+public:
+    static constexpr uid_t nobody = 65534;
+
+    AsOrdinaryUser() : m_active(::geteuid() == 0)
+    {
+        if (m_active)
+            ::setfsuid(nobody);
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_active)
+            ::setfsuid(0);
+    }
+    AsOrdinaryUser(const AsOrdinaryUser &) = delete;
+    AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
+
+    // Hands `path` to the user the file system sees during the guard.
+    static bool own(const QString &path)
+    {
+        return ::geteuid() != 0 || ::chown(qPrintable(path), nobody, nobody) == 0;
+    }
+
+private:
+    bool m_active;
 };

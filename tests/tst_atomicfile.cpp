@@ -3,9 +3,12 @@
 #include "filesituations.h"
 #include "taktomaterror.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -27,6 +30,19 @@ QString writeError(const QString &path, const QByteArray &bytes)
     return QString();
 }
 
+// Bytes of every value in an order that never repeats within a short write,
+// so a piece written twice or skipped shows in the file.
+QByteArray variedBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = char(state >> 23);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestAtomicFile : public QObject
@@ -41,6 +57,10 @@ private slots:
     void failures();
     void errorMessages_data();
     void errorMessages();
+    void readOnlyFolder_data();
+    void readOnlyFolder();
+    void shortWritesAndOrder_data();
+    void shortWritesAndOrder();
 };
 
 void TestAtomicFile::newFile()
@@ -125,21 +145,173 @@ void TestAtomicFile::failures()
 
 void TestAtomicFile::errorMessages_data()
 {
-    // Codes that a test cannot bring about on its own file system.
+    // Codes that a test cannot bring about on its own file system, and the
+    // paths that tell a missing file from a wrong name.
     QTest::addColumn<int>("err");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("ENFILE") << ENFILE << "Too many open files";
-    QTest::newRow("EPERM") << EPERM << "File access denied";
-    QTest::newRow("EROFS") << EROFS << "File access denied";
-    QTest::newRow("EDQUOT") << EDQUOT << "Disk full";
-    QTest::newRow("EIO") << EIO << "I/O error 5";
+    const QString grid = "/tmp/gridsave.txt";
+    QTest::newRow("ENFILE") << ENFILE << grid << "Too many open files";
+    QTest::newRow("EPERM") << EPERM << grid << "File access denied";
+    QTest::newRow("EROFS") << EROFS << grid << "File access denied";
+    QTest::newRow("EDQUOT") << EDQUOT << grid << "Disk full";
+    QTest::newRow("EIO") << EIO << grid << "I/O error 5";
+    QTest::newRow("ENOENT in /") << ENOENT << "/no-such-file"
+                                 << "File not found";
+    QTest::newRow("ENOENT, bare name") << ENOENT << "gridsave.txt"
+                                       << "File not found";
+    QTest::newRow("ENOENT, no name") << ENOENT << ""
+                                     << "Invalid filename";
+    QTest::newRow("ENOENT, missing folder") << ENOENT << "/no-such-folder/gridsave.txt"
+                                            << "Invalid filename";
 }
 
 void TestAtomicFile::errorMessages()
 {
     QFETCH(int, err);
+    QFETCH(QString, path);
     QFETCH(QString, message);
-    QCOMPARE(QString::fromStdString(fileErrorMessage(err, "/tmp/gridsave.txt")), message);
+    QCOMPARE(QString::fromStdString(fileErrorMessage(err, path.toStdString())), message);
+}
+
+void TestAtomicFile::readOnlyFolder_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<mode_t>("mode"); // of the existing file
+    // The folder is a read-only mount and the file is mounted into it from
+    // a writable one (a container's single-file mount); needs root.
+    QTest::addColumn<bool>("fileMount");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("writable file: rewritten in place") << true << mode_t(0640) << false << "";
+    QTest::newRow("read-only file") << true << mode_t(0444) << false << "File access denied";
+    QTest::newRow("no file") << false << mode_t(0) << false << "File access denied";
+    QTest::newRow("writable file in a read-only mount") << true << mode_t(0644) << true << "";
+}
+
+// A folder in which no file may be created: only a file that is there and
+// may be written is saved, over its old bytes.
+void TestAtomicFile::readOnlyFolder()
+{
+    QFETCH(bool, exists);
+    QFETCH(mode_t, mode);
+    QFETCH(bool, fileMount);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(::chmod(qPrintable(dir.path()), 0755) == 0); // for AsOrdinaryUser
+    const QString folder = dir.path() + "/locked";
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/gridsave.txt";
+    const QByteArray old = variedBytes(20000);
+    // Undoes the mounts however the test ends.
+    struct Mounts {
+        QStringList points;
+        ~Mounts()
+        {
+            for (auto p = points.crbegin(); p != points.crend(); ++p)
+                ::umount2(qPrintable(*p), MNT_DETACH);
+        }
+    } mounts;
+    if (fileMount) {
+        if (::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QString("cannot mount a tmpfs (needs root): ") + strerror(errno)));
+        mounts.points << folder;
+        const QString real = dir.path() + "/real.txt";
+        QVERIFY(writeFileBytes(real, old) && writeFileBytes(path, QByteArray()));
+        QVERIFY(::mount(qPrintable(real), qPrintable(path), nullptr, MS_BIND, nullptr) == 0);
+        mounts.points << path;
+        QVERIFY(::mount(nullptr, qPrintable(folder), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) ==
+                0);
+    }
+    struct stat before {
+    };
+    if (exists) {
+        if (!fileMount)
+            QVERIFY(writeFileBytes(path, old));
+        QVERIFY(::chmod(qPrintable(path), mode) == 0 && AsOrdinaryUser::own(path));
+        QVERIFY(::stat(qPrintable(path), &before) == 0);
+    }
+    if (!fileMount)
+        QVERIFY(AsOrdinaryUser::own(folder) && ::chmod(qPrintable(folder), 0555) == 0);
+
+    const QByteArray shorter = variedBytes(5000).toHex();
+    QString error;
+    {
+        std::optional<AsOrdinaryUser> user;
+        if (!fileMount)
+            user.emplace();
+        error = writeError(path, shorter);
+    }
+    if (!fileMount)
+        ::chmod(qPrintable(folder), 0755);
+    QCOMPARE(error, message);
+    QCOMPARE(folderEntries(folder), exists ? QStringList{"gridsave.txt"} : QStringList());
+    if (!exists)
+        return;
+    QCOMPARE(fileBytes(path), message.isEmpty() ? shorter : old);
+    struct stat after;
+    QVERIFY(::stat(qPrintable(path), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+}
+
+void TestAtomicFile::shortWritesAndOrder_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("pieceSize"); // 0: the bytes in one
+    QTest::newRow("new file") << false << 0;
+    QTest::newRow("replacing a file") << true << 0;
+    QTest::newRow("in pieces") << true << 70001;
+}
+
+// Under the short-write shim (see shortwrite_shim.cpp): the file is whole
+// although every write stores less than asked, and the temporary file is on
+// the disk before it is renamed, the rename before the folder is flushed.
+void TestAtomicFile::shortWritesAndOrder()
+{
+    QFETCH(bool, exists);
+    QFETCH(int, pieceSize);
+
+    using Events = const char *(*)();
+    using Clear = void (*)();
+    const auto events = reinterpret_cast<Events>(::dlsym(RTLD_DEFAULT, "taktomatShimEvents"));
+    const auto clear = reinterpret_cast<Clear>(::dlsym(RTLD_DEFAULT, "taktomatShimClear"));
+    if (!events || !clear) {
+        if (qEnvironmentVariableIsSet("TAKTOMAT_SHIM"))
+            QFAIL("the short-write shim is not loaded");
+        QSKIP("runs under the short-write shim (tst_atomicfile_shortwrite)");
+    }
+
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString path = folder + "/gridsave.txt";
+    if (exists)
+        QVERIFY(writeFileBytes(path, "old"));
+    const QByteArray bytes = variedBytes(300000);
+    clear();
+    try {
+        if (pieceSize == 0) {
+            AtomicFile::write(path.toStdString(), bytes.toStdString());
+        } else {
+            int at = 0;
+            AtomicFile::write(path.toStdString(), [&](std::string &piece) {
+                piece.append(bytes.constData() + at, std::min(pieceSize, int(bytes.size()) - at));
+                at += int(piece.size());
+                return at < bytes.size();
+            });
+        }
+    } catch (const TaktomatError &e) {
+        QFAIL(e.what());
+    }
+    const QString calls = QString::fromLocal8Bit(events());
+    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(folderEntries(folder), QStringList{"gridsave.txt"});
+
+    const QString folderPattern = QRegularExpression::escape(folder);
+    const QRegularExpression order(
+        "^fsync (" + folderPattern + "/\\.gridsave\\.txt\\.[0-9]+-[0-9]+-[0-9]+\\.tmp)\n" +
+        "rename \\1 " + folderPattern + "/gridsave\\.txt\n" + "fsync " + folderPattern + "\n$");
+    QVERIFY2(order.match(calls).hasMatch(), qPrintable(calls));
 }
 
 QTEST_APPLESS_MAIN(TestAtomicFile)

@@ -149,14 +149,15 @@ void TestKillSave::killDuringSave()
         next = std::max(*match, lastReported.value_or(next)) + 2;
     }
 
-    // Temporary files of killed saves stay behind; they never stand in for
-    // the table file.
+    // A killed save leaves its temporary file behind, and the next save
+    // removes it: at most the last process's file is left.
     const int leftovers =
         QDir(dir.path()).entryList({".gridsave.txt.*"}, QDir::Files | QDir::Hidden).size();
     qInfo("%d kills (seed %u): %d saves completed, %d kills before the first save of their "
           "process, %d found the save after the last reported one, %d temporary files left",
           kills, seed, totalSaves, killedBeforeFirstSave, foundNext, leftovers);
     QVERIFY(totalSaves > 0);
+    QVERIFY2(leftovers <= 1, qPrintable(QString("%1 temporary files left").arg(leftovers)));
 }
 
 QTEST_GUILESS_MAIN(TestKillSave)

@@ -1,5 +1,6 @@
 #include "fakeview.h"
 #include "filesituations.h"
+#include "inifile.h"
 #include "settingsfile.h"
 #include "taktomaterror.h"
 
@@ -55,6 +56,8 @@ private slots:
     void roundTrip();
     void writeFailures_data();
     void writeFailures();
+    void repeatedSection_data();
+    void repeatedSection();
 };
 
 void TestSettingsFile::newFile()
@@ -251,6 +254,37 @@ void TestSettingsFile::writeFailures()
         QCOMPARE(reread.top, 7);
         QCOMPARE(panzahl, 7);
     }
+}
+
+void TestSettingsFile::repeatedSection_data()
+{
+    // A hand-edited file with a section twice: the first one counts, for
+    // reading and for writing, as for a key given twice.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray twice = "[pos]\ntop=1\n[ontop]\nchecked=1\n[pos]\nleft=2\n";
+    QTest::newRow("missing key goes into the first")
+        << twice << QByteArray("anz")
+        << QByteArray("[pos]\ntop=1\nanz=9\n[ontop]\nchecked=1\n[pos]\nleft=2\n");
+    QTest::newRow("key of the first replaced there")
+        << twice << QByteArray("top")
+        << QByteArray("[pos]\ntop=9\n[ontop]\nchecked=1\n[pos]\nleft=2\n");
+    QTest::newRow("key of the second only replaced where it stands")
+        << twice << QByteArray("left")
+        << QByteArray("[pos]\ntop=1\n[ontop]\nchecked=1\n[pos]\nleft=9\n");
+}
+
+void TestSettingsFile::repeatedSection()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, after);
+
+    IniFile ini(before.toStdString());
+    ini.setValue("pos", key.toStdString(), "9");
+    QCOMPARE(QByteArray::fromStdString(ini.text()), after);
+    QCOMPARE(ini.value("pos", key.toStdString()).value_or("missing"), std::string("9"));
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

@@ -1,5 +1,8 @@
+#include "fakeview.h"
 #include "filesituations.h"
 #include "projectbook.h"
+#include "regularfile.h"
+#include "settingsfile.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
 
@@ -7,6 +10,8 @@
 #include <QtTest>
 
 #include <climits>
+#include <optional>
+#include <sys/wait.h>
 
 namespace
 {
@@ -81,6 +86,55 @@ QString saveError(const ProjectTable &table, std::int32_t panzahl, const QString
     return QString();
 }
 
+// The project count the settings file gives.
+std::int32_t settingsCount(const QString &path)
+{
+    FakeView view;
+    std::int32_t panzahl = 99;
+    inilesen(view, panzahl, path.toStdString());
+    return panzahl;
+}
+
+QString settingsWriteError(const QString &path)
+{
+    try {
+        inischreiben(FakeView(), 3, path.toStdString());
+    } catch (const TaktomatError &e) {
+        return QString::fromStdString(e.message());
+    }
+    return QString();
+}
+
+QString journalReadError(const QString &path)
+{
+    try {
+        readRegularFile(path.toStdString());
+    } catch (const TaktomatError &e) {
+        return QString::fromStdString(e.message());
+    }
+    return QString();
+}
+
+// The number of a process that has ended: a child that exits at once.
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// What stands under the file's name besides (or instead of) plain bytes.
+enum class Hostile {
+    Bytes,          // a regular file holding the row's bytes
+    Pipe,           // a FIFO
+    Device,         // a symbolic link to /dev/zero
+    Folder,         // a folder
+    Leftovers,      // the bytes, and temporary files of earlier saves beside them
+    ReadOnlyFolder, // the bytes, writable, in a folder where nothing may be created
+};
+
 enum class LoadFailure {
     Missing,
     MissingFolder,
@@ -96,6 +150,7 @@ enum class LoadFailure {
 } // namespace
 
 Q_DECLARE_METATYPE(LoadFailure)
+Q_DECLARE_METATYPE(Hostile)
 
 class TestTableFile : public QObject
 {
@@ -111,6 +166,8 @@ private slots:
     void loadFailures();
     void saveFailures_data();
     void saveFailures();
+    void hostileFiles_data();
+    void hostileFiles();
 };
 
 void TestTableFile::sampleTable()
@@ -229,9 +286,9 @@ void TestTableFile::reading_data()
                                                 << 2 << 1000 << 1 << QByteArray("a\nb\n");
     QTest::newRow("negative counts count as 1")
         << header(-7, -1) + record("a") << 1 << 1 << 1 << 1 << QByteArray("a\n");
-    QTest::newRow("huge column count")
+    QTest::newRow("huge column count shrinks")
         << header(1000, INT_MAX) + record("1") + record("a") + record("5") << 1 << 1 << 1000
-        << INT_MAX << QByteArray("1|a|5||\n");
+        << 5 << QByteArray("1|a|5||\n");
     QTest::newRow("huge row count")
         << header(INT_MAX, 1) + record("x") << 1 << 1 << INT_MAX << 1 << QByteArray("x\n");
     QTest::newRow("length byte past the end")
@@ -363,6 +420,163 @@ void TestTableFile::saveFailures()
     if (save.hadOldFile)
         QCOMPARE(fileBytes(save.path), sampleFile);
     QCOMPARE(folderEntries(save.folder), save.entriesBefore);
+}
+
+void TestTableFile::hostileFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("countBefore");
+    // gridsave.txt: the load's error; projzeit.ini: the save's error ("%1"
+    // the file's path); taktomat.lauf: the reading's error.
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("countAfter");   // of the load or of the settings
+    QTest::addColumn<QByteArray>("saved"); // gridsave.txt after saving what was loaded
+    // The folder after that save, SELF and DEAD standing for the numbers of
+    // this process and of one that has ended.
+    QTest::addColumn<QStringList>("entries");
+
+    const QString denied = "File access denied";
+    const QString unwritable = "Unable to write to %1";
+    const QByteArray none;
+    const QStringList grid{"gridsave.txt"};
+    for (const char *name : {"gridsave.txt", "projzeit.ini", "taktomat.lauf"}) {
+        const bool settings = QByteArray(name) == "projzeit.ini";
+        const QString message = settings ? unwritable : denied;
+        const int count = settings ? 1 : 4;
+        QTest::addRow("%s is a pipe", name)
+            << name << Hostile::Pipe << none << 4 << message << count << none << QStringList();
+        QTest::addRow("%s is /dev/zero", name)
+            << name << Hostile::Device << none << 4 << message << count << none << QStringList();
+        QTest::addRow("%s is a folder", name)
+            << name << Hostile::Folder << none << 4 << message << count << none << QStringList();
+    }
+
+    const QByteArray row1 = record("1") + record("a") + record("5") + record("15") + record("1");
+    QTest::newRow("2,147,483,647 columns in 12 bytes")
+        << "gridsave.txt" << Hostile::Bytes << header(1000, INT_MAX) + record("ab") << 1 << "" << 1
+        << header(1000, 5) + record("ab") + record("") + record("") + record("") + record("")
+        << grid;
+    QTest::newRow("256 columns, texts in seven")
+        << "gridsave.txt" << Hostile::Bytes
+        << header(1000, 256) + row1 + record("") + record("x") + record("") << 1 << "" << 1
+        << header(1000, 7) + row1 + record("") + record("x") << grid;
+    QTest::newRow("255 columns are kept")
+        << "gridsave.txt" << Hostile::Bytes << header(1000, 255) + record("1") << 1 << "" << 1
+        << header(1000, 255) + record("1") + QByteArray(254, '\x01').replace("\x01", "\x01#")
+        << grid;
+    QTest::newRow("count -3, no complete row")
+        << "gridsave.txt" << Hostile::Bytes << header(1000, 5) + record("1") << -3 << "" << -3
+        << header(1000, 5) << grid;
+    QTest::newRow("count 0, only the header") << "gridsave.txt" << Hostile::Bytes << header(1000, 5)
+                                              << 0 << "" << 0 << header(1000, 5) << grid;
+    QTest::newRow("leftovers of killed saves")
+        << "gridsave.txt" << Hostile::Leftovers << sampleFile << 1 << "" << 1 << sampleFile
+        << QStringList{".gridsave.txt.SELF-1-7.tmp", ".gridsave.txt.DEAD-x-7.tmp",
+                       ".projzeit.ini.DEAD-1-7.tmp", ".gridsave.txt.DEAD-1-7.tmp.bak",
+                       ".gridsave.txt.DEAD-3-7.tmp", "gridsave.txt"};
+    // The partial row 2 is not saved again: the file is rewritten shorter.
+    QTest::newRow("read-only folder, writable file")
+        << "gridsave.txt" << Hostile::ReadOnlyFolder << sampleFile + record("2") << 1 << "" << 1
+        << sampleFile << grid;
+}
+
+void TestTableFile::hostileFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(Hostile, hostile);
+    QFETCH(QByteArray, file);
+    QFETCH(int, countBefore);
+    QFETCH(QString, message);
+    QFETCH(int, countAfter);
+    QFETCH(QByteArray, saved);
+    QFETCH(QStringList, entries);
+
+    QTemporaryDir dir;
+    QVERIFY(::chmod(qPrintable(dir.path()), 0755) == 0); // for AsOrdinaryUser
+    const QString folder = dir.path() + "/work";
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/" + name;
+    const QString self = QString::number(::getpid());
+    const QString dead = QString::number(endedProcess());
+    switch (hostile) {
+    case Hostile::Bytes:
+        QVERIFY(writeFileBytes(path, file));
+        break;
+    case Hostile::Pipe:
+        QVERIFY(::mkfifo(qPrintable(path), 0644) == 0);
+        break;
+    case Hostile::Device:
+        QVERIFY(::symlink("/dev/zero", qPrintable(path)) == 0);
+        break;
+    case Hostile::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Hostile::Leftovers:
+        QVERIFY(writeFileBytes(path, file));
+        // A killed save's file and files that only look alike: another
+        // file's, a running process's, other names, a folder.
+        for (const char *temp : {".gridsave.txt.DEAD-1-7.tmp", ".gridsave.txt.SELF-1-7.tmp",
+                                 ".projzeit.ini.DEAD-1-7.tmp", ".gridsave.txt.DEAD-x-7.tmp",
+                                 ".gridsave.txt.DEAD-1-7.tmp.bak"}) {
+            QString real(temp);
+            QVERIFY(writeFileBytes(folder + "/" + real.replace("DEAD", dead).replace("SELF", self),
+                                   QByteArray(100000, 'L')));
+        }
+        QVERIFY(QDir().mkdir(folder + "/.gridsave.txt." + dead + "-3-7.tmp"));
+        break;
+    case Hostile::ReadOnlyFolder:
+        QVERIFY(writeFileBytes(path, file));
+        QVERIFY(AsOrdinaryUser::own(path) && AsOrdinaryUser::own(folder));
+        QVERIFY(::chmod(qPrintable(folder), 0555) == 0);
+        break;
+    }
+    struct stat before;
+    QVERIFY(::lstat(qPrintable(path), &before) == 0);
+
+    // A file that makes the program wait ends the test here.
+    ::alarm(20);
+    {
+        std::optional<AsOrdinaryUser> user;
+        if (hostile == Hostile::ReadOnlyFolder)
+            user.emplace();
+        if (name == "gridsave.txt") {
+            ProjectTable table;
+            std::int32_t panzahl = countBefore;
+            QCOMPARE(loadError(table, panzahl, path), message);
+            QCOMPARE(panzahl, countAfter);
+            if (!saved.isNull()) {
+                QCOMPARE(saveError(table, panzahl, path), QString());
+                QCOMPARE(fileBytes(path), saved);
+                // Read back row for row.
+                ProjectTable again;
+                std::int32_t count = panzahl;
+                QCOMPARE(loadError(again, count, path), QString());
+                QCOMPARE(count, panzahl);
+                QCOMPARE(rendered(again, panzahl), rendered(table, panzahl));
+            }
+        } else if (name == "projzeit.ini") {
+            QCOMPARE(settingsCount(path), countAfter);
+            QCOMPARE(settingsWriteError(path), message.arg(path));
+        } else {
+            QCOMPARE(journalReadError(path), message);
+        }
+    }
+    ::alarm(0);
+    ::chmod(qPrintable(folder), 0755);
+
+    if (!entries.isEmpty()) {
+        entries.replaceInStrings("DEAD", dead).replaceInStrings("SELF", self);
+        entries.sort();
+        QCOMPARE(folderEntries(folder), entries);
+    }
+    // Whatever was in the file's place is still there, as it was.
+    struct stat after;
+    QVERIFY(::lstat(qPrintable(path), &after) == 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (hostile == Hostile::ReadOnlyFolder)
+        QCOMPARE(after.st_ino, before.st_ino); // rewritten in place
 }
 
 QTEST_APPLESS_MAIN(TestTableFile)
