@@ -2,6 +2,7 @@
 #include "endsignals.h"
 #include "programicon.h"
 #include "projectbook.h"
+#include "systemclock.h"
 #include "tform1.h"
 #include "translations.h"
 #include "windowcontrol.h"
@@ -24,7 +25,8 @@ int main(int argc, char *argv[])
     ProjectBook book;
     TForm1 form;
     DesktopOpener opener;
-    WindowControl control(book, form, opener,
+    SystemClock clock;
+    WindowControl control(book, form, opener, clock,
                           (QCoreApplication::applicationDirPath() + u'/').toStdString());
     form.bind(control);
 
