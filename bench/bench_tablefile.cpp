@@ -277,15 +277,15 @@ void BM_ListFill(benchmark::State &state)
     double floorTotal = 0;
     ProjectBook none; // an empty list between two refills
     for (auto _ : state) {
-        none.listboxfuellen(form);
+        form.fillList(none.listboxfuellen());
         QCoreApplication::processEvents();
         auto start = Clock::now();
-        book.listboxfuellen(form);
+        form.fillList(book.listboxfuellen());
         QCoreApplication::processEvents();
         const double took = secondsSince(start);
 
         if (model) {
-            none.listboxfuellen(form);
+            form.fillList(none.listboxfuellen());
             QCoreApplication::processEvents();
             start = Clock::now();
             model->setStringList(names);

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const char versionLine[] = "Taktomat-Lauf 1";
 
@@ -74,24 +75,28 @@ std::optional<std::int64_t> parseTime(const std::string &text)
     return v;
 }
 
-const char *const keys[] = {"zeile",   "name",       "arbeitseinheit", "summenrundung",
-                            "bisher",  "minzaehler", "start",          "letzter"};
+const char *const keys[] = {"zeile",  "name",       "arbeitseinheit", "summenrundung",
+                            "bisher", "minzaehler", "start",          "letzter"};
 
 } // namespace
 
-std::string runJournalBytes(const RunJournal &j)
+std::string runJournalBytes(const TimingRun &run)
 {
-    const std::string values[] = {intToStr(j.row),        toHex(j.name),
-                                  intToStr(j.taktRund),   intToStr(j.sumRund),
-                                  intToStr(j.bisher),     intToStr(j.minzaehler),
-                                  std::to_string(j.startTime), std::to_string(j.lastTick)};
+    const std::string values[] = {intToStr(run.row),
+                                  toHex(run.name),
+                                  intToStr(run.TaktRund),
+                                  intToStr(run.SumRund),
+                                  intToStr(run.bisher),
+                                  intToStr(run.minzaehler),
+                                  std::to_string(run.startTime),
+                                  std::to_string(run.lastTick)};
     std::string body = std::string(versionLine) + "\n";
     for (int i = 0; i < 8; ++i)
         body += std::string(keys[i]) + "=" + values[i] + "\n";
     return body + "pruefsumme=" + hex32(checksum(body)) + "\n";
 }
 
-std::optional<RunJournal> parseRunJournal(const std::string &bytes)
+std::optional<TimingRun> parseRunJournal(const std::string &bytes)
 {
     if (bytes.size() > 4096)
         return std::nullopt;
@@ -120,7 +125,6 @@ std::optional<RunJournal> parseRunJournal(const std::string &bytes)
         values[i] = lines[i + 1].substr(prefix.size());
     }
 
-    RunJournal j;
     const auto row = tryStrToInt(values[0]);
     const auto name = fromHex(values[1]);
     const auto takt = tryStrToInt(values[2]);
@@ -131,13 +135,14 @@ std::optional<RunJournal> parseRunJournal(const std::string &bytes)
     const auto last = parseTime(values[7]);
     if (!row || !name || !takt || !sum || !bisher || !zaehler || !start || !last)
         return std::nullopt;
-    j.row = *row;
-    j.name = *name;
-    j.taktRund = *takt;
-    j.sumRund = *sum;
-    j.bisher = *bisher;
-    j.minzaehler = *zaehler;
-    j.startTime = *start;
-    j.lastTick = *last;
-    return j;
+    TimingRun run;
+    run.row = *row;
+    run.name = *name;
+    run.TaktRund = *takt;
+    run.SumRund = *sum;
+    run.bisher = *bisher;
+    run.minzaehler = *zaehler;
+    run.startTime = *start;
+    run.lastTick = *last;
+    return run;
 }

@@ -1,32 +1,30 @@
 #include "windowcontrol.h"
 
 #include "atomicfile.h"
+#include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
+#include "regularfile.h"
 #include "runjournal.h"
-#include "billing.h"
-#include "int32.h"
 #include "settingsfile.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
+#include "viewmodes.h"
 
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
-using View = MainWindowView;
-using Button = MainWindowView::Button;
+using Label = MainWindowView::Label;
 using MenuItem = MainWindowView::MenuItem;
-using Panel = MainWindowView::Panel;
 using Edit = MainWindowView::Edit;
 
-namespace {
+namespace
+{
 
 bool fileExists(const std::string &path)
 {
@@ -34,25 +32,13 @@ bool fileExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::optional<std::string> readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-const Button selectionButtons[] = {Button::BWeiter, Button::BDelete, Button::BChange,
-                                   Button::BValues};
-const MenuItem modeItems[] = {MenuItem::MenuStart, MenuItem::Mauswerten, MenuItem::Mneu,
-                              MenuItem::Maendern, MenuItem::Mdelete};
 
 } // namespace
 
 WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,
-                             std::string programFolder, std::string workFolder)
-    : m_book(book), m_view(view), m_opener(opener), m_programFolder(std::move(programFolder)),
-      m_workFolder(std::move(workFolder))
+                             const Clock &clock, std::string programFolder, std::string workFolder)
+    : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
+      m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder))
 {
 }
 
@@ -92,7 +78,7 @@ void WindowControl::FormActivate()
     // A first start with neither file is a new user, not a lost table: it
     // gets the sample project, as a stored count of 0 does.
     const bool firstStart = !fileExists(iniPath()) && !fileExists(gridPath());
-    inilesen(m_view, m_book.panzahl, iniPath());
+    applySettings(inilesen(iniPath()));
     if (firstStart)
         m_book.panzahl = 0;
 
@@ -112,14 +98,11 @@ void WindowControl::FormActivate()
     }
     const bool recovered = recoverRun();
 
-    m_book.listboxfuellen(m_view);
+    m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(0);
-    m_book.minzaehler = 0;
+    // The counter is 0: a fresh book has no run, and a recovered one is booked.
     m_view.setTimerEnabled(false);
-    m_view.setPanelVisible(Panel::GNeuGroup, false);
-    m_view.setPanelVisible(Panel::GMonitor, false);
-    m_view.setPanelVisible(Panel::GAuswGroup, true);
-    m_view.setChecked(MenuItem::MenuStart, true);
+    showMode(m_view, ViewMode::StartUp);
 
     // A run booked from its journal is saved at once: the next run would
     // replace the journal, and a second crash before a save would lose it.
@@ -127,39 +110,82 @@ void WindowControl::FormActivate()
         shutdown();
 }
 
+// The settings go where inilesen puts them, in its order: the window's top
+// and left edge, panzahl, the check mark of StayonTop. The window keeps its
+// on-top style: only the command StayonTop changes that.
+void WindowControl::applySettings(const Settings &settings)
+{
+    m_view.setWindowTop(settings.top);
+    m_view.setWindowLeft(settings.left);
+    m_book.panzahl = settings.count;
+    m_view.setChecked(MenuItem::StayonTop, settings.onTop);
+}
+
+Settings WindowControl::currentSettings() const
+{
+    Settings settings;
+    settings.top = m_view.windowTop();
+    settings.left = m_view.windowLeft();
+    settings.count = m_book.panzahl;
+    settings.onTop = m_view.isChecked(MenuItem::StayonTop);
+    return settings;
+}
+
 void WindowControl::keepUnreadableTableAside()
 {
     if (!m_keepTableAside)
         return;
-    if (const auto bytes = readFile(gridPath()))
+    // A pipe, a device or an unreadable file has nothing to keep.
+    std::optional<std::string> bytes;
+    try {
+        bytes = readRegularFile(gridPath());
+    } catch (const TaktomatError &) {
+    }
+    if (bytes)
         AtomicFile::write(gridPath() + ".bak", *bytes);
     m_keepTableAside = false;
 }
 
-// --- the run journal ---
+// --- the timing run and its journal ---
 
+void WindowControl::showMonitor(const MonitorTexts &texts)
+{
+    const std::pair<Label, const std::optional<std::string> *> labels[] = {
+        {Label::LPName, &texts.LPName},   {Label::bisher, &texts.bisher},
+        {Label::Takte, &texts.Takte},     {Label::LSumRund, &texts.LSumRund},
+        {Label::ActTime, &texts.ActTime}, {Label::SumTime, &texts.SumTime}};
+    for (const auto &[label, text] : labels) {
+        if (*text)
+            m_view.setLabelText(label, **text);
+    }
+}
+
+// Uhrzeit: the first five characters of the local time in the user's long
+// time format ("09:05:12" -> "09:05"); it follows the clock only when shown.
+void WindowControl::showClock()
+{
+    m_view.setLabelText(Label::Uhrzeit, m_view.clockText().substr(0, 5));
+}
+
+// A start stops at its first failing step, and the steps before it stay done:
+// a cell that is no number leaves the labels as they were; a work unit or
+// step of 0 leaves the five labels of the project filled, no run going, the
+// timer off and the panels as they were.
 void WindowControl::startRun()
 {
-    m_book.BWeiterClick(m_view);
-    m_runStartTime = static_cast<long long>(std::time(nullptr));
+    showMonitor(m_book.takeProject(m_view.listSelectedIndex()));
+    showMonitor(m_book.startRun(m_clock.now()));
+    showClock();
+    m_view.setTimerEnabled(true);
+    showMode(m_view, ViewMode::ZeitnahmeStarten);
     m_journalWarned = false;
     writeJournal();
 }
 
 void WindowControl::writeJournal()
 {
-    const projekt &p = m_book.AktP;
-    RunJournal j;
-    j.row = p.PNr;
-    j.name = p.PName;
-    j.taktRund = p.TaktRund;
-    j.sumRund = p.SumRund;
-    j.bisher = int32::sub(p.PMinuten, 1); // the start added the running minute
-    j.minzaehler = m_book.minzaehler;
-    j.startTime = m_runStartTime;
-    j.lastTick = static_cast<long long>(std::time(nullptr));
     try {
-        AtomicFile::write(journalPath(), runJournalBytes(j));
+        AtomicFile::write(journalPath(), runJournalBytes(*m_book.run()));
         m_journalOwned = true;
     } catch (const TaktomatError &e) {
         // Timing goes on; the user learns once per run that a crash would
@@ -167,9 +193,8 @@ void WindowControl::writeJournal()
         if (!m_journalWarned) {
             m_journalWarned = true;
             m_view.showInformation(
-                "Taktomat",
-                "Die laufende Zeitnahme ist nicht gegen Abst\xFCrze gesichert:\n" +
-                    journalPath() + ": " + e.message());
+                "Taktomat", "Die laufende Zeitnahme ist nicht gegen Abst\xFCrze gesichert:\n" +
+                                journalPath() + ": " + e.message());
         }
     }
 }
@@ -186,12 +211,23 @@ void WindowControl::keepJournalAside(const std::string &why)
 // booked into its row as the minute tick before the end would have booked it.
 bool WindowControl::recoverRun()
 {
-    const auto bytes = readFile(journalPath());
+    std::optional<std::string> bytes;
+    try {
+        bytes = readRegularFile(journalPath());
+    } catch (const TaktomatError &e) {
+        // Not a file this program wrote (a folder, a pipe, a device) or one it
+        // cannot read: reported, and left where it is.
+        m_view.showInformation("Taktomat", "Die Datei einer unterbrochenen Zeitnahme kann nicht "
+                                           "gelesen werden:\n" +
+                                               journalPath() + ": " + e.message());
+        return false;
+    }
     if (!bytes)
         return false;
     const auto j = parseRunJournal(*bytes);
-    if (!j || j->taktRund == 0 || j->sumRund == 0) {
-        keepJournalAside("die Datei ist besch\xE4" "digt.");
+    if (!j || j->TaktRund == 0 || j->SumRund == 0) {
+        keepJournalAside("die Datei ist besch\xE4"
+                         "digt.");
         return false;
     }
     if (j->row < 1 || j->row > m_book.panzahl || m_book.PTabelle.cell(1, j->row) != j->name) {
@@ -199,7 +235,7 @@ bool WindowControl::recoverRun()
                          intToStr(j->row) + ".");
         return false;
     }
-    const std::int32_t booked = j->minzaehler > 0 ? up(j->minzaehler, j->taktRund) : j->bisher;
+    const std::int32_t booked = j->minutesToBook().value_or(j->bisher);
     const std::string &minutes = m_book.PTabelle.cell(4, j->row);
     if (minutes == intToStr(booked)) {
         // Already in the table file: the save that booked it was cut short
@@ -208,11 +244,11 @@ bool WindowControl::recoverRun()
         return false;
     }
     if (minutes != intToStr(j->bisher)) {
-        keepJournalAside("die Minuten des Projekts \"" + j->name + "\" wurden inzwischen ge\xE4ndert.");
+        keepJournalAside("die Minuten des Projekts \"" + j->name +
+                         "\" wurden inzwischen ge\xE4ndert.");
         return false;
     }
-    m_book.AktP = {j->name, booked, j->taktRund, j->sumRund, j->row};
-    m_book.AktPInTabelle();
+    m_book.bookRun(*j);
     m_journalOwned = true;
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
@@ -222,10 +258,11 @@ bool WindowControl::recoverRun()
 
 void WindowControl::shutdown()
 {
-    m_book.minutenbuchen(m_view);
+    m_view.setTimerEnabled(false);
+    m_book.minutenbuchen();
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
-    inischreiben(m_view, m_book.panzahl, iniPath());
+    inischreiben(currentSettings(), iniPath());
     // Both files hold the run now; its journal has done its work.
     if (m_journalOwned) {
         std::remove(journalPath().c_str());
@@ -256,74 +293,42 @@ bool WindowControl::FormClose()
 
 // --- commands and view modes ---
 
-void WindowControl::showSelectionPanel()
-{
-    m_view.setPanelVisible(Panel::GNeuGroup, false);
-    m_view.setPanelVisible(Panel::GMonitor, false);
-    m_view.setPanelVisible(Panel::GAuswGroup, true);
-}
-
-void WindowControl::checkOnly(int item)
-{
-    for (int i = 0; i < 5; ++i)
-        m_view.setChecked(modeItems[i], i == item);
-}
-
 // "starten", "auswerten", "löschen": the selection panel with the command's
 // own button; the selected project stays selected.
-void WindowControl::selectionMode(int button, int item)
-{
-    shutdown();
-    showSelectionPanel();
-    for (int i = 0; i < 4; ++i)
-        m_view.setButtonVisible(selectionButtons[i], i == button);
-    checkOnly(item);
-}
-
 void WindowControl::MenuStartClick()
 {
-    selectionMode(0, 0);
+    shutdown();
+    showMode(m_view, ViewMode::Starten);
 }
 
 void WindowControl::MValuesClick()
 {
-    selectionMode(3, 1);
+    shutdown();
+    showMode(m_view, ViewMode::Auswerten);
 }
 
 void WindowControl::MdeleteClick()
 {
-    selectionMode(1, 4);
+    shutdown();
+    showMode(m_view, ViewMode::Loeschen);
 }
 
 void WindowControl::MneuClick()
 {
     shutdown();
-    m_view.setPanelVisible(Panel::GNeuGroup, true);
-    m_view.setPanelVisible(Panel::GMonitor, false);
-    m_view.setPanelVisible(Panel::GAuswGroup, false);
-    m_view.setNeuGroupCaption(" neu ");
+    showModePanels(m_view, ViewMode::Neu);
     m_view.setEditText(Edit::EditPName, " hier eintragen");
     m_view.setEditText(Edit::EditTaktRund, " 10");
     m_view.setEditText(Edit::EditSumRund, " 30");
     m_view.setEditText(Edit::EditBegMin, "  1");
-    m_view.focusEdit(Edit::EditPName);
-    m_view.setButtonVisible(Button::BChRun, false);
-    m_view.setButtonVisible(Button::BNeuOK, true);
-    checkOnly(2);
+    m_view.focusEdit(Edit::EditPName); // its panel is shown by now
+    showModeButtons(m_view, ViewMode::Neu);
 }
 
 void WindowControl::MaendernClick()
 {
     shutdown();
-    showSelectionPanel();
-    m_view.setNeuGroupCaption(" Projektwerte \xE4ndern ");
-    m_view.setButtonVisible(Button::BDelete, false);
-    m_view.setButtonVisible(Button::BValues, false);
-    m_view.setButtonVisible(Button::BWeiter, false);
-    m_view.setButtonVisible(Button::BChange, true);
-    m_view.setButtonVisible(Button::BChRun, true);
-    m_view.setButtonVisible(Button::BNeuOK, false);
-    checkOnly(3);
+    showMode(m_view, ViewMode::Aendern);
 }
 
 void WindowControl::BNeuOKClick()
@@ -343,16 +348,14 @@ void WindowControl::BNeuOKClick()
     m_book.AktP.PMinuten = minuten;
     m_book.AktP.PNr = m_book.panzahl;
     m_book.AktPInTabelle();
-    m_book.listboxfuellen(m_view);
+    m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(m_book.panzahl - 1);
     startRun();
 }
 
 void WindowControl::BChangeClick()
 {
-    m_view.setPanelVisible(Panel::GNeuGroup, true);
-    m_view.setPanelVisible(Panel::GMonitor, false);
-    m_view.setPanelVisible(Panel::GAuswGroup, false);
+    showMode(m_view, ViewMode::ProjektwerteAendern);
 
     m_changeRow = 0;
     const auto &table = m_book.PTabelle;
@@ -372,7 +375,7 @@ void WindowControl::BChRunClick()
     // The edits hold no project's values when loading them failed: go back
     // to the list rather than overwrite whatever row AktP.PNr still names.
     if (m_changeRow == 0 || m_changeRow != m_book.AktP.PNr) {
-        showSelectionPanel();
+        showMode(m_view, ViewMode::AenderungUebernehmen);
         return;
     }
     projekt &p = m_book.AktP;
@@ -381,15 +384,15 @@ void WindowControl::BChRunClick()
     p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
     m_book.AktPInTabelle();
-    m_book.listboxfuellen(m_view);
+    m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
-    showSelectionPanel();
+    showMode(m_view, ViewMode::AenderungUebernehmen);
 }
 
 void WindowControl::BBreakClick()
 {
     shutdown();
-    showSelectionPanel();
+    showMode(m_view, ViewMode::Break);
     m_view.setListSelectedIndex(m_book.AktP.PNr - 1);
 }
 
@@ -412,16 +415,28 @@ void WindowControl::BWeiterClick()
     startRun();
 }
 
+// Deletes the selected project after asking. With no selected entry, or a
+// selection past the projects, there is nothing to delete and no question.
 void WindowControl::BDeleteClick()
 {
-    m_book.BDeleteClick(m_view);
+    const std::int32_t r = m_view.listSelectedIndex() + 1;
+    if (!m_book.holdsProject(r))
+        return;
+    if (!m_view.askOkCancel("Anfrage", m_book.deleteQuestion(r)))
+        return;
+    m_book.deleteProject(m_view.listSelectedIndex() + 1);
+    m_view.fillList(m_book.listboxfuellen());
 }
 
+// A tick with no run going (a timer left on) counts nothing and writes no
+// journal.
 void WindowControl::Timer1Timer()
 {
     if (!m_book.runActive())
         return;
-    m_book.Timer1Timer(m_view);
+    const MonitorTexts texts = m_book.Timer1Timer(m_clock.now());
+    showClock();
+    showMonitor(texts);
     writeJournal();
 }
 
@@ -434,5 +449,5 @@ void WindowControl::BGetValuesClick()
     AtomicFile::write(reportPath(),
                       evaluationReport(table.cell(1, r), table.cell(2, r), table.cell(4, r)));
     m_opener.open(reportPath());
-    m_book.BDeleteClick(m_view);
+    BDeleteClick();
 }

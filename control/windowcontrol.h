@@ -3,23 +3,28 @@
 #include <cstdint>
 #include <string>
 
+class Clock;
 class DocumentOpener;
 class MainWindowView;
 class ProjectBook;
+struct MonitorTexts;
+struct Settings;
 
 // What the main window does at start-up, on every command and on closing.
 // Every public handler may raise TaktomatError; the window runs each one
 // inside its single error guard. The control never touches a widget: it talks
-// to the window through MainWindowView only.
+// to the window through MainWindowView only, and it is the one place that
+// shows what the project book and the settings file hand back.
 class WindowControl
 {
 public:
     // programFolder: the program file's folder, ending in "/" (the settings
     // file and the evaluation report live there). workFolder: where the table
     // file and the help page are looked up; empty means the current working
-    // directory, as the program itself runs.
+    // directory, as the program itself runs. The clock dates the timing runs.
     WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,
-                  std::string programFolder, std::string workFolder = std::string());
+                  const Clock &clock, std::string programFolder,
+                  std::string workFolder = std::string());
 
     // --- start-up, saving and closing ---
     void FormActivate(); // the start-up sequence; runs only the first time
@@ -59,9 +64,10 @@ public:
     bool started() const { return m_started; }
 
 private:
-    void showSelectionPanel();
-    void selectionMode(int button, int item);
-    void checkOnly(int item);
+    void applySettings(const Settings &settings);
+    Settings currentSettings() const;
+    void showMonitor(const MonitorTexts &texts);
+    void showClock();
     void keepUnreadableTableAside();
     void startRun();
     void writeJournal();
@@ -71,6 +77,7 @@ private:
     ProjectBook &m_book;
     MainWindowView &m_view;
     DocumentOpener &m_opener;
+    const Clock &m_clock;
     std::string m_programFolder;
     std::string m_workFolder;
     bool m_started = false;
@@ -85,5 +92,4 @@ private:
     bool m_journalOwned = false;
     // The user has been told that this run's journal cannot be written.
     bool m_journalWarned = false;
-    long long m_runStartTime = 0;
 };

@@ -1,13 +1,6 @@
 #include "projectbook.h"
 
-#include "billing.h"
-#include "int32.h"
-#include "mainwindowview.h"
 #include "numbertext.h"
-
-#include <vector>
-
-using View = MainWindowView;
 
 void ProjectBook::AktPInTabelle()
 {
@@ -19,7 +12,7 @@ void ProjectBook::AktPInTabelle()
     PTabelle.setCell(4, r, intToStr(AktP.PMinuten));
 }
 
-void ProjectBook::listboxfuellen(MainWindowView &view) const
+std::vector<std::string> ProjectBook::listboxfuellen() const
 {
     std::vector<std::string> names;
     if (panzahl > 0) {
@@ -27,28 +20,30 @@ void ProjectBook::listboxfuellen(MainWindowView &view) const
         for (std::int32_t r = 1; r <= panzahl; ++r)
             names.emplace_back(PTabelle.cellView(1, r));
     }
-    view.fillList(std::move(names));
+    return names;
 }
 
-void ProjectBook::BDeleteClick(MainWindowView &view)
+bool ProjectBook::holdsProject(std::int32_t r) const
 {
-    const int r = view.listSelectedIndex() + 1;
-    // Nothing selected (r 0) or a selection past the projects: nothing to
-    // delete, so no question either. No project ever moves into row 0.
-    if (r < 1 || r > panzahl)
-        return;
+    return r >= 1 && r <= panzahl;
+}
 
-    const std::string question = "Projekt \"" + PTabelle.cell(1, r) + "\" l\xF6schen?";
-    if (!view.askOkCancel("Anfrage", question))
-        return;
+std::string ProjectBook::deleteQuestion(std::int32_t r) const
+{
+    return "Projekt \"" + PTabelle.cell(1, r) + "\" l\xF6schen?";
+}
 
+void ProjectBook::deleteProject(std::int32_t r)
+{
+    if (!holdsProject(r))
+        return;
     for (std::int32_t k = r; k <= panzahl - 1; ++k)
         PTabelle.takeOverRow(k, k + 1);
     PTabelle.clearRow(panzahl);
     --panzahl;
+    // From row 1, not from r: a hand-edited file may hold other numbers above.
     for (std::int32_t k = 1; k <= panzahl; ++k)
         PTabelle.setCell(0, k, intToStr(k));
-    listboxfuellen(view);
 }
 
 void ProjectBook::musteranlegen()
@@ -61,66 +56,60 @@ void ProjectBook::musteranlegen()
     PTabelle.setCell(4, 1, "1");
 }
 
-void ProjectBook::showClock(MainWindowView &view) const
+MonitorTexts ProjectBook::takeProject(std::int32_t selectedIndex)
 {
-    view.setLabelText(View::Label::Uhrzeit, view.clockText().substr(0, 5));
-}
-
-void ProjectBook::BWeiterClick(MainWindowView &view)
-{
-    const std::int32_t r = view.listSelectedIndex() + 1;
+    const std::int32_t r = selectedIndex + 1;
     AktP.PName = PTabelle.cell(1, r);
     AktP.TaktRund = strToInt(PTabelle.cell(2, r));
     AktP.SumRund = strToInt(PTabelle.cell(3, r));
     AktP.PMinuten = strToInt(PTabelle.cell(4, r));
     AktP.PNr = r;
 
-    view.setLabelText(View::Label::LPName, AktP.PName);
-    view.setLabelText(View::Label::bisher, intToStr(AktP.PMinuten));
-    view.setLabelText(View::Label::Takte, intToStr(AktP.TaktRund));
-    view.setLabelText(View::Label::LSumRund, intToStr(AktP.SumRund));
-    view.setLabelText(View::Label::ActTime, "1");
-
-    // The minute in which the run starts counts in full. The billing time is
-    // computed before the counter moves, so a work unit or step of 0 stops the
-    // start with "Division by zero" and leaves nothing to be booked later.
-    const std::int32_t started = int32::add(AktP.PMinuten, 1);
-    const std::int32_t billing = billingTime(started, AktP.TaktRund, AktP.SumRund);
-    AktP.PMinuten = started;
-    minzaehler = started;
-
-    view.setLabelText(View::Label::SumTime, intToStr(billing));
-    showClock(view);
-    view.setTimerEnabled(true);
-    m_runActive = true;
-    view.setPanelVisible(View::Panel::GNeuGroup, false);
-    view.setPanelVisible(View::Panel::GMonitor, true);
-    view.setPanelVisible(View::Panel::GAuswGroup, false);
+    MonitorTexts shown;
+    shown.LPName = AktP.PName;
+    shown.bisher = intToStr(AktP.PMinuten);
+    shown.Takte = intToStr(AktP.TaktRund);
+    shown.LSumRund = intToStr(AktP.SumRund);
+    shown.ActTime = "1";
+    return shown;
 }
 
-void ProjectBook::Timer1Timer(MainWindowView &view)
+MonitorTexts ProjectBook::startRun(std::int64_t now)
 {
-    // A tick with no run going (a timer left on) counts nothing.
-    if (!m_runActive)
-        return;
-    minzaehler = int32::add(minzaehler, 1);
-    showClock(view);
+    m_run = TimingRun::start(AktP, now);
+    MonitorTexts shown;
+    shown.SumTime = intToStr(m_run->billingTime());
+    return shown;
+}
+
+MonitorTexts ProjectBook::Timer1Timer(std::int64_t now)
+{
+    MonitorTexts shown;
+    if (!m_run)
+        return shown;
+    m_run->tick(now);
     // ActTime is the number of ticks so far: it reads 1 during the first
     // minute and still 1 after the first tick, then 2, 3, ...
-    view.setLabelText(View::Label::ActTime, intToStr(int32::sub(minzaehler, AktP.PMinuten)));
-    view.setLabelText(View::Label::SumTime,
-                      intToStr(billingTime(minzaehler, AktP.TaktRund, AktP.SumRund)));
+    shown.ActTime = intToStr(m_run->ticks());
+    shown.SumTime = intToStr(m_run->billingTime());
+    return shown;
 }
 
-void ProjectBook::minutenbuchen(MainWindowView &view)
+void ProjectBook::minutenbuchen()
 {
-    view.setTimerEnabled(false);
-    m_runActive = false;
+    if (!m_run)
+        return;
     // Booked 7, work unit 5: the counter starts at 8 and a stop before the
     // first tick books up(8, 5) = 10.
-    if (minzaehler > 0) {
-        AktP.PMinuten = up(minzaehler, AktP.TaktRund);
+    if (const auto minutes = m_run->minutesToBook()) {
+        AktP = {m_run->name, *minutes, m_run->TaktRund, m_run->SumRund, m_run->row};
         AktPInTabelle();
     }
-    minzaehler = 0;
+    m_run.reset();
+}
+
+void ProjectBook::bookRun(const TimingRun &run)
+{
+    m_run = run;
+    minutenbuchen();
 }

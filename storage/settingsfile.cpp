@@ -2,7 +2,6 @@
 
 #include "atomicfile.h"
 #include "inifile.h"
-#include "mainwindowview.h"
 #include "numbertext.h"
 #include "regularfile.h"
 #include "taktomaterror.h"
@@ -58,20 +57,22 @@ std::int32_t readInt(const IniFile &ini, const char *section, const char *key,
 
 } // namespace
 
-void inilesen(MainWindowView &view, std::int32_t &panzahl, const std::string &iniPath)
+Settings inilesen(const std::string &iniPath)
 {
     // Reading never fails: whatever cannot be read gives the defaults.
     std::string text;
     if (readSettingsText(iniPath, text) != ReadResult::Read)
         text.clear();
     const IniFile ini(text);
-    view.setWindowTop(readInt(ini, "pos", "top", 20));
-    view.setWindowLeft(readInt(ini, "pos", "left", 10));
-    panzahl = readInt(ini, "panzahl", "anz", 1);
-    view.setChecked(MainWindowView::MenuItem::StayonTop, readInt(ini, "ontop", "checked", 1) != 0);
+    Settings settings; // the defaults, replaced by what the file holds
+    settings.top = readInt(ini, "pos", "top", settings.top);
+    settings.left = readInt(ini, "pos", "left", settings.left);
+    settings.count = readInt(ini, "panzahl", "anz", settings.count);
+    settings.onTop = readInt(ini, "ontop", "checked", settings.onTop ? 1 : 0) != 0;
+    return settings;
 }
 
-void inischreiben(const MainWindowView &view, std::int32_t panzahl, const std::string &iniPath)
+void inischreiben(const Settings &settings, const std::string &iniPath)
 {
     const TaktomatError failure("Unable to write to " + iniPath);
 
@@ -82,11 +83,10 @@ void inischreiben(const MainWindowView &view, std::int32_t panzahl, const std::s
         throw failure;
 
     IniFile ini(text);
-    ini.setValue("pos", "top", intToStr(view.windowTop()));
-    ini.setValue("pos", "left", intToStr(view.windowLeft()));
-    ini.setValue("panzahl", "anz", intToStr(panzahl));
-    ini.setValue("ontop", "checked",
-                 view.isChecked(MainWindowView::MenuItem::StayonTop) ? "1" : "0");
+    ini.setValue("pos", "top", intToStr(settings.top));
+    ini.setValue("pos", "left", intToStr(settings.left));
+    ini.setValue("panzahl", "anz", intToStr(settings.count));
+    ini.setValue("ontop", "checked", settings.onTop ? "1" : "0");
     try {
         AtomicFile::write(iniPath, ini.text());
     } catch (const TaktomatError &) {

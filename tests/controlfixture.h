@@ -2,6 +2,7 @@
 
 #include "documentopener.h"
 #include "fakeview.h"
+#include "fixedclock.h"
 #include "projectbook.h"
 #include "windowcontrol.h"
 
@@ -24,7 +25,8 @@ public:
 };
 
 // A fresh program: a temporary folder holding the program folder and the
-// working folder, a project book, a fake window and the control on top.
+// working folder, a project book, a fake window, a clock the test sets and the
+// control on top.
 struct ControlFixture {
     explicit ControlFixture(const QString &programSub = "prog")
     {
@@ -41,7 +43,7 @@ struct ControlFixture {
         control.reset();
         book = std::make_unique<ProjectBook>();
         view = std::make_unique<FakeView>();
-        control = std::make_unique<WindowControl>(*book, *view, opener,
+        control = std::make_unique<WindowControl>(*book, *view, opener, clock,
                                                   programFolder.toStdString(),
                                                   workFolder.toStdString());
     }
@@ -84,6 +86,7 @@ struct ControlFixture {
     QString programFolder;
     QString workFolder;
     RecordingOpener opener;
+    FixedClock clock;
     std::unique_ptr<ProjectBook> book;
     std::unique_ptr<FakeView> view;
     std::unique_ptr<WindowControl> control;

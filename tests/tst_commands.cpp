@@ -69,6 +69,11 @@ private slots:
     void viewModes();
     void modeCommandBooksRun_data();
     void modeCommandBooksRun();
+    void runOnMonitor();
+    void failedStart_data();
+    void failedStart();
+    void deletion_data();
+    void deletion();
     void newProjectIsTimed();
     void newProjectWithBadNumber();
     void changeThirdProject();
@@ -162,13 +167,129 @@ void TestCommands::modeCommandBooksRun()
     run(f, {"Zeitnahme starten", "tick", "tick", "tick", "tick", "tick", command});
     // Booked 10, counter 11 + 5 ticks = 16: up(16, 5) = 20, on disk at once.
     QCOMPARE(f.cell(4, 2), std::string("20"));
-    QCOMPARE(f.book->minzaehler, 0);
+    QCOMPARE(f.book->minzaehler(), 0);
     QVERIFY(!f.view->timerOn);
     QVERIFY(!f.view->panels[View::Panel::GMonitor]);
     QVERIFY(ControlFixture::read(f.gridFile()).contains(QByteArray("\x03" "20#", 4)));
     // Another command books nothing more.
     run(f, {"starten"});
     QCOMPARE(f.cell(4, 2), std::string("20"));
+}
+
+// The monitor panel of a run: the project's figures at the start, the run's
+// minutes and billing time at every tick, the clock only at those moments.
+void TestCommands::runOnMonitor()
+{
+    ControlFixture f;
+    start(f);
+    f.view->selected = 1;
+    f.view->clock = "09:05:12 MEZ";
+    f.view->panelLog.clear();
+    run(f, {"Zeitnahme starten"});
+    FakeView &v = *f.view;
+    QCOMPARE(v.labels[View::Label::LPName], std::string("P2"));
+    QCOMPARE(v.labels[View::Label::bisher], std::string("10"));
+    QCOMPARE(v.labels[View::Label::Takte], std::string("5"));
+    QCOMPARE(v.labels[View::Label::LSumRund], std::string("15"));
+    QCOMPARE(v.labels[View::Label::ActTime], std::string("1"));
+    QCOMPARE(v.labels[View::Label::SumTime], std::string("15"));
+    QCOMPARE(v.labels[View::Label::Uhrzeit], std::string("09:05"));
+    QVERIFY(v.timerOn);
+    QCOMPARE(v.panelLog, std::vector<std::string>({"-GNeuGroup", "+GMonitor", "-GAuswGroup"}));
+
+    // The clock label follows the clock only at ticks.
+    v.clock = "10:00:00";
+    QCOMPARE(v.labels[View::Label::Uhrzeit], std::string("09:05"));
+    v.clock = "1:02";
+    run(f, {"tick", "tick", "tick", "tick", "tick"});
+    QCOMPARE(v.labels[View::Label::Uhrzeit], std::string("1:02"));
+    QCOMPARE(v.labels[View::Label::ActTime], std::string("5"));
+    QCOMPARE(v.labels[View::Label::SumTime], std::string("30")); // counter 16
+    QCOMPARE(v.labels[View::Label::bisher], std::string("10"));
+}
+
+// A start stops at its failing step; the steps before it stay done.
+void TestCommands::failedStart_data()
+{
+    QTest::addColumn<QByteArray>("taktRund");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("nameShown");
+    QTest::newRow("work unit not a number")
+        << QByteArray("abc") << "'abc' is not a valid integer value" << "Projektname";
+    QTest::newRow("work unit 0") << QByteArray("0") << "Division by zero" << "P1";
+}
+
+void TestCommands::failedStart()
+{
+    QFETCH(QByteArray, taktRund);
+    QFETCH(QString, message);
+    QFETCH(QString, nameShown);
+    ControlFixture f;
+    f.writeFiles(1);
+    QByteArray grid = ControlFixture::read(f.gridFile());
+    grid.replace("\x02" "5#", char(taktRund.size() + 1) + taktRund + '#');
+    ControlFixture::write(f.gridFile(), grid);
+    f.control->FormActivate();
+    f.view->panelLog.clear();
+
+    run(f, {"Zeitnahme starten"});
+    FakeView &v = *f.view;
+    QCOMPARE(v.errors, std::vector<std::string>{message.toStdString()});
+    QCOMPARE(QString::fromStdString(v.labels[View::Label::LPName]), nameShown);
+    QCOMPARE(v.labels[View::Label::SumTime], std::string("00:00"));
+    QCOMPARE(v.labels[View::Label::Uhrzeit], std::string("00:00"));
+    QVERIFY(!v.timerOn);
+    QVERIFY(v.panelLog.empty());
+    QVERIFY(!f.book->runActive());
+    QVERIFY(!QFile::exists(f.workFolder + "taktomat.lauf"));
+    // Nothing to book: stopping, saving and closing go on working.
+    run(f, {"starten"});
+    QCOMPARE(v.errors.size(), std::size_t(1));
+    QCOMPARE(f.cell(4, 1), std::string("10"));
+    QVERIFY(f.control->FormClose());
+}
+
+// "Projekt löschen": the question first, then the deletion of the selected
+// project; the list comes back with no selection.
+void TestCommands::deletion_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("remaining");
+
+    QTest::newRow("OK") << 1 << true << true << QStringList{"P1", "P3"};
+    QTest::newRow("Cancel") << 1 << false << true << QStringList{"P1", "P2", "P3"};
+    QTest::newRow("no selection") << -1 << true << false << QStringList{"P1", "P2", "P3"};
+}
+
+void TestCommands::deletion()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, remaining);
+
+    ControlFixture f;
+    start(f);
+    run(f, {"l\xC3\xB6schen"});
+    f.view->selected = selected;
+    f.view->answers = {answer};
+    run(f, {"Projekt l\xC3\xB6schen"});
+    FakeView &v = *f.view;
+    QCOMPARE(v.questions.size(), std::size_t(asked ? 1 : 0));
+    if (asked) {
+        QCOMPARE(v.questions[0].caption, std::string("Anfrage"));
+        QCOMPARE(v.questions[0].text, std::string("Projekt \"P2\" l\xF6schen?"));
+    }
+    QCOMPARE(listNames(v), remaining);
+    QCOMPARE(f.book->panzahl, remaining.size());
+    const bool deleted = remaining.size() < 3;
+    QCOMPARE(v.selected, deleted ? -1 : selected);
+    // The deletion reaches the table file with the next save only.
+    QVERIFY(ControlFixture::read(f.gridFile()).contains("P2"));
+    run(f, {"starten"});
+    QCOMPARE(ControlFixture::read(f.gridFile()).contains("P2"), !deleted);
 }
 
 void TestCommands::newProjectIsTimed()
@@ -185,7 +306,7 @@ void TestCommands::newProjectIsTimed()
         QCOMPARE(f.cell(c, 4), std::string(row[c]));
     QCOMPARE(f.view->selected, 3);
     QVERIFY(f.book->runActive());
-    QCOMPARE(f.book->minzaehler, 2);
+    QCOMPARE(f.book->minzaehler(), 2);
     QCOMPARE(f.view->labels[View::Label::SumTime], std::string("30"));
     run(f, {"BREAK"});
     QCOMPARE(f.cell(4, 4), std::string("10"));
@@ -291,7 +412,7 @@ void TestCommands::onTopAndHelpDuringRun()
     run(f, {"stay on top", "Hilfe / Info", "stay on top", "tick"});
     QVERIFY(f.book->runActive());
     QVERIFY(f.view->timerOn);
-    QCOMPARE(f.book->minzaehler, 13);
+    QCOMPARE(f.book->minzaehler(), 13);
     QCOMPARE(ControlFixture::read(f.gridFile()), onDisk);
     QCOMPARE(f.opener.opened, std::vector<std::string>{(f.workFolder + "taktomathilfe.html").toStdString()});
     QVERIFY(f.view->panels[View::Panel::GMonitor]);

@@ -96,13 +96,13 @@ void TestDayOfTicks::dayOfTicks()
                                  .arg(QString::fromStdString(v.labels[View::Label::ActTime]))
                                  .arg(QString::fromStdString(v.labels[View::Label::SumTime]))));
     }
-    QCOMPARE(f.book->minzaehler, booked + 1 + 1440);
+    QCOMPARE(f.book->minzaehler(), booked + 1 + 1440);
     QCOMPARE(QString::fromStdString(v.labels[View::Label::SumTime]), sumTime);
     QCOMPARE(QString::fromStdString(f.cell(4, 1)), QString::number(booked)); // not booked yet
 
     f.control->BBreakClick();
     QCOMPARE(QString::fromStdString(f.cell(4, 1)), books);
-    QCOMPARE(f.book->minzaehler, 0);
+    QCOMPARE(f.book->minzaehler(), 0);
     QVERIFY(!f.view->timerOn);
     QCOMPARE(ControlFixture::read(f.gridFile()), oneProject("Tag", taktRund, sumRund, books.toInt()));
 

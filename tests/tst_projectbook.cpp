@@ -1,16 +1,16 @@
-#include "fakeview.h"
 #include "projectbook.h"
+#include "systemclock.h"
 #include "taktomaterror.h"
 
 #include <QtTest>
 
-using View = MainWindowView;
+#include <cstdlib>
 
 namespace {
 
 // A book whose rows 1..n hold the given names, with work unit 5, step 15 and
-// 10 booked minutes each, listed in the view.
-ProjectBook bookWith(const QStringList &names, FakeView &view)
+// 10 booked minutes each.
+ProjectBook bookWith(const QStringList &names)
 {
     ProjectBook book;
     for (int i = 0; i < names.size(); ++i) {
@@ -22,9 +22,33 @@ ProjectBook bookWith(const QStringList &names, FakeView &view)
         book.PTabelle.setCell(4, r, "10");
     }
     book.panzahl = names.size();
-    book.listboxfuellen(view);
     return book;
 }
+
+QStringList names(const std::vector<std::string> &items)
+{
+    QStringList list;
+    for (const auto &item : items)
+        list << QString::fromStdString(item);
+    return list;
+}
+
+// What the monitor panel shows after a sequence of operations: each label's
+// last text, "-" for a label no operation set.
+struct Monitor {
+    QString LPName = "-", bisher = "-", Takte = "-", LSumRund = "-", ActTime = "-", SumTime = "-";
+
+    void show(const MonitorTexts &t)
+    {
+        const std::pair<QString *, const std::optional<std::string> *> labels[] = {
+            {&LPName, &t.LPName},     {&bisher, &t.bisher},   {&Takte, &t.Takte},
+            {&LSumRund, &t.LSumRund}, {&ActTime, &t.ActTime}, {&SumTime, &t.SumTime}};
+        for (const auto &[shown, text] : labels) {
+            if (*text)
+                *shown = QString::fromStdString(**text);
+        }
+    }
+};
 
 QStringList rowNames(const ProjectBook &book, int rows)
 {
@@ -55,6 +79,7 @@ private slots:
     void startFailures();
     void bookingWithoutRun();
     void tickWithoutRun();
+    void systemClock();
 };
 
 void TestProjectBook::table()
@@ -91,26 +116,22 @@ void TestProjectBook::aktPInTabelle()
 
 void TestProjectBook::listboxfuellen()
 {
-    FakeView view;
-    ProjectBook book = bookWith({"a", "b", "c"}, view);
-    view.selected = 1;
-    book.listboxfuellen(view);
-    QCOMPARE(listNames(view), QStringList({"a", "b", "c"}));
-    QCOMPARE(view.selected, -1);
+    ProjectBook book = bookWith({"a", "b", "c"});
+    book.PTabelle.setCell(1, 4, "not a project");
+    QCOMPARE(names(book.listboxfuellen()), QStringList({"a", "b", "c"}));
 
     for (int count : {0, -3}) {
         book.panzahl = count;
-        book.listboxfuellen(view);
-        QVERIFY(view.list.empty());
+        QVERIFY(book.listboxfuellen().empty());
     }
 
     // 999 projects and one more: row 1000 is past the nominal row count and
     // listed like the others.
     book.panzahl = 1000;
     book.PTabelle.setCell(1, 1000, "tausend");
-    book.listboxfuellen(view);
-    QCOMPARE(view.list.size(), std::size_t(1000));
-    QCOMPARE(view.list.back(), std::string("tausend"));
+    const auto items = book.listboxfuellen();
+    QCOMPARE(items.size(), std::size_t(1000));
+    QCOMPARE(items.back(), std::string("tausend"));
 }
 
 void TestProjectBook::musteranlegen()
@@ -128,66 +149,63 @@ void TestProjectBook::musteranlegen()
 void TestProjectBook::deletion_data()
 {
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("numbers"); // column 0 as loaded; empty: 1, 2, ...
+    QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("remaining");
-    QTest::addColumn<bool>("asked");
 
-    QTest::newRow("last row") << QStringList{"a", "b", "c"} << 2 << true
-                              << QStringList{"a", "b"} << true;
-    QTest::newRow("first of three") << QStringList{"a", "b", "c"} << 0 << true
-                                    << QStringList{"b", "c"} << true;
-    QTest::newRow("only project") << QStringList{"a"} << 0 << true << QStringList{} << true;
+    QTest::newRow("last row") << QStringList{"a", "b", "c"} << QStringList{} << 3
+                              << QStringList{"a", "b"};
+    QTest::newRow("first of three") << QStringList{"a", "b", "c"} << QStringList{} << 1
+                                    << QStringList{"b", "c"};
+    QTest::newRow("only project") << QStringList{"a"} << QStringList{} << 1 << QStringList{};
     QTest::newRow("empty name moves up as a blank")
-        << QStringList{"a", "", "c"} << 0 << true << QStringList{" ", "c"} << true;
-    QTest::newRow("cancel") << QStringList{"a", "b", "c"} << 1 << false
-                            << QStringList{"a", "b", "c"} << true;
-    QTest::newRow("no selection") << QStringList{"a", "b"} << -1 << true
-                                  << QStringList{"a", "b"} << false;
-    QTest::newRow("no projects") << QStringList{} << -1 << true << QStringList{} << false;
+        << QStringList{"a", "", "c"} << QStringList{} << 1 << QStringList{" ", "c"};
+    // A hand-edited table file: every row is numbered afresh from 1, the
+    // rows above the deleted one too.
+    QTest::newRow("numbers edited by hand")
+        << QStringList{"a", "b", "c"} << QStringList{"7", "8", "9"} << 2 << QStringList{"a", "c"};
+    // No list entry selected (row 0), or a row past the projects: nothing
+    // is deleted, and no project moves into row 0.
+    QTest::newRow("no selection") << QStringList{"a", "b"} << QStringList{} << 0
+                                  << QStringList{"a", "b"};
+    QTest::newRow("past the projects") << QStringList{"a", "b"} << QStringList{} << 3
+                                       << QStringList{"a", "b"};
+    QTest::newRow("no projects") << QStringList{} << QStringList{} << 0 << QStringList{};
 }
 
 void TestProjectBook::deletion()
 {
     QFETCH(QStringList, names);
-    QFETCH(int, selected);
-    QFETCH(bool, answer);
+    QFETCH(QStringList, numbers);
+    QFETCH(int, row);
     QFETCH(QStringList, remaining);
-    QFETCH(bool, asked);
 
-    FakeView view;
-    ProjectBook book = bookWith(names, view);
-    view.selected = selected;
-    view.answers = {answer};
-    book.BDeleteClick(view);
+    ProjectBook book = bookWith(names);
+    for (int i = 0; i < numbers.size(); ++i)
+        book.PTabelle.setCell(0, i + 1, numbers[i].toStdString());
+    QCOMPARE(book.holdsProject(row), row >= 1 && row <= names.size());
+    book.deleteProject(row);
 
-    QCOMPARE(view.questions.size(), std::size_t(asked ? 1 : 0));
     QCOMPARE(book.panzahl, remaining.size());
     QCOMPARE(rowNames(book, remaining.size()), remaining);
-    for (int r = 1; r <= book.panzahl; ++r)
-        QCOMPARE(book.PTabelle.cell(0, r), std::to_string(r));
+    QCOMPARE(::names(book.listboxfuellen()), remaining);
     if (remaining.size() < names.size()) {
-        // The row that fell free is empty, the list refilled with no selection.
+        for (int r = 1; r <= book.panzahl; ++r)
+            QCOMPARE(book.PTabelle.cell(0, r), std::to_string(r));
+        // The row that fell free is empty.
         for (int c = 0; c < 5; ++c)
             QCOMPARE(book.PTabelle.cell(c, names.size()), std::string());
-        QCOMPARE(listNames(view), remaining);
-        QCOMPARE(view.selected, -1);
-    } else {
-        QCOMPARE(listNames(view), names);
-        QCOMPARE(view.selected, selected);
     }
-    QVERIFY(book.PTabelle.cell(1, 0).empty());
+    for (int c = 0; c < 5; ++c)
+        QVERIFY(book.PTabelle.cell(c, 0).empty());
 }
 
 void TestProjectBook::deletionQuestion()
 {
-    FakeView view;
-    ProjectBook book = bookWith({"Alpha", "Beta"}, view);
-    view.selected = 1;
-    book.BDeleteClick(view);
-    QCOMPARE(view.questions.size(), std::size_t(1));
-    QCOMPARE(view.questions[0].caption, std::string("Anfrage"));
-    QCOMPARE(view.questions[0].text, std::string("Projekt \"Beta\" l\xF6schen?"));
+    ProjectBook book = bookWith({"Alpha", "Beta"});
+    book.PTabelle.setCell(1, 2, "B\xF6se \"x\""); // the name's bytes as the table holds them
+    QCOMPARE(book.deleteQuestion(1), std::string("Projekt \"Alpha\" l\xF6schen?"));
+    QCOMPARE(book.deleteQuestion(2), std::string("Projekt \"B\xF6se \"x\"\" l\xF6schen?"));
 }
 
 void TestProjectBook::run_data()
@@ -221,6 +239,10 @@ void TestProjectBook::run_data()
     QTest::newRow("1/10/30 tick 8") << "1" << 10 << 30 << 8 << 10 << "8" << "30" << "10";
     QTest::newRow("1/10/30 tick 9") << "1" << 10 << 30 << 9 << 11 << "9" << "30" << "20";
     QTest::newRow("1/10/30 tick 29") << "1" << 10 << 30 << 29 << 31 << "29" << "60" << "40";
+    // A work unit that does not divide the step: up to the work unit first
+    // (counter 11 -> 20), then to the step (-> 30).
+    QTest::newRow("0/10/15 start") << "0" << 10 << 15 << 0 << 1 << "1" << "15" << "10";
+    QTest::newRow("0/10/15 tick 10") << "0" << 10 << 15 << 10 << 11 << "10" << "30" << "20";
     // Work unit 1, step 1.
     QTest::newRow("0/1/1 start") << "0" << 1 << 1 << 0 << 1 << "1" << "1" << "1";
     QTest::newRow("0/1/1 tick 1") << "0" << 1 << 1 << 1 << 2 << "1" << "2" << "2";
@@ -243,54 +265,54 @@ void TestProjectBook::run()
     QFETCH(QString, sumTime);
     QFETCH(QString, books);
 
-    FakeView view;
-    ProjectBook book = bookWith({"erstes", "Projekt"}, view);
+    ProjectBook book = bookWith({"erstes", "Projekt"});
     book.PTabelle.setCell(2, 2, std::to_string(taktRund));
     book.PTabelle.setCell(3, 2, std::to_string(sumRund));
     book.PTabelle.setCell(4, 2, booked.toStdString());
-    view.selected = 1;
 
-    book.BWeiterClick(view);
-    for (int i = 0; i < ticks; ++i)
-        book.Timer1Timer(view);
-    QCOMPARE(book.minzaehler, minzaehler);
-    QCOMPARE(QString::fromStdString(view.labels[View::Label::ActTime]), actTime);
-    QCOMPARE(QString::fromStdString(view.labels[View::Label::SumTime]), sumTime);
-    QVERIFY(view.timerOn);
+    const std::int64_t start = 1765700000;
+    Monitor monitor;
+    monitor.show(book.takeProject(1));
+    monitor.show(book.startRun(start));
+    for (int i = 1; i <= ticks; ++i)
+        monitor.show(book.Timer1Timer(start + 60 * i));
+    QVERIFY(book.runActive());
+    QCOMPARE(book.minzaehler(), minzaehler);
+    QCOMPARE(book.run()->minzaehler, minzaehler);
+    QCOMPARE(monitor.ActTime, actTime);
+    QCOMPARE(monitor.SumTime, sumTime);
+    // The run is dated by the clock; its minutes come from the ticks alone.
+    QCOMPARE(book.run()->startTime, start);
+    QCOMPARE(book.run()->lastTick, start + 60 * ticks);
 
-    book.minutenbuchen(view);
+    book.minutenbuchen();
     QCOMPARE(QString::fromStdString(book.PTabelle.cell(4, 2)), books);
-    QCOMPARE(book.minzaehler, 0);
-    QVERIFY(!view.timerOn);
+    QCOMPARE(book.minzaehler(), 0);
+    QVERIFY(!book.runActive());
     QCOMPARE(book.PTabelle.cell(4, 1), std::string("10")); // the other row is untouched
 }
 
 void TestProjectBook::runStart()
 {
-    FakeView view;
-    ProjectBook book = bookWith({"Alpha"}, view);
-    view.selected = 0;
-    view.timerOn = false;
-    view.clock = "09:05:12 MEZ";
-    view.panelLog.clear();
-    book.BWeiterClick(view);
+    ProjectBook book = bookWith({"Alpha", "Beta"});
+    book.PTabelle.setCell(4, 2, " $b");
+    Monitor monitor;
+    monitor.show(book.takeProject(1));
+    // The project as its row holds it, the booked minutes as read.
+    QCOMPARE(monitor.LPName, QString("Beta"));
+    QCOMPARE(monitor.bisher, QString("11"));
+    QCOMPARE(monitor.Takte, QString("5"));
+    QCOMPARE(monitor.LSumRund, QString("15"));
+    QCOMPARE(monitor.ActTime, QString("1"));
+    QCOMPARE(monitor.SumTime, QString("-"));
+    QCOMPARE(book.AktP.PNr, 2);
+    QVERIFY(!book.runActive());
 
-    QCOMPARE(view.labels[View::Label::LPName], std::string("Alpha"));
-    QCOMPARE(view.labels[View::Label::bisher], std::string("10"));
-    QCOMPARE(view.labels[View::Label::Takte], std::string("5"));
-    QCOMPARE(view.labels[View::Label::LSumRund], std::string("15"));
-    QCOMPARE(view.labels[View::Label::Uhrzeit], std::string("09:05"));
-    QCOMPARE(book.AktP.PNr, 1);
-    QCOMPARE(book.AktP.PMinuten, 11);
-    QVERIFY(view.timerOn);
-    QCOMPARE(view.panelLog, std::vector<std::string>({"-GNeuGroup", "+GMonitor", "-GAuswGroup"}));
-
-    // The clock label follows the clock only at ticks.
-    view.clock = "10:00:00";
-    QCOMPARE(view.labels[View::Label::Uhrzeit], std::string("09:05"));
-    view.clock = "1:02";
-    book.Timer1Timer(view);
-    QCOMPARE(view.labels[View::Label::Uhrzeit], std::string("1:02"));
+    monitor.show(book.startRun(1765700000));
+    QCOMPARE(monitor.SumTime, QString("15"));
+    // The minute in which the run starts counts in full.
+    const TimingRun expected{2, "Beta", 11, 5, 15, 12, 1765700000, 1765700000};
+    QVERIFY(*book.run() == expected);
 }
 
 void TestProjectBook::startFailures_data()
@@ -317,47 +339,89 @@ void TestProjectBook::startFailures()
     QFETCH(QString, message);
     QFETCH(QString, aktpName);
 
-    FakeView view;
-    ProjectBook book = bookWith({"Alpha"}, view);
+    ProjectBook book = bookWith({"Alpha"});
     book.PTabelle.setCell(2, 1, taktRund.toStdString());
     book.PTabelle.setCell(3, 1, sumRund.toStdString());
-    view.selected = selected;
-    view.timerOn = false;
-    view.panels[View::Panel::GMonitor] = false;
 
+    // The start as the window runs it: the project, then the run. A cell that
+    // is no number ends it in the first step, a work unit or step of 0 in the
+    // second, with the project's labels already shown.
+    Monitor monitor;
+    bool projectTaken = false;
     try {
-        book.BWeiterClick(view);
+        monitor.show(book.takeProject(selected));
+        projectTaken = true;
+        monitor.show(book.startRun(1765700000));
         QFAIL("no error raised");
     } catch (const TaktomatError &e) {
         QCOMPARE(QString::fromStdString(e.message()), message);
     }
     QCOMPARE(QString::fromStdString(book.AktP.PName), aktpName);
-    // The counter has not moved, so nothing is booked afterwards, and the
-    // timer and the panels are as they were.
-    QCOMPARE(book.minzaehler, 0);
-    QVERIFY(!view.timerOn);
-    QVERIFY(!view.panels[View::Panel::GMonitor]);
-    book.minutenbuchen(view);
+    QCOMPARE(projectTaken, message == "Division by zero");
+    QCOMPARE(monitor.LPName, projectTaken ? QString("Alpha") : QString("-"));
+    QCOMPARE(monitor.ActTime, projectTaken ? QString("1") : QString("-"));
+    QCOMPARE(monitor.SumTime, QString("-"));
+    // No run, so nothing is counted or booked afterwards.
+    QVERIFY(!book.runActive());
+    QCOMPARE(book.minzaehler(), 0);
+    monitor.show(book.Timer1Timer(1765700060));
+    QCOMPARE(monitor.SumTime, QString("-"));
+    book.minutenbuchen();
     QCOMPARE(book.PTabelle.cell(4, 1), std::string("10"));
 }
 
 void TestProjectBook::bookingWithoutRun()
 {
-    FakeView view;
-    ProjectBook book = bookWith({"Alpha"}, view);
+    ProjectBook book = bookWith({"Alpha"});
     book.PTabelle.setCell(4, 1, "  7");
-    book.minutenbuchen(view);
+    book.AktP = {"Alpha", 7, 5, 15, 1};
+    book.minutenbuchen();
     QCOMPARE(book.PTabelle.cell(4, 1), std::string("  7"));
-    QVERIFY(!view.timerOn);
+    // Booked once: a second booking finds no run.
+    book.takeProject(0);
+    book.startRun(1765700000);
+    book.minutenbuchen();
+    QCOMPARE(book.PTabelle.cell(4, 1), std::string("10"));
+    book.PTabelle.setCell(4, 1, "  7");
+    book.minutenbuchen();
+    QCOMPARE(book.PTabelle.cell(4, 1), std::string("  7"));
 }
 
 void TestProjectBook::tickWithoutRun()
 {
-    FakeView view;
     ProjectBook book; // AktP holds no project: work unit 0
-    book.Timer1Timer(view);
-    QCOMPARE(book.minzaehler, 0);
-    QCOMPARE(view.labels[View::Label::SumTime], std::string("00:00"));
+    Monitor monitor;
+    monitor.show(book.Timer1Timer(1765700000));
+    QCOMPARE(book.minzaehler(), 0);
+    QCOMPARE(monitor.ActTime, QString("-"));
+    QCOMPARE(monitor.SumTime, QString("-"));
+}
+
+// The program's clock: seconds since 1970 as the system counts them, and the
+// calendar time of a moment in the user's time zone.
+void TestProjectBook::systemClock()
+{
+    const SystemClock clock;
+    QVERIFY(qAbs(clock.now() - QDateTime::currentSecsSinceEpoch()) <= 2);
+
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    // 2025-12-14 08:13:20 UTC is 09:13:20 in Berlin (winter time), and
+    // 2025-07-01 12:00:00 UTC is 14:00 (summer time).
+    const std::tm winter = clock.localTime(1765700000);
+    const std::tm summer = clock.localTime(1751371200);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    ::tzset();
+    QCOMPARE(winter.tm_year + 1900, 2025);
+    QCOMPARE(winter.tm_mon + 1, 12);
+    QCOMPARE(winter.tm_mday, 14);
+    QCOMPARE(winter.tm_hour, 9);
+    QCOMPARE(winter.tm_min, 13);
+    QCOMPARE(summer.tm_hour, 14);
 }
 
 QTEST_APPLESS_MAIN(TestProjectBook)

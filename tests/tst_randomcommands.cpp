@@ -764,8 +764,8 @@ private:
             return m_m.running ? "the run is not going" : "a run is going";
         if (v.timerOn != m_m.running)
             return v.timerOn ? "the timer is on without a run" : "the timer is off during a run";
-        if (b.minzaehler != (m_m.running ? m_m.counter : 0))
-            return "minzaehler " + str(b.minzaehler) + ", expected " +
+        if (b.minzaehler() != (m_m.running ? m_m.counter : 0))
+            return "minzaehler " + str(b.minzaehler()) + ", expected " +
                    str(m_m.running ? m_m.counter : 0);
         if (m_m.running && (!v.panels.at(Panel::GMonitor) || v.panels.at(Panel::GAuswGroup) ||
                             v.panels.at(Panel::GNeuGroup)))

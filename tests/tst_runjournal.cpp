@@ -18,24 +18,26 @@ private slots:
     void mismatchBooksNothing_data();
     void mismatchBooksNothing();
     void savedButNotRemoved();
+    void earlierJournals_data();
+    void earlierJournals();
     void idleWritesNoJournal();
     void unwritableJournal();
 };
 
 namespace {
 
-RunJournal sample()
+TimingRun sample()
 {
-    RunJournal j;
-    j.row = 2;
-    j.name = std::string("B\xF6se #\n\0x", 9);
-    j.taktRund = 5;
-    j.sumRund = 15;
-    j.bisher = 10;
-    j.minzaehler = 14;
-    j.startTime = 1765700000;
-    j.lastTick = 1765700180;
-    return j;
+    TimingRun run;
+    run.row = 2;
+    run.name = std::string("B\xF6se #\n\0x", 9);
+    run.TaktRund = 5;
+    run.SumRund = 15;
+    run.bisher = 10;
+    run.minzaehler = 14;
+    run.startTime = 1765700000;
+    run.lastTick = 1765700180;
+    return run;
 }
 
 } // namespace
@@ -45,6 +47,21 @@ void TestRunJournal::roundTrip()
     const auto parsed = parseRunJournal(runJournalBytes(sample()));
     QVERIFY(parsed.has_value());
     QVERIFY(*parsed == sample());
+
+    // What the program writes: the run as the book holds it, dated by its clock.
+    ControlFixture f;
+    f.writeFiles(3);
+    f.control->FormActivate();
+    f.view->selected = 1;
+    f.clock.seconds = 1765700000;
+    f.control->BWeiterClick();
+    f.clock.seconds += 61;
+    f.control->Timer1Timer();
+    const auto written = parseRunJournal(ControlFixture::read(f.workFolder + "taktomat.lauf").toStdString());
+    QVERIFY(written.has_value());
+    QVERIFY(*written == *f.book->run());
+    const TimingRun expected{2, "P2", 10, 5, 15, 12, 1765700000, 1765700061};
+    QVERIFY(*written == expected);
 }
 
 void TestRunJournal::damaged_data()
@@ -175,6 +192,60 @@ void TestRunJournal::savedButNotRemoved()
     QVERIFY(f.view->informations.empty());
     f.control->shutdown();
     QVERIFY(!QFile::exists(journal));
+}
+
+// Journals as the program writes them, from a run that a crash ended; the
+// bytes are kept here as they are, so every later version still books them.
+void TestRunJournal::earlierJournals_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QByteArray>("bookedBefore"); // column 4 of row 2 ("P2")
+    QTest::addColumn<QString>("booked");
+    QTest::addColumn<bool>("reported");
+
+    // Booked 10, work unit 5: the counter started at 11 and reached 15 after
+    // four ticks; up(15, 5) = 15.
+    QTest::newRow("four ticks")
+        << QByteArray("Taktomat-Lauf 1\nzeile=2\nname=5032\narbeitseinheit=5\nsummenrundung=15\n"
+                      "bisher=10\nminzaehler=15\nstart=1765700000\nletzter=1765700240\n"
+                      "pruefsumme=19a7cb52\n")
+        << QByteArray("10") << "15" << true;
+    // Booked -1: the counter started at 0, so the run books nothing and the
+    // row keeps -1; nothing to tell the user either.
+    QTest::newRow("booked -1, killed before the first tick")
+        << QByteArray("Taktomat-Lauf 1\nzeile=2\nname=5032\narbeitseinheit=5\nsummenrundung=15\n"
+                      "bisher=-1\nminzaehler=0\nstart=1765700000\nletzter=1765700000\n"
+                      "pruefsumme=5d817fed\n")
+        << QByteArray("-1") << "-1" << false;
+}
+
+void TestRunJournal::earlierJournals()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QByteArray, bookedBefore);
+    QFETCH(QString, booked);
+    QFETCH(bool, reported);
+
+    ControlFixture f;
+    f.writeFiles(3);
+    QByteArray grid = ControlFixture::read(f.gridFile());
+    const QByteArray cell = "\x03" "10#";
+    grid.replace(grid.indexOf(cell, grid.indexOf("\x03P2#")), cell.size(),
+                 char(bookedBefore.size() + 1) + bookedBefore + '#');
+    f.write(f.gridFile(), grid);
+    const QString path = f.workFolder + "taktomat.lauf";
+    f.write(path, journal);
+
+    f.control->FormActivate();
+    QCOMPARE(QString::fromStdString(f.cell(4, 2)), booked);
+    QCOMPARE(f.cell(4, 1), std::string("10"));
+    QCOMPARE(f.view->informations.size(), std::size_t(reported ? 1 : 0));
+    QVERIFY(!QFile::exists(path + ".bak"));
+    f.control->shutdown();
+    QVERIFY(!QFile::exists(path));
+    f.restart();
+    f.control->FormActivate();
+    QCOMPARE(QString::fromStdString(f.cell(4, 2)), booked);
 }
 
 void TestRunJournal::idleWritesNoJournal()

@@ -1,4 +1,3 @@
-#include "fakeview.h"
 #include "filesituations.h"
 #include "inifile.h"
 #include "settingsfile.h"
@@ -9,8 +8,6 @@
 
 #include <climits>
 
-using MenuItem = MainWindowView::MenuItem;
-
 namespace
 {
 
@@ -20,24 +17,29 @@ QByteArray allKeys(const QByteArray &value)
            "\r\n[ontop]\r\nchecked=" + value + "\r\n";
 }
 
-QString writeError(const FakeView &view, std::int32_t panzahl, const QString &path)
+QString writeError(const Settings &settings, const QString &path)
 {
     try {
-        inischreiben(view, panzahl, path.toStdString());
+        inischreiben(settings, path.toStdString());
     } catch (const TaktomatError &e) {
         return QString::fromStdString(e.message());
     }
     return QString();
 }
 
-// A view that holds none of the values the settings file can give.
-FakeView strangerView()
+Settings settings(std::int32_t top, std::int32_t left, std::int32_t count, bool onTop)
 {
-    FakeView view;
-    view.top = 1;
-    view.left = 2;
-    view.checks[MenuItem::StayonTop] = false;
-    return view;
+    Settings s;
+    s.top = top;
+    s.left = left;
+    s.count = count;
+    s.onTop = onTop;
+    return s;
+}
+
+Settings read(const QString &path)
+{
+    return inilesen(path.toStdString());
 }
 
 } // namespace
@@ -64,8 +66,7 @@ void TestSettingsFile::newFile()
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/projzeit.ini";
-    FakeView view; // top 218, left 505, "stay on top" checked
-    QCOMPARE(writeError(view, 3, path), QString());
+    QCOMPARE(writeError(settings(218, 505, 3, true), path), QString());
     QCOMPARE(fileBytes(path), QByteArray("[pos]\r\ntop=218\r\nleft=505\r\n"
                                          "[panzahl]\r\nanz=3\r\n"
                                          "[ontop]\r\nchecked=1\r\n"));
@@ -120,21 +121,15 @@ void TestSettingsFile::keepsOtherLines()
     QTemporaryDir dir;
     const QString path = dir.path() + "/projzeit.ini";
     QVERIFY(writeFileBytes(path, before));
-    FakeView view;
-    view.top = 5;
-    view.left = -7;
-    view.checks[MenuItem::StayonTop] = false;
-    QCOMPARE(writeError(view, 2, path), QString());
+    QCOMPARE(writeError(settings(5, -7, 2, false), path), QString());
     QCOMPARE(fileBytes(path), after);
 
     // What was written reads back.
-    FakeView reread = strangerView();
-    std::int32_t panzahl = 0;
-    inilesen(reread, panzahl, path.toStdString());
+    const Settings reread = read(path);
     QCOMPARE(reread.top, 5);
     QCOMPARE(reread.left, -7);
-    QCOMPARE(panzahl, 2);
-    QCOMPARE(reread.checks[MenuItem::StayonTop], false);
+    QCOMPARE(reread.count, 2);
+    QCOMPARE(reread.onTop, false);
 }
 
 void TestSettingsFile::reading_data()
@@ -178,15 +173,11 @@ void TestSettingsFile::reading()
     const QString path = dir.path() + "/projzeit.ini";
     if (exists)
         QVERIFY(writeFileBytes(path, file));
-    FakeView view = strangerView();
-    std::int32_t panzahl = 99;
-    inilesen(view, panzahl, path.toStdString());
-    QCOMPARE(view.top, top);
-    QCOMPARE(view.left, left);
-    QCOMPARE(panzahl, anz);
-    QCOMPARE(view.checks[MenuItem::StayonTop], checked);
-    // The check mark only: whether the window stays on top is not touched.
-    QCOMPARE(view.stayOnTop, true);
+    const Settings got = read(path);
+    QCOMPARE(got.top, top);
+    QCOMPARE(got.left, left);
+    QCOMPARE(got.count, anz);
+    QCOMPARE(got.onTop, checked);
 }
 
 void TestSettingsFile::roundTrip_data()
@@ -209,23 +200,17 @@ void TestSettingsFile::roundTrip()
 
     QTemporaryDir dir;
     const QString path = dir.path() + "/projzeit.ini";
-    FakeView view;
-    view.top = top;
-    view.left = left;
-    view.checks[MenuItem::StayonTop] = checked;
-    QCOMPARE(writeError(view, anz, path), QString());
+    QCOMPARE(writeError(settings(top, left, anz, checked), path), QString());
     const QByteArray written = fileBytes(path);
 
-    FakeView reread = strangerView();
-    std::int32_t panzahl = 99;
-    inilesen(reread, panzahl, path.toStdString());
+    const Settings reread = read(path);
     QCOMPARE(reread.top, top);
     QCOMPARE(reread.left, left);
-    QCOMPARE(panzahl, anz);
-    QCOMPARE(reread.checks[MenuItem::StayonTop], checked);
+    QCOMPARE(reread.count, anz);
+    QCOMPARE(reread.onTop, checked);
 
     // Writing the same values over the file changes no byte.
-    QCOMPARE(writeError(reread, panzahl, path), QString());
+    QCOMPARE(writeError(reread, path), QString());
     QCOMPARE(fileBytes(path), written);
 }
 
@@ -243,16 +228,13 @@ void TestSettingsFile::writeFailures()
     if (!save.skipReason.isEmpty())
         QSKIP(qPrintable(save.skipReason));
 
-    FakeView view;
-    QCOMPARE(writeError(view, 3, save.path), "Unable to write to " + save.path);
+    QCOMPARE(writeError(settings(218, 505, 3, true), save.path), "Unable to write to " + save.path);
     QCOMPARE(folderEntries(save.folder), save.entriesBefore);
     if (save.hadOldFile) {
         QCOMPARE(fileBytes(save.path), old);
-        FakeView reread = strangerView();
-        std::int32_t panzahl = 0;
-        inilesen(reread, panzahl, save.path.toStdString());
+        const Settings reread = read(save.path);
         QCOMPARE(reread.top, 7);
-        QCOMPARE(panzahl, 7);
+        QCOMPARE(reread.count, 7);
     }
 }
 

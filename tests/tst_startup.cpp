@@ -98,7 +98,7 @@ void TestStartup::startup()
         QVERIFY(!f.view->checks[View::MenuItem::MenuStart]);
         // A tick in this state counts nothing and fails nothing.
         f.control->Timer1Timer();
-        QCOMPARE(f.book->minzaehler, 0);
+        QCOMPARE(f.book->minzaehler(), 0);
     }
 }
 
@@ -113,7 +113,7 @@ void TestStartup::startupRunsOnce()
     // Activated again (another program, a message box, stay on top).
     f.control->FormActivate();
     QCOMPARE(f.view->selected, 2);
-    QCOMPARE(f.book->minzaehler, 12);
+    QCOMPARE(f.book->minzaehler(), 12);
     QVERIFY(f.view->timerOn);
     QVERIFY(f.view->panels[View::Panel::GMonitor]);
 }

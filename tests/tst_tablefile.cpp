@@ -1,4 +1,3 @@
-#include "fakeview.h"
 #include "filesituations.h"
 #include "projectbook.h"
 #include "regularfile.h"
@@ -89,16 +88,15 @@ QString saveError(const ProjectTable &table, std::int32_t panzahl, const QString
 // The project count the settings file gives.
 std::int32_t settingsCount(const QString &path)
 {
-    FakeView view;
-    std::int32_t panzahl = 99;
-    inilesen(view, panzahl, path.toStdString());
-    return panzahl;
+    return inilesen(path.toStdString()).count;
 }
 
 QString settingsWriteError(const QString &path)
 {
     try {
-        inischreiben(FakeView(), 3, path.toStdString());
+        Settings settings;
+        settings.count = 3;
+        inischreiben(settings, path.toStdString());
     } catch (const TaktomatError &e) {
         return QString::fromStdString(e.message());
     }

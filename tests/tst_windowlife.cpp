@@ -25,7 +25,8 @@ struct Program {
         QDir(dir.path()).mkpath("work");
         programFolder = dir.path() + "/prog/";
         workFolder = dir.path() + "/work/";
-        control = std::make_unique<WindowControl>(book, form, opener, programFolder.toStdString(),
+        control = std::make_unique<WindowControl>(book, form, opener, clock,
+                                                  programFolder.toStdString(),
                                                   workFolder.toStdString());
         form.bind(*control);
     }
@@ -51,6 +52,7 @@ struct Program {
     ProjectBook book;
     TForm1 form;
     RecordingOpener opener;
+    FixedClock clock;
     std::unique_ptr<WindowControl> control;
 };
 
@@ -128,10 +130,10 @@ void TestWindowLife::tickAndStayOnTop()
     QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
     QVERIFY(p.widget("GMonitor")->isVisible());
     QVERIFY(p.timer()->isActive());
-    const int counted = p.book.minzaehler;
+    const int counted = p.book.minzaehler();
 
     QVERIFY(QMetaObject::invokeMethod(p.timer(), "timeout"));
-    QCOMPARE(p.book.minzaehler, counted + 1);
+    QCOMPARE(p.book.minzaehler(), counted + 1);
 
     p.action("StayonTop")->trigger();
     QVERIFY(!p.form.isChecked(View::MenuItem::StayonTop));
@@ -143,7 +145,7 @@ void TestWindowLife::tickAndStayOnTop()
     QVERIFY(p.widget("GMonitor")->isVisible());
     QVERIFY(!p.widget("GAuswGroup")->isVisible());
     QVERIFY(p.timer()->isActive());
-    QCOMPARE(p.book.minzaehler, counted + 1);
+    QCOMPARE(p.book.minzaehler(), counted + 1);
     QCOMPARE(p.form.listCount(), 1);
 }
 
@@ -199,7 +201,7 @@ void TestWindowLife::sessionEnd()
 
     p.form.endSession();
     QVERIFY(!p.book.runActive());
-    QCOMPARE(p.book.minzaehler, 0);
+    QCOMPARE(p.book.minzaehler(), 0);
     QVERIFY(p.filesWritten());
 
     QFile::remove(p.iniFile());

@@ -4,6 +4,7 @@
 #include "programicon.h"
 #include "projectbook.h"
 #include "singleinstance.h"
+#include "systemclock.h"
 #include "tform1.h"
 #include "translations.h"
 #include "windowcontrol.h"
@@ -53,7 +54,8 @@ int main(int argc, char *argv[])
     ProjectBook book;
     TForm1 form(TAKTOMAT_MINUTE_MS);
     DesktopOpener opener;
-    WindowControl control(book, form, opener,
+    SystemClock clock;
+    WindowControl control(book, form, opener, clock,
                           (QCoreApplication::applicationDirPath() + u'/').toStdString());
     form.bind(control);
 

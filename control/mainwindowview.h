@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-// The main window as the behaviour sees it: the named controls and the few
-// things it does with them. The behaviour never touches a widget; the Qt window
-// implements this once, and the tests use a small fake. All texts are
-// Windows-1252 bytes; the window converts them at its edge.
+// The main window as the control sees it: the named controls and the few
+// things it does with them. The control never touches a widget, and the
+// project book and the files never see the window at all: they return values
+// that the control shows here. The Qt window implements this once, and the
+// tests use a small fake. All texts are Windows-1252 bytes; the window
+// converts them at its edge.
 class MainWindowView
 {
 public:

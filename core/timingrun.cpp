@@ -1,0 +1,49 @@
+#include "timingrun.h"
+
+#include "billing.h"
+#include "int32.h"
+
+TimingRun TimingRun::start(const projekt &p, std::int64_t now)
+{
+    TimingRun run;
+    run.row = p.PNr;
+    run.name = p.PName;
+    run.bisher = p.PMinuten;
+    run.TaktRund = p.TaktRund;
+    run.SumRund = p.SumRund;
+    run.minzaehler = int32::add(p.PMinuten, 1);
+    run.startTime = now;
+    run.lastTick = now;
+    run.billingTime(); // a work unit or step of 0 ends the start here
+    return run;
+}
+
+void TimingRun::tick(std::int64_t now)
+{
+    minzaehler = int32::add(minzaehler, 1);
+    lastTick = now;
+}
+
+std::int32_t TimingRun::ticks() const
+{
+    return int32::sub(minzaehler, int32::add(bisher, 1));
+}
+
+std::int32_t TimingRun::billingTime() const
+{
+    return ::billingTime(minzaehler, TaktRund, SumRund);
+}
+
+std::optional<std::int32_t> TimingRun::minutesToBook() const
+{
+    if (minzaehler <= 0)
+        return std::nullopt;
+    return up(minzaehler, TaktRund);
+}
+
+bool TimingRun::operator==(const TimingRun &o) const
+{
+    return row == o.row && name == o.name && bisher == o.bisher && TaktRund == o.TaktRund &&
+           SumRund == o.SumRund && minzaehler == o.minzaehler && startTime == o.startTime &&
+           lastTick == o.lastTick;
+}
