@@ -1,3 +1,4 @@
+#include "controlnames.h"
 #include "tform1.h"
 
 #include <QtTest>
@@ -141,39 +142,36 @@ void TestAccessible::names()
 void TestAccessible::valueNames_data()
 {
     QTest::addColumn<View::Label>("label");
-    QTest::addColumn<QString>("control");
     QTest::addColumn<QByteArray>("text"); // as the behaviour sets it, Windows-1252
     QTest::addColumn<QString>("name");
 
-    const auto row = [](const char *tag, View::Label label, const char *control,
-                        const QByteArray &text, const char *name) {
-        QTest::newRow(tag) << label << QString::fromLatin1(control) << text
-                           << QString::fromUtf8(name);
+    const auto row = [](const char *tag, View::Label label, const QByteArray &text,
+                        const char *name) {
+        QTest::newRow(tag) << label << text << QString::fromUtf8(name);
     };
-    row("ActTime", View::Label::ActTime, "ActTime", "12:34", "aktuelle Arbeitszeit: 12:34");
-    row("SumTime", View::Label::SumTime, "SumTime", "15:00", "Abrechnungszeit: 15:00");
-    row("bisher", View::Label::bisher, "bisher", "1", "bisher benötigte Zeit: 1");
-    row("Takte", View::Label::Takte, "Takte", "5", "Arbeitseinheit: 5");
-    row("LSumRund", View::Label::LSumRund, "LSumRund", "15", "Abrechg.- Einheit: 15");
-    row("Uhrzeit", View::Label::Uhrzeit, "Uhrzeit", "09:05:12", "aktuelle Uhzeit: 09:05:12");
-    row("LPName", View::Label::LPName, "LPName", "M\xFCller", "Monitor für Müller");
+    row("ActTime", View::Label::ActTime, "12:34", "aktuelle Arbeitszeit: 12:34");
+    row("SumTime", View::Label::SumTime, "15:00", "Abrechnungszeit: 15:00");
+    row("bisher", View::Label::bisher, "1", "bisher benötigte Zeit: 1");
+    row("Takte", View::Label::Takte, "5", "Arbeitseinheit: 5");
+    row("LSumRund", View::Label::LSumRund, "15", "Abrechg.- Einheit: 15");
+    row("Uhrzeit", View::Label::Uhrzeit, "09:05:12", "aktuelle Uhzeit: 09:05:12");
+    row("LPName", View::Label::LPName, "M\xFCller", "Monitor für Müller");
     // The name says what the label shows: "&&" as "&", a single "&" unspoken.
-    row("LPName with &&", View::Label::LPName, "LPName", "Bau && Co", "Monitor für Bau & Co");
-    row("LPName with &", View::Label::LPName, "LPName", "&Bau", "Monitor für Bau");
-    row("LPName ending in &", View::Label::LPName, "LPName", "Bau&", "Monitor für Bau");
+    row("LPName with &&", View::Label::LPName, "Bau && Co", "Monitor für Bau & Co");
+    row("LPName with &", View::Label::LPName, "&Bau", "Monitor für Bau");
+    row("LPName ending in &", View::Label::LPName, "Bau&", "Monitor für Bau");
 }
 
 // The name follows the value as the behaviour sets it.
 void TestAccessible::valueNames()
 {
     QFETCH(View::Label, label);
-    QFETCH(QString, control);
     QFETCH(QByteArray, text);
     QFETCH(QString, name);
 
     TForm1 form;
     form.setLabelText(label, text.toStdString());
-    QAccessibleInterface *value = interfaceOf(form, control);
+    QAccessibleInterface *value = interfaceOf(form, ControlNames::objectName(label));
     QVERIFY(value);
     QCOMPARE(value->text(QAccessible::Name), name);
 }

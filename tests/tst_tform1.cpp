@@ -1,3 +1,4 @@
+#include "controlnames.h"
 #include "modalboxes.h"
 #include "programicon.h"
 #include "textlabel.h"
@@ -347,37 +348,33 @@ void TestTForm1::checkMarksOnlyByHandlers()
 void TestTForm1::labelSizing_data()
 {
     QTest::addColumn<View::Label>("label");
-    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("rightAligned");
     QTest::addColumn<int>("edge");
 
     QTest::newRow("bisher grows left")
-        << View::Label::bisher << "bisher" << QByteArray("123456") << true << 160;
-    QTest::newRow("Takte shrinks")
-        << View::Label::Takte << "Takte" << QByteArray("5") << true << 160;
-    QTest::newRow("LSumRund") << View::Label::LSumRund << "LSumRund" << QByteArray("15") << true
-                              << 160;
-    QTest::newRow("ActTime") << View::Label::ActTime << "ActTime" << QByteArray("1234:56") << true
-                             << 160;
-    QTest::newRow("SumTime") << View::Label::SumTime << "SumTime" << QByteArray("0") << true << 160;
+        << View::Label::bisher << QByteArray("123456") << true << 160;
+    QTest::newRow("Takte shrinks") << View::Label::Takte << QByteArray("5") << true << 160;
+    QTest::newRow("LSumRund") << View::Label::LSumRund << QByteArray("15") << true << 160;
+    QTest::newRow("ActTime") << View::Label::ActTime << QByteArray("1234:56") << true << 160;
+    QTest::newRow("SumTime") << View::Label::SumTime << QByteArray("0") << true << 160;
     QTest::newRow("LPName wider than the panel")
-        << View::Label::LPName << "LPName"
-        << QByteArray("Ein sehr langer Projektname, breiter als das Fenster") << true << 181;
+        << View::Label::LPName << QByteArray("Ein sehr langer Projektname, breiter als das Fenster")
+        << true << 181;
     QTest::newRow("Uhrzeit grows right")
-        << View::Label::Uhrzeit << "Uhrzeit" << QByteArray("12:34:56") << false << 133;
+        << View::Label::Uhrzeit << QByteArray("12:34:56") << false << 133;
 }
 
 void TestTForm1::labelSizing()
 {
     QFETCH(View::Label, label);
-    QFETCH(QString, name);
     QFETCH(QByteArray, text);
     QFETCH(bool, rightAligned);
     QFETCH(int, edge);
 
     TForm1 form;
-    auto *w = control<TextLabel>(form, qPrintable(name));
+    auto *w = control<TextLabel>(form, qPrintable(ControlNames::objectName(label)));
+    QVERIFY(w);
     const int top = w->y();
     for (const QByteArray &t : {text, QByteArray("7"), text}) {
         form.setLabelText(label, t.toStdString());
