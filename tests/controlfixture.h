@@ -3,6 +3,7 @@
 #include "documentopener.h"
 #include "fakeview.h"
 #include "projectbook.h"
+#include "taktomaterror.h"
 #include "windowcontrol.h"
 
 #include <QByteArray>
@@ -42,6 +43,18 @@ struct ControlFixture {
         book = std::make_unique<ProjectBook>();
         view = std::make_unique<FakeView>();
         control = std::make_unique<WindowControl>(*book, *view, opener,
+                                                  programFolder.toStdString(),
+                                                  workFolder.toStdString());
+    }
+
+    // The same folders with another window in place of the fake (the real
+    // one, for the window tests): a fresh project book and a control bound
+    // to that window.
+    void restartOn(MainWindowView &window)
+    {
+        control.reset();
+        book = std::make_unique<ProjectBook>();
+        control = std::make_unique<WindowControl>(*book, window, opener,
                                                   programFolder.toStdString(),
                                                   workFolder.toStdString());
     }
@@ -88,3 +101,14 @@ struct ControlFixture {
     std::unique_ptr<FakeView> view;
     std::unique_ptr<WindowControl> control;
 };
+
+// Runs a handler the way the window's error guard does: an error ends the
+// handler, is reported in the error box, and the program goes on.
+template <typename Handler> void guarded(MainWindowView &view, Handler handler)
+{
+    try {
+        handler();
+    } catch (const TaktomatError &e) {
+        view.reportError(e.message());
+    }
+}

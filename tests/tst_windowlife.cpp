@@ -21,13 +21,8 @@ namespace
 struct Program {
     Program()
     {
-        QDir(dir.path()).mkpath("prog");
-        QDir(dir.path()).mkpath("work");
-        programFolder = dir.path() + "/prog/";
-        workFolder = dir.path() + "/work/";
-        control = std::make_unique<WindowControl>(book, form, opener, programFolder.toStdString(),
-                                                  workFolder.toStdString());
-        form.bind(*control);
+        files.restartOn(form);
+        form.bind(*files.control);
     }
 
     // Shows the window and waits for start-up.
@@ -35,23 +30,20 @@ struct Program {
     {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(control->started());
+        QTRY_VERIFY(files.control->started());
     }
 
+    ProjectBook &book() const { return *files.book; }
     QWidget *widget(const char *name) const { return form.findChild<QWidget *>(name); }
     QAction *action(const char *name) const { return form.findChild<QAction *>(name); }
     QTimer *timer() const { return form.findChild<QTimer *>("Timer1"); }
-    QString iniFile() const { return programFolder + "projzeit.ini"; }
-    QString gridFile() const { return workFolder + "gridsave.txt"; }
-    bool filesWritten() const { return QFile::exists(iniFile()) && QFile::exists(gridFile()); }
+    bool filesWritten() const
+    {
+        return QFile::exists(files.iniFile()) && QFile::exists(files.gridFile());
+    }
 
-    QTemporaryDir dir;
-    QString programFolder;
-    QString workFolder;
-    ProjectBook book;
-    TForm1 form;
-    RecordingOpener opener;
-    std::unique_ptr<WindowControl> control;
+    TForm1 form; // outlives the control bound to it
+    ControlFixture files;
 };
 
 } // namespace
@@ -102,7 +94,7 @@ void TestWindowLife::startup()
 void TestWindowLife::startupError()
 {
     Program p;
-    ControlFixture::write(p.iniFile(), "[panzahl]\r\nanz=2\r\n");
+    ControlFixture::write(p.files.iniFile(), "[panzahl]\r\nanz=2\r\n");
     ModalBoxes boxes;
     p.start();
     QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
@@ -128,10 +120,10 @@ void TestWindowLife::tickAndStayOnTop()
     QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
     QVERIFY(p.widget("GMonitor")->isVisible());
     QVERIFY(p.timer()->isActive());
-    const int counted = p.book.minzaehler;
+    const int counted = p.book().minzaehler;
 
     QVERIFY(QMetaObject::invokeMethod(p.timer(), "timeout"));
-    QCOMPARE(p.book.minzaehler, counted + 1);
+    QCOMPARE(p.book().minzaehler, counted + 1);
 
     p.action("StayonTop")->trigger();
     QVERIFY(!p.form.isChecked(View::MenuItem::StayonTop));
@@ -143,7 +135,7 @@ void TestWindowLife::tickAndStayOnTop()
     QVERIFY(p.widget("GMonitor")->isVisible());
     QVERIFY(!p.widget("GAuswGroup")->isVisible());
     QVERIFY(p.timer()->isActive());
-    QCOMPARE(p.book.minzaehler, counted + 1);
+    QCOMPARE(p.book().minzaehler, counted + 1);
     QCOMPARE(p.form.listCount(), 1);
 }
 
@@ -168,7 +160,7 @@ void TestWindowLife::close()
     Program p;
     p.start();
     if (saveFails)
-        QVERIFY(QDir(p.workFolder).removeRecursively());
+        QVERIFY(QDir(p.files.workFolder).removeRecursively());
     ModalBoxes boxes({ModalBoxes::click(QMessageBox::Ok),
                       ModalBoxes::click(endAnyway ? QMessageBox::Ok : QMessageBox::Cancel)});
     QCOMPARE(p.form.close(), closed);
@@ -195,19 +187,19 @@ void TestWindowLife::sessionEnd()
     Program p;
     p.start();
     QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
-    QVERIFY(p.book.runActive());
+    QVERIFY(p.book().runActive());
 
     p.form.endSession();
-    QVERIFY(!p.book.runActive());
-    QCOMPARE(p.book.minzaehler, 0);
+    QVERIFY(!p.book().runActive());
+    QCOMPARE(p.book().minzaehler, 0);
     QVERIFY(p.filesWritten());
 
-    QFile::remove(p.iniFile());
-    QFile::remove(p.gridFile());
+    QFile::remove(p.files.iniFile());
+    QFile::remove(p.files.gridFile());
     p.form.endSession();
     QVERIFY(p.form.close());
-    QVERIFY(!QFile::exists(p.iniFile()));
-    QVERIFY(!QFile::exists(p.gridFile()));
+    QVERIFY(!QFile::exists(p.files.iniFile()));
+    QVERIFY(!QFile::exists(p.files.gridFile()));
 }
 
 void TestWindowLife::endSignals_data()
@@ -248,11 +240,11 @@ void TestWindowLife::hiddenButtonTakesNoKey()
     neuOK->setFocus();
     QTest::keyClick(neuOK, Qt::Key_Space);
     QVERIFY(p.widget("GMonitor")->isVisible());
-    QCOMPARE(p.book.panzahl, 2);
+    QCOMPARE(p.book().panzahl, 2);
 
     QTest::keyClick(neuOK, Qt::Key_Space); // a hidden button still receiving keys
-    QCOMPARE(p.book.panzahl, 2);
-    QVERIFY(p.book.runActive());
+    QCOMPARE(p.book().panzahl, 2);
+    QVERIFY(p.book().runActive());
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(!focus || focus->isVisible());
 }
