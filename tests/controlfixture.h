@@ -54,9 +54,8 @@ struct ControlFixture {
     {
         control.reset();
         book = std::make_unique<ProjectBook>();
-        control = std::make_unique<WindowControl>(*book, window, opener,
-                                                  programFolder.toStdString(),
-                                                  workFolder.toStdString());
+        control = std::make_unique<WindowControl>(
+            *book, window, opener, programFolder.toStdString(), workFolder.toStdString());
     }
 
     QString iniFile() const { return programFolder + "projzeit.ini"; }
