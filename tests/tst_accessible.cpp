@@ -6,9 +6,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 using View = MainWindowView;
 Q_DECLARE_METATYPE(QAccessible::Role)
@@ -29,6 +32,8 @@ private slots:
     void valueNames_data();
     void valueNames();
     void neuGroupCaption();
+    void wholeNames_data();
+    void wholeNames();
 
 private:
     static QAccessibleInterface *interfaceOf(const TForm1 &form, const QString &name);
@@ -182,6 +187,54 @@ void TestAccessible::neuGroupCaption()
     TForm1 form;
     form.setNeuGroupCaption(" \xE4ndern ");
     QCOMPARE(interfaceOf(form, "GNeuGroup")->text(QAccessible::Name), QString("ändern"));
+}
+
+void TestAccessible::wholeNames_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the table holds it, Windows-1252
+    QTest::addColumn<QString>("inList");  // the list shows names unchanged
+    QTest::addColumn<QString>("inLabel"); // LPName with the ampersand convention
+
+    const auto row = [](const char *tag, const QByteArray &name, const char *inList,
+                        const char *inLabel) {
+        QTest::newRow(tag) << name << QString::fromUtf8(inList) << QString::fromUtf8(inLabel);
+    };
+    row("longer than the list is wide",
+        "Kundenprojekt Jahresabschluss 2026 mit Nacharbeiten und Reisezeit",
+        "Kundenprojekt Jahresabschluss 2026 mit Nacharbeiten und Reisezeit",
+        "Kundenprojekt Jahresabschluss 2026 mit Nacharbeiten und Reisezeit");
+    row("umlauts", "M\xFCller & S\xF6hne Gesamtsanierung Altbau",
+        "Müller & Söhne Gesamtsanierung Altbau", "Müller  Söhne Gesamtsanierung Altbau");
+    row("ampersands", "Bau && Co", "Bau && Co", "Bau & Co");
+    row("angle brackets", "<b>Entwurf</b> Fassade", "<b>Entwurf</b> Fassade",
+        "<b>Entwurf</b> Fassade");
+}
+
+// A name that the list or the monitor cuts off is readable whole in the tool
+// tip of its list item and of LPName, and in their accessible descriptions.
+void TestAccessible::wholeNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, inList);
+    QFETCH(QString, inLabel);
+
+    // What a tool tip shows: rich text as rendered, else the text itself.
+    const auto shown = [](const QString &tip) {
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    };
+
+    TForm1 form;
+    form.fillList({"eins", name.toStdString()});
+    const QModelIndex item = form.findChild<QListView *>("ListBox1")->model()->index(1, 0);
+    QCOMPARE(shown(item.data(Qt::ToolTipRole).toString()), inList);
+    QAccessibleInterface *list = interfaceOf(form, "ListBox1");
+    QVERIFY(list && list->childCount() == 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Description), inList);
+
+    form.setLabelText(View::Label::LPName, name.toStdString());
+    QWidget *label = form.findChild<QWidget *>(ControlNames::objectName(View::Label::LPName));
+    QCOMPARE(shown(label->toolTip()), inLabel);
+    QCOMPARE(interfaceOf(form, "LPName")->text(QAccessible::Description), inLabel);
 }
 
 QTEST_MAIN(TestAccessible)

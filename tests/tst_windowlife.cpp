@@ -60,6 +60,8 @@ private slots:
     void startupError();
     void tickAndStayOnTop();
     void hiddenButtonTakesNoKey();
+    void focusOnShownPanel_data();
+    void focusOnShownPanel();
     void close_data();
     void close();
     void beenden();
@@ -247,6 +249,73 @@ void TestWindowLife::hiddenButtonTakesNoKey()
     QVERIFY(p.book().runActive());
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(!focus || focus->isVisible());
+}
+
+void TestWindowLife::focusOnShownPanel_data()
+{
+    QTest::addColumn<bool>("startFails");
+    QTest::addColumn<QStringList>("commands"); // menu items and buttons, in order
+    QTest::addColumn<QString>("focus");
+
+    const auto row = [](const char *tag, bool startFails, const QStringList &commands,
+                        const char *focus) {
+        QTest::newRow(tag) << startFails << commands << QString::fromLatin1(focus);
+    };
+    row("start-up", false, {}, "ListBox1");
+    // All three panels stay shown: GMonitor lies on top.
+    row("failed start-up", true, {}, "BBreak");
+    row("failed start-up, starten", true, {"MenuStart"}, "ListBox1");
+    row("neu", false, {"Mneu"}, "EditPName");
+    row("neu, starten", false, {"Mneu", "MenuStart"}, "ListBox1");
+    row("neu, übernehmen u. starten", false, {"Mneu", "BNeuOK"}, "BBreak");
+    row("Zeitnahme starten", false, {"BWeiter"}, "BBreak");
+    row("Zeitnahme starten, BREAK", false, {"BWeiter", "BBreak"}, "ListBox1");
+    row("ändern, Projektwerte ändern", false, {"Maendern", "BChange"}, "EditBegMin");
+    row("ändern, Projektwerte ändern, Änderung(en) übernehmen", false,
+        {"Maendern", "BChange", "BChRun"}, "ListBox1");
+    row("löschen", false, {"Mdelete"}, "ListBox1");
+    row("stay on top", false, {"StayonTop"}, "ListBox1");
+}
+
+// The keyboard focus is always on a control the user sees: at first, and
+// after every command, on a shown, enabled control of the panel on top.
+void TestWindowLife::focusOnShownPanel()
+{
+    QFETCH(bool, startFails);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, focus);
+
+    Program p;
+    if (startFails)
+        ControlFixture::write(p.files.iniFile(), "[panzahl]\r\nanz=2\r\n");
+    ModalBoxes boxes;
+    p.start();
+    QCOMPARE(boxes.seen.size(), std::size_t(startFails ? 1 : 0));
+
+    const auto panelOnTop = [&p] {
+        QWidget *top = nullptr;
+        for (const char *name : {"GNeuGroup", "GAuswGroup", "GMonitor"})
+            if (p.widget(name)->isVisible())
+                top = p.widget(name);
+        return top;
+    };
+    const auto check = [&](const QString &after) {
+        QWidget *w = p.form.focusWidget();
+        QVERIFY2(w, qPrintable("no focus after " + after));
+        QVERIFY2(w->isVisible() && w->isEnabled() && panelOnTop()->isAncestorOf(w),
+                 qPrintable(w->objectName() + " has the focus after " + after));
+    };
+    check("start-up");
+    for (const QString &command : commands) {
+        if (QAction *item = p.action(qPrintable(command)))
+            item->trigger();
+        else
+            qobject_cast<QPushButton *>(p.widget(qPrintable(command)))->click();
+        check(command);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(p.form.focusWidget()->objectName(), focus);
 }
 
 QTEST_MAIN(TestWindowLife)

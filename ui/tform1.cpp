@@ -2,6 +2,7 @@
 
 #include "controlnames.h"
 #include "cp1252.h"
+#include "enterpressesbutton.h"
 #include "errorguard.h"
 #include "errorreport.h"
 #include "projectlistmodel.h"
@@ -66,6 +67,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_timer->setInterval(minuteMs);
     connect(m_timer, &QTimer::timeout, this, [this] { forward(&WindowControl::Timer1Timer); });
     m_timer->start();
+
+    keepFocusOnShownPanel();
 }
 
 TForm1::~TForm1() = default;
@@ -91,6 +94,10 @@ void TForm1::connectHandlers()
     for (const auto &c : clicks)
         connectClick(m_buttons[at(c.button)], c.handler);
     connectClick(m_break, &WindowControl::BBreakClick);
+    auto *enter = new EnterPressesButton(this);
+    for (QPushButton *button : m_buttons)
+        button->installEventFilter(enter);
+    m_break->installEventFilter(enter);
 
     const struct {
         MenuItem item;
@@ -120,12 +127,38 @@ void TForm1::forward(void (WindowControl::*handler)())
     if (!m_control)
         return;
     runGuarded(*this, [this, handler] { (m_control->*handler)(); });
-    // A command that hid the panel or button holding the keyboard focus
-    // leaves the focus on a control nobody sees: keys would go there. It
-    // moves on to the next control that is shown.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == this && !focus->isVisible())
-        focusNextPrevChild(true);
+    keepFocusOnShownPanel();
+}
+
+// Keys go to a control the user sees. A command that hid the panel or button
+// holding the keyboard focus would leave it on a control nobody sees, and at
+// first Qt gives it to the first control created, on a panel below the one
+// shown. So when the focus is not on a shown, enabled control of the panel on
+// top (of several shown, the one created last), it moves to the first such
+// control in the tab order. A focus outside the panels (the menu bar, while
+// the user walks it with the keyboard) stays.
+void TForm1::keepFocusOnShownPanel()
+{
+    QGroupBox *top = nullptr;
+    for (QGroupBox *panel : m_panels)
+        if (!panel->isHidden())
+            top = panel;
+    if (!top)
+        return;
+    const auto usable = [top](const QWidget *w) {
+        return top->isAncestorOf(w) && w->isVisibleTo(top) && w->isEnabled() &&
+               (w->focusPolicy() & Qt::TabFocus);
+    };
+    const QWidget *focus = focusWidget();
+    if (focus && (usable(focus) || (focus->isVisibleTo(this) && focus->isEnabled() &&
+                                    !m_client->isAncestorOf(focus))))
+        return;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (usable(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 // A button's click counts only while the button and its panel are shown: a

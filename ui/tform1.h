@@ -67,6 +67,7 @@ protected:
 
 private:
     void connectHandlers();
+    void keepFocusOnShownPanel();
     void forward(void (WindowControl::*handler)());
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();

@@ -2,10 +2,13 @@
 
 #include "accesskeys.h"
 #include "controlnames.h"
+#include "menucheckstyle.h"
 #include "projectlistmodel.h"
+#include "projectlistview.h"
 #include "textlabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -180,6 +183,10 @@ void TForm1Layout::createPanels()
         auto *box = new QGroupBox(QString::fromUtf8(p.caption), m_client);
         box->setObjectName(objectName(p.panel));
         box->setGeometry(p.left, 0, 190, 145);
+        // Opaque in the button face (the window's background colour): with
+        // several panels shown, nothing of the ones below shows through.
+        box->setBackgroundRole(QPalette::Window);
+        box->setAutoFillBackground(true);
         // The caption without the blanks that set it off from the frame.
         box->setAccessibleName(box->title().trimmed());
         box->raise();
@@ -256,7 +263,7 @@ void TForm1Layout::createAuswGroup(QGroupBox *box)
         m_buttons[at(b.button)] = button;
     }
 
-    m_list = new QListView(box);
+    m_list = new ProjectListView(box);
     m_list->setObjectName(QStringLiteral("ListBox1"));
     m_list->setAccessibleName(QStringLiteral("Projekte"));
     m_list->setGeometry(10, 22, 170, 81);
@@ -296,6 +303,9 @@ void TForm1Layout::createMonitor(QGroupBox *box)
     QPalette red = name->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     name->setPalette(red);
+    // A long name is cut off at the panel's left border; the tool tip shows
+    // it whole.
+    name->setWholeTextAsToolTip(true);
     value(View::Label::Uhrzeit, {133, 129, 27, 13}, "00:00", left, plain);
     value(View::Label::Takte, {142, 45, 18, 13}, "000", right, plain);
     value(View::Label::LSumRund, {142, 59, 18, 13}, "000", right, plain);
@@ -350,6 +360,11 @@ void TForm1Layout::createStatusBar(QMainWindow *window)
     bar->setSizeGripEnabled(false);
     bar->setContentsMargins(0, 0, 0, 0);
     auto *panel = new StatusPanel(QStringLiteral("(c) Taktomat-Team"), bar);
+    // The desktop's status-bar font (its general font where it names none),
+    // as long as its line fits the bar; else the window font.
+    const QFont system = QApplication::font("QStatusBar");
+    if (QFontMetrics(system).height() <= statusBarHeight)
+        panel->setFont(system);
     // It takes no mouse input, but its line stays as readable as when enabled.
     QPalette colours = panel->palette();
     colours.setColor(QPalette::Disabled, QPalette::WindowText,
@@ -369,10 +384,13 @@ void TForm1Layout::createMenu(QMainWindow *window)
         const char *caption;
         bool checkable;
     };
-    const auto addMenu = [window](const QString &title, const char *name,
-                                  const std::vector<Item> &items) {
+    auto *checkStyle = new MenuCheckStyle;
+    checkStyle->setParent(window);
+    const auto addMenu = [window, checkStyle](const QString &title, const char *name,
+                                              const std::vector<Item> &items) {
         QMenu *menu = window->menuBar()->addMenu(title);
         menu->setObjectName(QString::fromLatin1(name));
+        menu->setStyle(checkStyle);
         QStringList captions;
         for (const Item &item : items)
             captions << QString::fromUtf8(item.caption);
