@@ -4,6 +4,7 @@
 #include "fakeview.h"
 #include "fixedclock.h"
 #include "projectbook.h"
+#include "taktomaterror.h"
 #include "windowcontrol.h"
 
 #include <QByteArray>
@@ -46,6 +47,18 @@ struct ControlFixture {
         control = std::make_unique<WindowControl>(*book, *view, opener, clock,
                                                   programFolder.toStdString(),
                                                   workFolder.toStdString());
+    }
+
+    // The same folders with another window in place of the fake (the real
+    // one, for the window tests): a fresh project book and a control bound
+    // to that window.
+    void restartOn(MainWindowView &window)
+    {
+        control.reset();
+        book = std::make_unique<ProjectBook>();
+        control = std::make_unique<WindowControl>(
+            *book, window, opener, clock, programFolder.toStdString(),
+            workFolder.toStdString());
     }
 
     QString iniFile() const { return programFolder + "projzeit.ini"; }
@@ -91,3 +104,14 @@ struct ControlFixture {
     std::unique_ptr<FakeView> view;
     std::unique_ptr<WindowControl> control;
 };
+
+// Runs a handler the way the window's error guard does: an error ends the
+// handler, is reported in the error box, and the program goes on.
+template <typename Handler> void guarded(MainWindowView &view, Handler handler)
+{
+    try {
+        handler();
+    } catch (const TaktomatError &e) {
+        view.reportError(e.message());
+    }
+}

@@ -1,3 +1,4 @@
+#include "controlnames.h"
 #include "tform1.h"
 
 #include <QtTest>
@@ -5,9 +6,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 using View = MainWindowView;
 Q_DECLARE_METATYPE(QAccessible::Role)
@@ -28,6 +32,8 @@ private slots:
     void valueNames_data();
     void valueNames();
     void neuGroupCaption();
+    void wholeNames_data();
+    void wholeNames();
 
 private:
     static QAccessibleInterface *interfaceOf(const TForm1 &form, const QString &name);
@@ -141,39 +147,36 @@ void TestAccessible::names()
 void TestAccessible::valueNames_data()
 {
     QTest::addColumn<View::Label>("label");
-    QTest::addColumn<QString>("control");
     QTest::addColumn<QByteArray>("text"); // as the behaviour sets it, Windows-1252
     QTest::addColumn<QString>("name");
 
-    const auto row = [](const char *tag, View::Label label, const char *control,
-                        const QByteArray &text, const char *name) {
-        QTest::newRow(tag) << label << QString::fromLatin1(control) << text
-                           << QString::fromUtf8(name);
+    const auto row = [](const char *tag, View::Label label, const QByteArray &text,
+                        const char *name) {
+        QTest::newRow(tag) << label << text << QString::fromUtf8(name);
     };
-    row("ActTime", View::Label::ActTime, "ActTime", "12:34", "aktuelle Arbeitszeit: 12:34");
-    row("SumTime", View::Label::SumTime, "SumTime", "15:00", "Abrechnungszeit: 15:00");
-    row("bisher", View::Label::bisher, "bisher", "1", "bisher benötigte Zeit: 1");
-    row("Takte", View::Label::Takte, "Takte", "5", "Arbeitseinheit: 5");
-    row("LSumRund", View::Label::LSumRund, "LSumRund", "15", "Abrechg.- Einheit: 15");
-    row("Uhrzeit", View::Label::Uhrzeit, "Uhrzeit", "09:05:12", "aktuelle Uhzeit: 09:05:12");
-    row("LPName", View::Label::LPName, "LPName", "M\xFCller", "Monitor für Müller");
+    row("ActTime", View::Label::ActTime, "12:34", "aktuelle Arbeitszeit: 12:34");
+    row("SumTime", View::Label::SumTime, "15:00", "Abrechnungszeit: 15:00");
+    row("bisher", View::Label::bisher, "1", "bisher benötigte Zeit: 1");
+    row("Takte", View::Label::Takte, "5", "Arbeitseinheit: 5");
+    row("LSumRund", View::Label::LSumRund, "15", "Abrechg.- Einheit: 15");
+    row("Uhrzeit", View::Label::Uhrzeit, "09:05:12", "aktuelle Uhzeit: 09:05:12");
+    row("LPName", View::Label::LPName, "M\xFCller", "Monitor für Müller");
     // The name says what the label shows: "&&" as "&", a single "&" unspoken.
-    row("LPName with &&", View::Label::LPName, "LPName", "Bau && Co", "Monitor für Bau & Co");
-    row("LPName with &", View::Label::LPName, "LPName", "&Bau", "Monitor für Bau");
-    row("LPName ending in &", View::Label::LPName, "LPName", "Bau&", "Monitor für Bau");
+    row("LPName with &&", View::Label::LPName, "Bau && Co", "Monitor für Bau & Co");
+    row("LPName with &", View::Label::LPName, "&Bau", "Monitor für Bau");
+    row("LPName ending in &", View::Label::LPName, "Bau&", "Monitor für Bau");
 }
 
 // The name follows the value as the behaviour sets it.
 void TestAccessible::valueNames()
 {
     QFETCH(View::Label, label);
-    QFETCH(QString, control);
     QFETCH(QByteArray, text);
     QFETCH(QString, name);
 
     TForm1 form;
     form.setLabelText(label, text.toStdString());
-    QAccessibleInterface *value = interfaceOf(form, control);
+    QAccessibleInterface *value = interfaceOf(form, ControlNames::objectName(label));
     QVERIFY(value);
     QCOMPARE(value->text(QAccessible::Name), name);
 }
@@ -184,6 +187,54 @@ void TestAccessible::neuGroupCaption()
     TForm1 form;
     form.setNeuGroupCaption(" \xE4ndern ");
     QCOMPARE(interfaceOf(form, "GNeuGroup")->text(QAccessible::Name), QString("ändern"));
+}
+
+void TestAccessible::wholeNames_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the table holds it, Windows-1252
+    QTest::addColumn<QString>("inList");  // the list shows names unchanged
+    QTest::addColumn<QString>("inLabel"); // LPName with the ampersand convention
+
+    const auto row = [](const char *tag, const QByteArray &name, const char *inList,
+                        const char *inLabel) {
+        QTest::newRow(tag) << name << QString::fromUtf8(inList) << QString::fromUtf8(inLabel);
+    };
+    row("longer than the list is wide",
+        "Kundenprojekt Jahresabschluss 2026 mit Nacharbeiten und Reisezeit",
+        "Kundenprojekt Jahresabschluss 2026 mit Nacharbeiten und Reisezeit",
+        "Kundenprojekt Jahresabschluss 2026 mit Nacharbeiten und Reisezeit");
+    row("umlauts", "M\xFCller & S\xF6hne Gesamtsanierung Altbau",
+        "Müller & Söhne Gesamtsanierung Altbau", "Müller  Söhne Gesamtsanierung Altbau");
+    row("ampersands", "Bau && Co", "Bau && Co", "Bau & Co");
+    row("angle brackets", "<b>Entwurf</b> Fassade", "<b>Entwurf</b> Fassade",
+        "<b>Entwurf</b> Fassade");
+}
+
+// A name that the list or the monitor cuts off is readable whole in the tool
+// tip of its list item and of LPName, and in their accessible descriptions.
+void TestAccessible::wholeNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, inList);
+    QFETCH(QString, inLabel);
+
+    // What a tool tip shows: rich text as rendered, else the text itself.
+    const auto shown = [](const QString &tip) {
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    };
+
+    TForm1 form;
+    form.fillList({"eins", name.toStdString()});
+    const QModelIndex item = form.findChild<QListView *>("ListBox1")->model()->index(1, 0);
+    QCOMPARE(shown(item.data(Qt::ToolTipRole).toString()), inList);
+    QAccessibleInterface *list = interfaceOf(form, "ListBox1");
+    QVERIFY(list && list->childCount() == 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Description), inList);
+
+    form.setLabelText(View::Label::LPName, name.toStdString());
+    QWidget *label = form.findChild<QWidget *>(ControlNames::objectName(View::Label::LPName));
+    QCOMPARE(shown(label->toolTip()), inLabel);
+    QCOMPARE(interfaceOf(form, "LPName")->text(QAccessible::Description), inLabel);
 }
 
 QTEST_MAIN(TestAccessible)

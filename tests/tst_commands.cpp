@@ -35,11 +35,7 @@ void run(ControlFixture &f, const QStringList &commands)
     for (const QString &command : commands) {
         const auto it = handlers.find(command);
         QVERIFY2(it != handlers.end(), qPrintable(command));
-        try {
-            it->second();
-        } catch (const TaktomatError &e) {
-            f.view->reportError(e.message());
-        }
+        guarded(*f.view, it->second);
     }
 }
 

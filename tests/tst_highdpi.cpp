@@ -1,3 +1,4 @@
+#include "controlnames.h"
 #include "textlabel.h"
 #include "tform1.h"
 
@@ -10,7 +11,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
-#include <map>
+#include <optional>
 
 using View = MainWindowView;
 
@@ -140,12 +141,9 @@ void TestHighDpi::textsFit()
 
     TForm1 form;
     if (!value.isEmpty()) {
-        const std::map<QString, View::Label> labels{
-            {"LPName", View::Label::LPName},   {"bisher", View::Label::bisher},
-            {"Takte", View::Label::Takte},     {"LSumRund", View::Label::LSumRund},
-            {"ActTime", View::Label::ActTime}, {"SumTime", View::Label::SumTime},
-            {"Uhrzeit", View::Label::Uhrzeit}};
-        form.setLabelText(labels.at(control), value.toStdString());
+        const std::optional<View::Label> label = ControlNames::named<View::Label>(control);
+        QVERIFY(label);
+        form.setLabelText(*label, value.toStdString());
     }
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

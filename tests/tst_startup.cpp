@@ -7,22 +7,6 @@
 
 using View = MainWindowView;
 
-namespace {
-
-// Runs a handler the way the window's guard does: an error is reported and
-// the program goes on.
-template<typename F>
-void guarded(FakeView &view, F handler)
-{
-    try {
-        handler();
-    } catch (const TaktomatError &e) {
-        view.reportError(e.message());
-    }
-}
-
-} // namespace
-
 class TestStartup : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "controlnames.h"
 #include "modalboxes.h"
 #include "programicon.h"
 #include "textlabel.h"
@@ -10,10 +11,13 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <optional>
 
 using View = MainWindowView;
 Q_DECLARE_METATYPE(View::Label)
@@ -36,6 +40,7 @@ private slots:
     void menuKeys_data();
     void menuKeys();
     void checkMarksOnlyByHandlers();
+    void menuCheckMarks();
     void labelSizing_data();
     void labelSizing();
     void ampersands();
@@ -43,6 +48,13 @@ private slots:
     void tabOrderInNeuGroup();
     void list();
     void listScrollBar();
+    void selectionStays_data();
+    void selectionStays();
+    void panelsOpaque();
+    void enterPressesButton_data();
+    void enterPressesButton();
+    void statusBarFont_data();
+    void statusBarFont();
     void timer();
     void position();
     void stayOnTop();
@@ -100,7 +112,7 @@ void TestTForm1::controls_data()
     row("BValues", "QPushButton", {10, 112, 168, 25}, "Werte in Notepad übernehmen", "", false);
     row("BWeiter", "QPushButton", {10, 112, 168, 25}, "Zeitnahme starten", "", true);
     row("BDelete", "QPushButton", {10, 112, 168, 25}, "Projekt löschen", "", false);
-    row("ListBox1", "QListView", {10, 22, 170, 81}, "", "", true);
+    row("ListBox1", "ProjectListView", {10, 22, 170, 81}, "", "", true);
 
     row("bisher", "TextLabel", {142, 31, 18, 13}, "000", "right", true);
     row("LPName", "TextLabel", {93, 13, 88, 16}, "Projektname", "right", true);
@@ -344,40 +356,60 @@ void TestTForm1::checkMarksOnlyByHandlers()
     QVERIFY(!control<QAction>(form, "StayonTop")->isChecked());
 }
 
+// A check mark shows only when set: a clear one draws nothing, as on an item
+// that carries no mark at all (Fusion would draw an empty box).
+void TestTForm1::menuCheckMarks()
+{
+    TForm1 form;
+    showActive(form);
+    auto *menu = control<QMenu>(form, "projekt");
+    auto *item = control<QAction>(form, "Mneu");
+    menu->popup(form.mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const auto picture = [menu, item] { return menu->grab(menu->actionGeometry(item)).toImage(); };
+
+    const QImage clear = picture();
+    item->setChecked(true);
+    const QImage set = picture();
+    item->setChecked(false);
+    item->setCheckable(false);
+    const QImage markless = picture();
+    menu->close();
+
+    QVERIFY(set != clear);
+    QCOMPARE(clear, markless);
+}
+
 void TestTForm1::labelSizing_data()
 {
     QTest::addColumn<View::Label>("label");
-    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("rightAligned");
     QTest::addColumn<int>("edge");
 
     QTest::newRow("bisher grows left")
-        << View::Label::bisher << "bisher" << QByteArray("123456") << true << 160;
-    QTest::newRow("Takte shrinks")
-        << View::Label::Takte << "Takte" << QByteArray("5") << true << 160;
-    QTest::newRow("LSumRund") << View::Label::LSumRund << "LSumRund" << QByteArray("15") << true
-                              << 160;
-    QTest::newRow("ActTime") << View::Label::ActTime << "ActTime" << QByteArray("1234:56") << true
-                             << 160;
-    QTest::newRow("SumTime") << View::Label::SumTime << "SumTime" << QByteArray("0") << true << 160;
+        << View::Label::bisher << QByteArray("123456") << true << 160;
+    QTest::newRow("Takte shrinks") << View::Label::Takte << QByteArray("5") << true << 160;
+    QTest::newRow("LSumRund") << View::Label::LSumRund << QByteArray("15") << true << 160;
+    QTest::newRow("ActTime") << View::Label::ActTime << QByteArray("1234:56") << true << 160;
+    QTest::newRow("SumTime") << View::Label::SumTime << QByteArray("0") << true << 160;
     QTest::newRow("LPName wider than the panel")
-        << View::Label::LPName << "LPName"
-        << QByteArray("Ein sehr langer Projektname, breiter als das Fenster") << true << 181;
+        << View::Label::LPName << QByteArray("Ein sehr langer Projektname, breiter als das Fenster")
+        << true << 181;
     QTest::newRow("Uhrzeit grows right")
-        << View::Label::Uhrzeit << "Uhrzeit" << QByteArray("12:34:56") << false << 133;
+        << View::Label::Uhrzeit << QByteArray("12:34:56") << false << 133;
 }
 
 void TestTForm1::labelSizing()
 {
     QFETCH(View::Label, label);
-    QFETCH(QString, name);
     QFETCH(QByteArray, text);
     QFETCH(bool, rightAligned);
     QFETCH(int, edge);
 
     TForm1 form;
-    auto *w = control<TextLabel>(form, qPrintable(name));
+    auto *w = control<TextLabel>(form, qPrintable(ControlNames::objectName(label)));
+    QVERIFY(w);
     const int top = w->y();
     for (const QByteArray &t : {text, QByteArray("7"), text}) {
         form.setLabelText(label, t.toStdString());
@@ -534,6 +566,158 @@ void TestTForm1::listScrollBar()
     QTRY_VERIFY(!list->verticalScrollBar()->isVisible());
     form.fillList({"1", "2", "3", "4", "5", "6", "7"});
     QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+}
+
+void TestTForm1::selectionStays_data()
+{
+    QTest::addColumn<int>("gesture");
+
+    QTest::newRow("Ctrl+click on the selected item") << 0;
+    QTest::newRow("Ctrl+Space") << 1;
+    QTest::newRow("click below the items") << 2;
+    QTest::newRow("Ctrl+click below the items") << 3;
+}
+
+// One item stays selected whatever the user does: the behaviour reads the
+// selected item and has no answer for none.
+void TestTForm1::selectionStays()
+{
+    QFETCH(int, gesture);
+
+    TForm1 form;
+    auto *list = control<QListView>(form, "ListBox1");
+    form.fillList({"eins", "zwei", "drei"});
+    form.setPanelVisible(View::Panel::GMonitor, false);
+    showActive(form);
+    form.setListSelectedIndex(1);
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+
+    const QPoint onSelected = list->visualRect(list->model()->index(1, 0)).center();
+    const QPoint below(20, list->viewport()->height() - 5);
+    QVERIFY(!list->indexAt(below).isValid());
+    switch (gesture) {
+    case 0:
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, onSelected);
+        break;
+    case 1:
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        break;
+    case 2:
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        break;
+    default:
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, below);
+    }
+    QCOMPARE(form.listSelectedIndex(), 1);
+
+    // Choosing another item still works, and the behaviour may still clear.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(2, 0)).center());
+    QCOMPARE(form.listSelectedIndex(), 2);
+    form.setListSelectedIndex(-1);
+    QCOMPARE(form.listSelectedIndex(), -1);
+}
+
+// Each panel paints its own background in the button-face colour: with all
+// three shown, nothing of the two below shows through GMonitor.
+void TestTForm1::panelsOpaque()
+{
+    TForm1 form;
+    form.fillList({"eins", "zwei", "drei"});
+    form.setListSelectedIndex(0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *client = form.centralWidget();
+    const QRect monitor = control(form, "GMonitor")->geometry();
+
+    const QImage stacked = client->grab(monitor).toImage();
+    form.setPanelVisible(View::Panel::GNeuGroup, false);
+    form.setPanelVisible(View::Panel::GAuswGroup, false);
+    const QImage alone = client->grab(monitor).toImage();
+    QCOMPARE(stacked, alone);
+
+    // Where the list and the button below would show, the panel's own
+    // ground; above its frame line (which the style tints inside), the
+    // button face.
+    const QColor ground = alone.pixelColor(QPoint(12, 50) * alone.devicePixelRatio());
+    for (const QPoint p : {QPoint(170, 50), QPoint(20, 134)})
+        QCOMPARE(alone.pixelColor(p * alone.devicePixelRatio()), ground);
+    QCOMPARE(alone.pixelColor(QPoint(186, 1) * alone.devicePixelRatio()),
+             form.palette().color(QPalette::Button));
+}
+
+void TestTForm1::enterPressesButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+
+    const int enter = Qt::Key_Enter, ret = Qt::Key_Return;
+    QTest::newRow("BNeuOK, Return") << "BNeuOK" << ret;
+    QTest::newRow("BChRun, keypad Enter") << "BChRun" << enter;
+    QTest::newRow("BWeiter, Return") << "BWeiter" << ret;
+    QTest::newRow("BDelete, keypad Enter") << "BDelete" << enter;
+    QTest::newRow("BChange, Return") << "BChange" << ret;
+    QTest::newRow("BValues, keypad Enter") << "BValues" << enter;
+    QTest::newRow("BBreak, Return") << "BBreak" << ret;
+}
+
+// Enter on the button that has the focus presses it, as the space key does.
+void TestTForm1::enterPressesButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+
+    TForm1 form;
+    auto *pressed = control<QPushButton>(form, qPrintable(button));
+    QVERIFY(pressed);
+    for (QGroupBox *panel : form.centralWidget()->findChildren<QGroupBox *>())
+        panel->setVisible(panel->isAncestorOf(pressed));
+    pressed->show();
+    showActive(form);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(pressed->hasFocus());
+
+    QSignalSpy clicked(pressed, &QPushButton::clicked);
+    const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(pressed, Qt::Key(key), keypad);
+    QCOMPARE(clicked.size(), 1);
+    // A key held down presses once, not once per repeat.
+    QKeyEvent repeat(QEvent::KeyPress, key, keypad, QString(), true);
+    QApplication::sendEvent(pressed, &repeat);
+    QCOMPARE(clicked.size(), 1);
+}
+
+void TestTForm1::statusBarFont_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("shownSize");
+
+    QTest::newRow("the system's font fits the bar") << 10 << 10;
+    QTest::newRow("too high for the bar: the window font") << 20 << 11;
+}
+
+// The status bar shows its line in the system's status-bar font where that
+// fits the 14-pixel bar.
+void TestTForm1::statusBarFont()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(int, shownSize);
+
+    const QFont before = QApplication::font("QStatusBar");
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before, "QStatusBar"); });
+    QFont system(QStringLiteral("DejaVu Serif"));
+    system.setPixelSize(pixelSize);
+    QApplication::setFont(system, "QStatusBar");
+
+    TForm1 form;
+    auto *panel = form.statusBar()->findChild<QLabel *>();
+    QVERIFY(panel);
+    const QFontInfo shown(panel->font());
+    QCOMPARE(shown.pixelSize(), shownSize);
+    if (shownSize == pixelSize)
+        QCOMPARE(shown.family(), QFontInfo(system).family());
+    QVERIFY(panel->fontMetrics().height() <= 14);
 }
 
 void TestTForm1::timer()

@@ -21,14 +21,8 @@ namespace
 struct Program {
     Program()
     {
-        QDir(dir.path()).mkpath("prog");
-        QDir(dir.path()).mkpath("work");
-        programFolder = dir.path() + "/prog/";
-        workFolder = dir.path() + "/work/";
-        control = std::make_unique<WindowControl>(book, form, opener, clock,
-                                                  programFolder.toStdString(),
-                                                  workFolder.toStdString());
-        form.bind(*control);
+        files.restartOn(form);
+        form.bind(*files.control);
     }
 
     // Shows the window and waits for start-up.
@@ -36,24 +30,20 @@ struct Program {
     {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(control->started());
+        QTRY_VERIFY(files.control->started());
     }
 
+    ProjectBook &book() const { return *files.book; }
     QWidget *widget(const char *name) const { return form.findChild<QWidget *>(name); }
     QAction *action(const char *name) const { return form.findChild<QAction *>(name); }
     QTimer *timer() const { return form.findChild<QTimer *>("Timer1"); }
-    QString iniFile() const { return programFolder + "projzeit.ini"; }
-    QString gridFile() const { return workFolder + "gridsave.txt"; }
-    bool filesWritten() const { return QFile::exists(iniFile()) && QFile::exists(gridFile()); }
+    bool filesWritten() const
+    {
+        return QFile::exists(files.iniFile()) && QFile::exists(files.gridFile());
+    }
 
-    QTemporaryDir dir;
-    QString programFolder;
-    QString workFolder;
-    ProjectBook book;
-    TForm1 form;
-    RecordingOpener opener;
-    FixedClock clock;
-    std::unique_ptr<WindowControl> control;
+    TForm1 form; // outlives the control bound to it
+    ControlFixture files;
 };
 
 } // namespace
@@ -70,6 +60,8 @@ private slots:
     void startupError();
     void tickAndStayOnTop();
     void hiddenButtonTakesNoKey();
+    void focusOnShownPanel_data();
+    void focusOnShownPanel();
     void close_data();
     void close();
     void beenden();
@@ -104,7 +96,7 @@ void TestWindowLife::startup()
 void TestWindowLife::startupError()
 {
     Program p;
-    ControlFixture::write(p.iniFile(), "[panzahl]\r\nanz=2\r\n");
+    ControlFixture::write(p.files.iniFile(), "[panzahl]\r\nanz=2\r\n");
     ModalBoxes boxes;
     p.start();
     QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
@@ -130,10 +122,10 @@ void TestWindowLife::tickAndStayOnTop()
     QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
     QVERIFY(p.widget("GMonitor")->isVisible());
     QVERIFY(p.timer()->isActive());
-    const int counted = p.book.minzaehler();
+    const int counted = p.book().minzaehler();
 
     QVERIFY(QMetaObject::invokeMethod(p.timer(), "timeout"));
-    QCOMPARE(p.book.minzaehler(), counted + 1);
+    QCOMPARE(p.book().minzaehler(), counted + 1);
 
     p.action("StayonTop")->trigger();
     QVERIFY(!p.form.isChecked(View::MenuItem::StayonTop));
@@ -145,7 +137,7 @@ void TestWindowLife::tickAndStayOnTop()
     QVERIFY(p.widget("GMonitor")->isVisible());
     QVERIFY(!p.widget("GAuswGroup")->isVisible());
     QVERIFY(p.timer()->isActive());
-    QCOMPARE(p.book.minzaehler(), counted + 1);
+    QCOMPARE(p.book().minzaehler(), counted + 1);
     QCOMPARE(p.form.listCount(), 1);
 }
 
@@ -170,7 +162,7 @@ void TestWindowLife::close()
     Program p;
     p.start();
     if (saveFails)
-        QVERIFY(QDir(p.workFolder).removeRecursively());
+        QVERIFY(QDir(p.files.workFolder).removeRecursively());
     ModalBoxes boxes({ModalBoxes::click(QMessageBox::Ok),
                       ModalBoxes::click(endAnyway ? QMessageBox::Ok : QMessageBox::Cancel)});
     QCOMPARE(p.form.close(), closed);
@@ -197,19 +189,19 @@ void TestWindowLife::sessionEnd()
     Program p;
     p.start();
     QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
-    QVERIFY(p.book.runActive());
+    QVERIFY(p.book().runActive());
 
     p.form.endSession();
-    QVERIFY(!p.book.runActive());
-    QCOMPARE(p.book.minzaehler(), 0);
+    QVERIFY(!p.book().runActive());
+    QCOMPARE(p.book().minzaehler(), 0);
     QVERIFY(p.filesWritten());
 
-    QFile::remove(p.iniFile());
-    QFile::remove(p.gridFile());
+    QFile::remove(p.files.iniFile());
+    QFile::remove(p.files.gridFile());
     p.form.endSession();
     QVERIFY(p.form.close());
-    QVERIFY(!QFile::exists(p.iniFile()));
-    QVERIFY(!QFile::exists(p.gridFile()));
+    QVERIFY(!QFile::exists(p.files.iniFile()));
+    QVERIFY(!QFile::exists(p.files.gridFile()));
 }
 
 void TestWindowLife::endSignals_data()
@@ -250,13 +242,80 @@ void TestWindowLife::hiddenButtonTakesNoKey()
     neuOK->setFocus();
     QTest::keyClick(neuOK, Qt::Key_Space);
     QVERIFY(p.widget("GMonitor")->isVisible());
-    QCOMPARE(p.book.panzahl, 2);
+    QCOMPARE(p.book().panzahl, 2);
 
     QTest::keyClick(neuOK, Qt::Key_Space); // a hidden button still receiving keys
-    QCOMPARE(p.book.panzahl, 2);
-    QVERIFY(p.book.runActive());
+    QCOMPARE(p.book().panzahl, 2);
+    QVERIFY(p.book().runActive());
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(!focus || focus->isVisible());
+}
+
+void TestWindowLife::focusOnShownPanel_data()
+{
+    QTest::addColumn<bool>("startFails");
+    QTest::addColumn<QStringList>("commands"); // menu items and buttons, in order
+    QTest::addColumn<QString>("focus");
+
+    const auto row = [](const char *tag, bool startFails, const QStringList &commands,
+                        const char *focus) {
+        QTest::newRow(tag) << startFails << commands << QString::fromLatin1(focus);
+    };
+    row("start-up", false, {}, "ListBox1");
+    // All three panels stay shown: GMonitor lies on top.
+    row("failed start-up", true, {}, "BBreak");
+    row("failed start-up, starten", true, {"MenuStart"}, "ListBox1");
+    row("neu", false, {"Mneu"}, "EditPName");
+    row("neu, starten", false, {"Mneu", "MenuStart"}, "ListBox1");
+    row("neu, übernehmen u. starten", false, {"Mneu", "BNeuOK"}, "BBreak");
+    row("Zeitnahme starten", false, {"BWeiter"}, "BBreak");
+    row("Zeitnahme starten, BREAK", false, {"BWeiter", "BBreak"}, "ListBox1");
+    row("ändern, Projektwerte ändern", false, {"Maendern", "BChange"}, "EditBegMin");
+    row("ändern, Projektwerte ändern, Änderung(en) übernehmen", false,
+        {"Maendern", "BChange", "BChRun"}, "ListBox1");
+    row("löschen", false, {"Mdelete"}, "ListBox1");
+    row("stay on top", false, {"StayonTop"}, "ListBox1");
+}
+
+// The keyboard focus is always on a control the user sees: at first, and
+// after every command, on a shown, enabled control of the panel on top.
+void TestWindowLife::focusOnShownPanel()
+{
+    QFETCH(bool, startFails);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, focus);
+
+    Program p;
+    if (startFails)
+        ControlFixture::write(p.files.iniFile(), "[panzahl]\r\nanz=2\r\n");
+    ModalBoxes boxes;
+    p.start();
+    QCOMPARE(boxes.seen.size(), std::size_t(startFails ? 1 : 0));
+
+    const auto panelOnTop = [&p] {
+        QWidget *top = nullptr;
+        for (const char *name : {"GNeuGroup", "GAuswGroup", "GMonitor"})
+            if (p.widget(name)->isVisible())
+                top = p.widget(name);
+        return top;
+    };
+    const auto check = [&](const QString &after) {
+        QWidget *w = p.form.focusWidget();
+        QVERIFY2(w, qPrintable("no focus after " + after));
+        QVERIFY2(w->isVisible() && w->isEnabled() && panelOnTop()->isAncestorOf(w),
+                 qPrintable(w->objectName() + " has the focus after " + after));
+    };
+    check("start-up");
+    for (const QString &command : commands) {
+        if (QAction *item = p.action(qPrintable(command)))
+            item->trigger();
+        else
+            qobject_cast<QPushButton *>(p.widget(qPrintable(command)))->click();
+        check(command);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(p.form.focusWidget()->objectName(), focus);
 }
 
 QTEST_MAIN(TestWindowLife)

@@ -1,5 +1,7 @@
 #include "textlabel.h"
 
+#include "tooltiptext.h"
+
 #include <QPainter>
 
 TextLabel::TextLabel(const QString &text, Qt::Alignment horizontal, QWidget *parent)
@@ -39,9 +41,20 @@ void TextLabel::setAccessibleCaption(const QString &caption)
     nameForScreenReaders();
 }
 
+void TextLabel::setWholeTextAsToolTip(bool on)
+{
+    m_wholeTextAsToolTip = on;
+    nameForScreenReaders();
+}
+
 void TextLabel::nameForScreenReaders()
 {
-    setAccessibleName(m_accessibleCaption + shownText());
+    const QString shown = shownText();
+    setAccessibleName(m_accessibleCaption + shown);
+    if (m_wholeTextAsToolTip) {
+        setToolTip(plainToolTip(shown));
+        setAccessibleDescription(shown);
+    }
 }
 
 QSize TextLabel::sizeHint() const

@@ -30,6 +30,10 @@ public:
     // Arbeitszeit: ") before the shown text in the accessible name.
     void setAccessibleCaption(const QString &caption);
 
+    // Shows the whole text as the tool tip and the accessible description,
+    // for a label whose text may be cut off at its panel's border.
+    void setWholeTextAsToolTip(bool on);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -40,4 +44,5 @@ private:
     void nameForScreenReaders();
 
     QString m_accessibleCaption;
+    bool m_wholeTextAsToolTip = false;
 };

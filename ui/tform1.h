@@ -1,29 +1,23 @@
 #pragma once
 
 #include "mainwindowview.h"
+#include "tform1layout.h"
 
 #include <QMainWindow>
 
-#include <array>
-
-class QAction;
-class QGroupBox;
-class QLineEdit;
-class QListView;
 class QPushButton;
-class ProjectListModel;
 class QTimer;
-class TextLabel;
 class WindowControl;
 
 // The main window: three panels of the same size at the same place, their
 // labels, edit fields, buttons and project list, the menu, the minute timer
-// and the status bar. It implements the view operations the behaviour uses
-// and hands every event (activation, closing, clicks, menu commands, timer
-// ticks) to the matching WindowControl handler through the one error guard.
-// It decides nothing itself: what a command does is WindowControl's business,
-// and until a control is bound the events do nothing.
-class TForm1 : public QMainWindow, public MainWindowView
+// and the status bar, as TForm1Layout lays them out. It implements the view
+// operations the behaviour uses and hands every event (activation, closing,
+// clicks, menu commands, timer ticks) to the matching WindowControl handler
+// through the one error guard. It decides nothing itself: what a command does
+// is WindowControl's business, and until a control is bound the events do
+// nothing.
+class TForm1 : public QMainWindow, public MainWindowView, private TForm1Layout
 {
     Q_OBJECT
 
@@ -75,13 +69,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createPanels();
-    void createNeuGroup();
-    void createAuswGroup();
-    void createMonitor();
-    void createStatusBar();
-    void createMenu();
-    void chainTabOrder();
+    void connectHandlers();
+    void keepFocusOnShownPanel();
     void forward(void (WindowControl::*handler)());
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
@@ -91,14 +80,5 @@ private:
     bool m_activated = false;
     bool m_ending = false;
 
-    QWidget *m_client = nullptr;
-    std::array<QGroupBox *, 3> m_panels{};
-    std::array<QPushButton *, 6> m_buttons{};
-    std::array<TextLabel *, 7> m_labels{};
-    std::array<QLineEdit *, 4> m_edits{};
-    std::array<QAction *, 6> m_items{};
-    QPushButton *m_break = nullptr;
-    QListView *m_list = nullptr;
-    ProjectListModel *m_listModel = nullptr;
     QTimer *m_timer = nullptr;
 };
