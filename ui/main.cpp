@@ -3,6 +3,7 @@
 #include "programicon.h"
 #include "projectbook.h"
 #include "tform1.h"
+#include "timesheetcommand.h"
 #include "translations.h"
 #include "windowcontrol.h"
 
@@ -13,6 +14,8 @@
 // "Taktomat".)
 int main(int argc, char *argv[])
 {
+    if (isTimeSheetCommandLine(argc, argv))
+        return runTimeSheetCommand(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
     QApplication::setWindowIcon(programIcon());
