@@ -54,9 +54,8 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string> &fields)
                 return false;
         } else {
             const std::size_t end = record.find(';', pos);
-            const std::string_view raw =
-                record.substr(pos, end == std::string_view::npos ? std::string_view::npos
-                                                                 : end - pos);
+            const std::string_view raw = record.substr(
+                pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
             if (raw.find('"') != std::string_view::npos)
                 return false;
             field.assign(raw);

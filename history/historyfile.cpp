@@ -114,14 +114,12 @@ void HistoryFile::append(const std::vector<HistoryLine> &lines) const
 {
     if (lines.empty())
         return;
-    Descriptor fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    Descriptor fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (fd.get() < 0)
         fail(errno, path_);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         fail(errno, path_);
-    if (!S_ISREG(st.st_mode))
-        fail(EISDIR, path_);
 
     std::string bytes;
     if (st.st_size == 0) {

@@ -14,7 +14,8 @@ struct KindName {
 };
 
 const KindName kindNames[] = {
-    {HistoryKind::Opening, "Er\xC3\xB6" "ffnung"},
+    {HistoryKind::Opening, "Er\xC3\xB6"
+                           "ffnung"},
     {HistoryKind::Run, "Zeitnahme"},
     {HistoryKind::Recovery, "Nachbuchung"},
     {HistoryKind::New, "Neu"},
@@ -44,8 +45,8 @@ bool kindFromWord(std::string_view word, HistoryKind &kind)
 
 bool HistoryLine::operator==(const HistoryLine &o) const
 {
-    return begin == o.begin && end == o.end && kind == o.kind && row == o.row &&
-           name == o.name && counted == o.counted && before == o.before && after == o.after &&
+    return begin == o.begin && end == o.end && kind == o.kind && row == o.row && name == o.name &&
+           counted == o.counted && before == o.before && after == o.after &&
            taktRund == o.taktRund && sumRund == o.sumRund;
 }
 
@@ -68,19 +69,18 @@ HistoryLine openingLine(const LocalDateTime &when, std::int32_t row, const std::
 
 const std::string &historyHeader()
 {
-    static const std::string header = csvRecord(
-        {"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gez\xC3\xA4hlt", "vorher",
-         "nachher", "Arbeitseinheit", "Summenrundung"});
+    static const std::string header =
+        csvRecord({"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gez\xC3\xA4hlt", "vorher",
+                   "nachher", "Arbeitseinheit", "Summenrundung"});
     return header;
 }
 
 std::string encodeHistoryLine(const HistoryLine &line)
 {
-    return csvRecord({line.begin.iso(), line.end.iso(), kindWord(line.kind),
-                      std::to_string(line.row), cp1252ToUtf8(line.name),
-                      std::to_string(line.counted), std::to_string(line.before),
-                      std::to_string(line.after), std::to_string(line.taktRund),
-                      std::to_string(line.sumRund)});
+    return csvRecord(
+        {line.begin.iso(), line.end.iso(), kindWord(line.kind), std::to_string(line.row),
+         cp1252ToUtf8(line.name), std::to_string(line.counted), std::to_string(line.before),
+         std::to_string(line.after), std::to_string(line.taktRund), std::to_string(line.sumRund)});
 }
 
 const char *damageText(LineDamage damage)
@@ -121,7 +121,8 @@ bool parseInt32(std::string_view text, std::int32_t &value)
     }
     if (negative)
         v = -v;
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
         return false;
     value = static_cast<std::int32_t>(v);
     return true;
@@ -148,8 +149,8 @@ bool decodeHistoryFields(const std::vector<std::string> &fields, HistoryLine &li
         damage = LineDamage::Encoding;
         return false;
     }
-    std::int32_t *const numbers[] = {&l.row,    &l.counted,  &l.before,
-                                     &l.after,  &l.taktRund, &l.sumRund};
+    std::int32_t *const numbers[] = {&l.row,   &l.counted,  &l.before,
+                                     &l.after, &l.taktRund, &l.sumRund};
     const std::size_t columns[] = {3, 5, 6, 7, 8, 9};
     for (std::size_t i = 0; i < 6; ++i)
         if (!parseInt32(fields[columns[i]], *numbers[i])) {

@@ -18,8 +18,8 @@
 // name as the table does (Windows-1252 bytes); the file holds UTF-8.
 
 enum class HistoryKind {
-    Opening, // "Eröffnung": the minutes a project held when the history began
-    Run,     // "Zeitnahme": a timing run booked
+    Opening,  // "Eröffnung": the minutes a project held when the history began
+    Run,      // "Zeitnahme": a timing run booked
     Recovery, // "Nachbuchung": a run booked at start-up from the run journal
     New,      // "Neu": a project entered
     Change,   // "Änderung": a project's values changed by hand
@@ -42,7 +42,7 @@ struct HistoryLine {
     LocalDateTime end;
     HistoryKind kind = HistoryKind::Run;
     std::int32_t row = 0;
-    std::string name; // Windows-1252, as in the table
+    std::string name;         // Windows-1252, as in the table
     std::int32_t counted = 0; // "Minuten gezählt": the counter minus the minutes before
     std::int32_t before = 0;
     std::int32_t after = 0;

@@ -62,6 +62,7 @@ void HistoryReader::feed(std::string_view bytes)
                 std::string().swap(current_);
             } else {
                 current_.append(piece);
+                peakHeld_ = std::max(peakHeld_, current_.size() + pendingBytes_);
             }
         }
         if (nl) {
@@ -109,12 +110,14 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
         // A quote stays open: the record goes on in the next line.
         pending_.push_back({number, std::string(bytes), false});
         pendingBytes_ = bytes.size();
+        peakHeld_ = std::max(peakHeld_, pendingBytes_);
         pendingOdd_ = true;
         return;
     }
 
     pending_.push_back({number, tooLong ? std::string() : std::string(bytes), tooLong});
-    pendingBytes_ += bytes.size();
+    pendingBytes_ += tooLong ? 0 : bytes.size();
+    peakHeld_ = std::max(peakHeld_, pendingBytes_);
     if (tooLong || pendingBytes_ > maxLineBytes) {
         resync(LineDamage::Quoting);
         return;

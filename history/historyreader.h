@@ -42,6 +42,8 @@ public:
     std::uint64_t linesRead() const { return linesRead_; }
     std::uint64_t linesDamaged() const { return linesDamaged_; }
     bool tornLastLine() const { return tornLastLine_; }
+    // The most bytes of lines held at any one time (the memory bound).
+    std::size_t peakHeld() const { return peakHeld_; }
 
 private:
     struct PhysicalLine {
@@ -52,8 +54,7 @@ private:
 
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
     void record(std::string_view bytes, std::uint64_t number);
-    bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage,
-                      bool &skip);
+    bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip);
     bool outsideWindow(std::string_view bytes) const;
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
@@ -65,9 +66,9 @@ private:
     std::int64_t toMinute_ = 0;
 
     std::uint64_t nextNumber_ = 1;
-    std::string current_;     // the line read so far, up to maxLineBytes
+    std::string current_; // the line read so far, up to maxLineBytes
     bool currentTooLong_ = false;
-    bool atStart_ = true;     // before the byte-order mark
+    bool atStart_ = true; // before the byte-order mark
 
     // Lines of a record whose quotes are still open.
     std::deque<PhysicalLine> pending_;
@@ -78,6 +79,7 @@ private:
     std::uint64_t linesRead_ = 0;
     std::uint64_t linesDamaged_ = 0;
     bool tornLastLine_ = false;
+    std::size_t peakHeld_ = 0;
 };
 
 // Reads the file at `path` through `reader` in 64 KiB pieces. False when the

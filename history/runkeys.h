@@ -19,10 +19,7 @@ struct RunKey {
     {
         return std::make_pair(beginMinute, row) < std::make_pair(o.beginMinute, o.row);
     }
-    bool operator==(const RunKey &o) const
-    {
-        return beginMinute == o.beginMinute && row == o.row;
-    }
+    bool operator==(const RunKey &o) const { return beginMinute == o.beginMinute && row == o.row; }
 };
 
 RunKey runKeyOf(const HistoryLine &line);

@@ -88,7 +88,8 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     for (std::int64_t d = firstDay; d <= lastDay; ++d) {
         const std::int64_t from = std::max(begin, d * 1440) - begin;
         const std::int64_t to = std::min(end, (d + 1) * 1440) - begin;
-        const std::int64_t worked = share(line.counted, to, clock) - share(line.counted, from, clock);
+        const std::int64_t worked =
+            share(line.counted, to, clock) - share(line.counted, from, clock);
         if (worked == 0)
             continue;
         project.days[d].worked += worked;

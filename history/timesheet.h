@@ -36,7 +36,7 @@ struct DayFigures {
 };
 
 struct ProjectSheet {
-    std::string name; // Windows-1252
+    std::string name;                        // Windows-1252
     std::map<std::int64_t, DayFigures> days; // by CivilDate::dayNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;

@@ -24,8 +24,8 @@ std::string timeSheetCsv(const TimeSheet &sheet)
         out += csvRecord({name, "Summe", std::to_string(p.worked), decimalHours(p.worked),
                           std::to_string(p.booked), decimalHours(p.booked),
                           p.billingKnown ? std::to_string(p.billing) : "",
-                          p.billingKnown ? decimalHours(p.billing) : "",
-                          std::to_string(p.taktRund), std::to_string(p.sumRund)});
+                          p.billingKnown ? decimalHours(p.billing) : "", std::to_string(p.taktRund),
+                          std::to_string(p.sumRund)});
     }
     if (!sheet.projects.empty())
         out += csvRecord({"", "Gesamt", std::to_string(sheet.worked), decimalHours(sheet.worked),

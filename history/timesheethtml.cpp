@@ -157,7 +157,8 @@ std::string chart(const TimeSheet &sheet)
         const CivilDate date = CivilDate::fromDayNumber(firstDay + d);
         if (dayCount > 31 && date.day != 1)
             continue;
-        const std::string label = dayCount > 31 ? date.german().substr(0, 6) : std::to_string(date.day);
+        const std::string label =
+            dayCount > 31 ? date.german().substr(0, 6) : std::to_string(date.day);
         out += "<text x=\"" + tenths(left + d * slot + slot / 2) +
                "\" y=\"258\" text-anchor=\"middle\">" + label + "</text>\n";
     }
@@ -216,12 +217,13 @@ std::string timeSheetHtml(const TimeSheet &sheet)
                "</td></tr>\n";
     out += "<tr class=\"summe\"><td>Gesamt</td><td>" + hoursMinutes(sheet.worked) + "</td><td>" +
            decimalHours(sheet.worked) + " h</td><td>" + hoursMinutes(sheet.booked) + "</td><td>" +
-           decimalHours(sheet.booked) + " h</td><td>" + hoursMinutes(sheet.billing) +
-           "</td><td>" + decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
+           decimalHours(sheet.booked) + " h</td><td>" + hoursMinutes(sheet.billing) + "</td><td>" +
+           decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
 
     for (const ProjectSheet &p : sheet.projects) {
-        out += "<h2>" + nameOf(p) + "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
-                                    "<th></th><th>gebucht</th><th></th></tr>\n";
+        out += "<h2>" + nameOf(p) +
+               "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
+               "<th></th><th>gebucht</th><th></th></tr>\n";
         for (const auto &[day, f] : p.days)
             out += row(CivilDate::fromDayNumber(day).german(), f.worked, f.booked);
         out += row("Summe", p.worked, p.booked, "summe");

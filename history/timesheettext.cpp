@@ -55,8 +55,8 @@ std::string timeSheetText(const TimeSheet &sheet)
     for (const ProjectSheet &p : sheet.projects) {
         out += cp1252ToUtf8(p.name) + "\n" + columns;
         for (const auto &[day, figures] : p.days)
-            out += tableLine(CivilDate::fromDayNumber(day).german(), figures.worked,
-                             figures.booked);
+            out +=
+                tableLine(CivilDate::fromDayNumber(day).german(), figures.worked, figures.booked);
         out += tableLine("Summe", p.worked, p.booked);
         out += billingLabel +
                (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +

@@ -40,7 +40,8 @@ const char *const help =
     "  --letzter-monat    der Monat vor dem laufenden\n"
     "  --projekt NAME     nur dieses Projekt\n"
     "  --csv              als CSV f\xC3\xBCr die Tabellenkalkulation auf die Standardausgabe\n"
-    "  --html             als HTML-Seite neben den Verlauf schreiben und \xC3\xB6" "ffnen\n"
+    "  --html             als HTML-Seite neben den Verlauf schreiben und \xC3\xB6"
+    "ffnen\n"
     "  --help             diese Hilfe\n"
     "  --version          die Versionsnummer\n"
     "\n"
@@ -116,14 +117,17 @@ void reportDamage(const TimeSheet &sheet)
     if (sheet.linesDamaged == 0)
         return;
     std::string text = "taktomat: Verlauf: " + std::to_string(sheet.linesDamaged) +
-                       (sheet.linesDamaged == 1 ? " besch\xC3\xA4" "digte Zeile"
-                                                : " besch\xC3\xA4" "digte Zeilen") +
-                       " \xC3\xBC" "bersprungen (Zeile ";
+                       (sheet.linesDamaged == 1 ? " besch\xC3\xA4"
+                                                  "digte Zeile"
+                                                : " besch\xC3\xA4"
+                                                  "digte Zeilen") +
+                       " \xC3\xBC"
+                       "bersprungen (Zeile ";
     for (std::size_t i = 0; i < sheet.damagedLines.size(); ++i)
         text += (i ? ", " : "") + std::to_string(sheet.damagedLines[i]);
     if (sheet.linesDamaged > sheet.damagedLines.size())
-        text += " und " + std::to_string(sheet.linesDamaged - sheet.damagedLines.size()) +
-                " weitere";
+        text +=
+            " und " + std::to_string(sheet.linesDamaged - sheet.damagedLines.size()) + " weitere";
     writeErr(text + ").\n");
 }
 
@@ -132,8 +136,8 @@ void reportDamage(const TimeSheet &sheet)
 // and so a display, which this command does without).
 int writeAndOpenPage(const TimeSheet &sheet)
 {
-    const QString path = QDir::current().absoluteFilePath(
-        QString::fromStdString(pageName(sheet.request)));
+    const QString path =
+        QDir::current().absoluteFilePath(QString::fromStdString(pageName(sheet.request)));
     try {
         AtomicFile::write(path.toStdString(), timeSheetHtml(sheet));
     } catch (const TaktomatError &e) {
@@ -143,7 +147,8 @@ int writeAndOpenPage(const TimeSheet &sheet)
     }
     writeOut("Zeitnachweis: " + path.toStdString() + "\n");
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
-        writeErr("taktomat: Die Seite lie\xC3\x9F sich nicht \xC3\xB6" "ffnen (xdg-open fehlt).\n");
+        writeErr("taktomat: Die Seite lie\xC3\x9F sich nicht \xC3\xB6"
+                 "ffnen (xdg-open fehlt).\n");
     return 0;
 }
 
@@ -178,9 +183,9 @@ int runTimeSheetCommand(int argc, char *argv[])
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return usageError("unbekannte Option " +
-                              quoted(QString(unknown.first().size() == 1 ? "-" : "--") +
-                                     unknown.first()));
+            return usageError(
+                "unbekannte Option " +
+                quoted(QString(unknown.first().size() == 1 ? "-" : "--") + unknown.first()));
         return usageError("nach --projekt fehlt der Name des Projekts");
     }
     if (parser.isSet(helpOption)) {
@@ -194,11 +199,13 @@ int runTimeSheetCommand(int argc, char *argv[])
 
     const QStringList range = parser.positionalArguments();
     if (parser.isSet(csv) && parser.isSet(html))
-        return usageError("--csv und --html schlie\xC3\x9F" "en einander aus");
+        return usageError("--csv und --html schlie\xC3\x9F"
+                          "en einander aus");
     if (range.size() > 2)
         return usageError("zu viele Angaben: " + quoted(range.at(2)));
     if (parser.isSet(lastMonth) && !range.isEmpty())
-        return usageError("--letzter-monat und ein Zeitraum schlie\xC3\x9F" "en einander aus");
+        return usageError("--letzter-monat und ein Zeitraum schlie\xC3\x9F"
+                          "en einander aus");
     if (parser.values(project).size() > 1)
         return usageError("--projekt darf nur einmal stehen");
 
