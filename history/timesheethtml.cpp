@@ -67,7 +67,8 @@ h1 { font-size: 1.6em; margin-bottom: 0.2em; }
 h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #999; }
 p.zeitraum { margin-top: 0; color: #444; }
 table { border-collapse: collapse; margin: 0.5em 0 1em; }
-th, td { padding: 0.2em 0.8em; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
+th, td { padding: 0.2em 0.6em; border-bottom: 1px solid #ddd; text-align: right; }
+td { white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
 th { background: #eef1f5; }
 tr.summe td { font-weight: bold; border-top: 2px solid #555; }
@@ -206,9 +207,9 @@ std::string timeSheetHtml(const TimeSheet &sheet)
 
     out += "<h2>Gebuchte Zeit je Tag</h2>\n" + chart(sheet);
 
-    out += "<h2>&Uuml;bersicht</h2>\n<table>\n<tr><th>Projekt</th><th>gearbeitet</th>"
-           "<th></th><th>gebucht</th><th></th><th>Abrechnungszeit</th><th></th>"
-           "<th>Arbeitseinheit</th><th>Summenrundung</th></tr>\n";
+    out += "<h2>&Uuml;bersicht</h2>\n<table>\n<tr><th>Projekt</th><th colspan=\"2\">gearbeitet</th>"
+           "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
+           "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th></tr>\n";
     for (const ProjectSheet &p : sheet.projects)
         out += "<tr><td>" + nameOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
                decimalHours(p.worked) + " h</td><td>" + hoursMinutes(p.booked) + "</td><td>" +
