@@ -82,6 +82,7 @@ private slots:
     void forms_data();
     void forms();
     void htmlPage();
+    void desktopActions();
 };
 
 void TestTimeSheetCommand::usageErrors_data()
@@ -247,6 +248,29 @@ void TestTimeSheetCommand::htmlPage()
                           noDisplay(fakeOpener(dir)));
     QCOMPARE(range.exitCode, 0);
     QVERIFY(QFile::exists(work + "/zeitnachweis-2026-12-14-bis-2026-12-15.html"));
+}
+
+// The two actions of the menu entry run exactly these arguments: each writes
+// the page of its month and opens it.
+void TestTimeSheetCommand::desktopActions()
+{
+    const QByteArray entry = fileBytes(QStringLiteral(TAKTOMAT_DESKTOP_ENTRY));
+    QStringList actions;
+    for (const QByteArray &line : entry.split('\n'))
+        if (line.startsWith("Exec=@EXEC@ --"))
+            actions << QString::fromUtf8(line.mid(int(qstrlen("Exec=@EXEC@ "))));
+    QCOMPARE(actions.size(), 2);
+
+    const QDate today = QDate::currentDate();
+    const QStringList months{today.toString("yyyy-MM"), today.addMonths(-1).toString("yyyy-MM")};
+    for (int i = 0; i < 2; ++i) {
+        QTemporaryDir dir;
+        const Run r = run(dir.path(), actions[i].split(' '), noDisplay(fakeOpener(dir)));
+        QCOMPARE(r.exitCode, 0);
+        const QString page = dir.filePath("zeitnachweis-" + months[i] + ".html");
+        QCOMPARE(QString::fromUtf8(openedPath(dir)), page);
+        QVERIFY(fileBytes(page).contains("Noch kein Verlauf"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTimeSheetCommand)
