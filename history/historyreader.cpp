@@ -39,6 +39,39 @@ void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
     windowSet_ = true;
     fromMinute_ = fromMinute;
     toMinute_ = toMinute;
+    fromText_ = LocalDateTime::fromMinuteNumber(fromMinute).iso();
+    toText_ = LocalDateTime::fromMinuteNumber(toMinute).iso();
+}
+
+namespace
+{
+
+// "dddd-dd-dd dd:dd": the form of a date-time, without its calendar check.
+bool dateTimeForm(const char *p)
+{
+    static const char form[] = "0000-00-00 00:00";
+    for (int i = 0; i < 16; ++i) {
+        if (form[i] == '0' ? (p[i] < '0' || p[i] > '9') : p[i] != form[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A whole line with its quotes balanced, both dates in form, and wholly before or after
+// the window: nothing more of it is needed.
+bool HistoryReader::skipQuickly(std::string_view line) const
+{
+    if (line.size() < 35 || line[16] != ';' || line[33] != ';')
+        return false;
+    const char *p = line.data();
+    if (std::memcmp(p + 17, fromText_.data(), 16) >= 0 && std::memcmp(p, toText_.data(), 16) <= 0)
+        return false;
+    // Balanced quotes: the line is a record of its own, not the start of one
+    // whose quoted field goes on in the next line.
+    return dateTimeForm(p) && dateTimeForm(p + 17) && std::memcmp(p + 17, p, 16) >= 0 &&
+           (!std::memchr(p, '"', line.size()) || !oddQuotes(line));
 }
 
 void HistoryReader::feed(std::string_view bytes)
@@ -53,6 +86,11 @@ void HistoryReader::feed(std::string_view bytes)
 
         if (nl && current_.empty() && !currentTooLong_) {
             // The usual case: the whole line lies in this piece.
+            if (windowSet_ && pending_.empty() && piece.size() <= maxLineBytes &&
+                skipQuickly(piece)) {
+                ++nextNumber_;
+                continue;
+            }
             physicalLine(piece, nextNumber_++, piece.size() > maxLineBytes);
             continue;
         }

@@ -31,9 +31,11 @@ public:
     HistoryReader(LineHandler onLine, DamageHandler onDamage);
 
     // Lines whose Ende lies before `fromMinute` or whose Beginn lies after
-    // `toMinute` (LocalDateTime::minuteNumber) are passed over once their two
-    // dates are read; the rest of such a line is not checked. This is what
-    // keeps a month's time sheet near the cost of reading the file.
+    // `toMinute` (LocalDateTime::minuteNumber) are passed over once the form
+    // of their two dates is seen to be right; the rest of such a line is not
+    // checked. ISO date-times sort as their bytes do, so this costs a
+    // comparison of a few bytes: it keeps a month's time sheet near the cost
+    // of reading the file.
     void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
 
     void feed(std::string_view bytes);
@@ -56,6 +58,7 @@ private:
     void record(std::string_view bytes, std::uint64_t number);
     bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip);
     bool outsideWindow(std::string_view bytes) const;
+    bool skipQuickly(std::string_view line) const;
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
 
@@ -64,6 +67,8 @@ private:
     bool windowSet_ = false;
     std::int64_t fromMinute_ = 0;
     std::int64_t toMinute_ = 0;
+    std::string fromText_; // the window as "JJJJ-MM-TT hh:mm", compared as bytes
+    std::string toText_;
 
     std::uint64_t nextNumber_ = 1;
     std::string current_; // the line read so far, up to maxLineBytes
