@@ -55,6 +55,7 @@ private slots:
     void damagedLines();
     void piecesGiveSameResult_data();
     void piecesGiveSameResult();
+    void window();
     void appendFailures_data();
     void appendFailures();
     void runKeys();
@@ -280,6 +281,35 @@ void TestHistory::piecesGiveSameResult()
     QCOMPARE(pieces.reasons, whole.reasons);
     QVERIFY(pieces.lines == whole.lines);
     QCOMPARE(pieces.torn, whole.torn);
+}
+
+// A window of time passes over the lines outside it on their dates alone; a
+// record whose quoted name spans two lines is passed over whole, and a line
+// with a bad date is still named.
+void TestHistory::window()
+{
+    const HistoryLine early = historyLine("2026-11-30 08:00", "2026-11-30 08:00",
+                                          HistoryKind::Change, 2, "zwei\r\nZeilen", 0, 1, 2);
+    const HistoryLine late = historyLine("2027-01-01 00:00", "2027-01-01 00:05", HistoryKind::Run,
+                                         1, "Sp\xE4t", 5, 0, 15);
+    const HistoryLine acrossStart = historyLine("2026-11-30 23:00", "2026-12-01 01:00",
+                                                HistoryKind::Run, 3, mueller, 121, 0, 135);
+    const QByteArray bytes = bomAndHeader() + encoded(early) + encoded(acrossStart) +
+                             encoded(good1()) + "2026-12-3x 10:00;2026-12-31 10:00;kaputt\r\n" +
+                             encoded(late) + encoded(good2());
+
+    std::vector<HistoryLine> lines;
+    QList<quint64> damaged;
+    HistoryReader reader([&](const HistoryLine &l, std::uint64_t) { lines.push_back(l); },
+                         [&](std::uint64_t n, LineDamage) { damaged.append(n); });
+    reader.setWindow(at("2026-12-01 00:00").minuteNumber(), at("2026-12-31 23:59").minuteNumber());
+    reader.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    reader.finish();
+    QCOMPARE(lines.size(), std::size_t(3));
+    QVERIFY(lines[0] == acrossStart);
+    QVERIFY(lines[1] == good1());
+    QVERIFY(lines[2] == good2());
+    QCOMPARE(damaged, QList<quint64>{6});
 }
 
 // A history that cannot be written says so in German, naming the file; what
