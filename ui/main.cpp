@@ -6,6 +6,7 @@
 #include "singleinstance.h"
 #include "systemclock.h"
 #include "tform1.h"
+#include "timesheetcommand.h"
 #include "translations.h"
 #include "windowcontrol.h"
 
@@ -23,6 +24,10 @@
 // "Taktomat".)
 int main(int argc, char *argv[])
 {
+    // The time sheet on the command line: no window, no display, no lock.
+    if (isTimeSheetCommandLine(argc, argv))
+        return runTimeSheetCommand(argc, argv);
+
     // On a Wayland desktop the window goes through XWayland, where it can stay
     // on top and keep its place.
     choosePlatform(argc, argv);

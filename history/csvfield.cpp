@@ -1,0 +1,73 @@
+#include "csvfield.h"
+
+const char utf8Bom[4] = "\xEF\xBB\xBF";
+
+void appendCsvField(std::string &line, std::string_view field)
+{
+    if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
+        line.append(field);
+        return;
+    }
+    line += '"';
+    for (const char c : field) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+std::string csvRecord(const std::vector<std::string> &fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ';';
+        appendCsvField(line, fields[i]);
+    }
+    line += "\r\n";
+    return line;
+}
+
+bool splitCsvRecord(std::string_view record, std::vector<std::string> &fields)
+{
+    fields.clear();
+    std::size_t pos = 0;
+    for (;;) {
+        std::string field;
+        if (pos < record.size() && record[pos] == '"') {
+            ++pos;
+            for (;;) {
+                const std::size_t quote = record.find('"', pos);
+                if (quote == std::string_view::npos)
+                    return false;
+                field.append(record.substr(pos, quote - pos));
+                pos = quote + 1;
+                if (pos < record.size() && record[pos] == '"') {
+                    field += '"';
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            if (pos < record.size() && record[pos] != ';')
+                return false;
+        } else {
+            const std::size_t end = record.find(';', pos);
+            const std::string_view raw = record.substr(
+                pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+            if (raw.find('"') != std::string_view::npos)
+                return false;
+            field.assign(raw);
+            pos += raw.size();
+        }
+        fields.push_back(std::move(field));
+        if (pos >= record.size())
+            return true;
+        ++pos; // the ';'
+        if (pos == record.size()) {
+            fields.emplace_back();
+            return true;
+        }
+    }
+}

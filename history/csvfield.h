@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The CSV rules of the history and the time sheet: fields separated by ";",
+// a record ended by CRLF, and a field in double quotes (each " doubled) when
+// it holds ";", '"', CR or LF (RFC 4180 with the separator German
+// spreadsheets expect).
+
+void appendCsvField(std::string &line, std::string_view field);
+
+// One record from its fields, CRLF included.
+std::string csvRecord(const std::vector<std::string> &fields);
+
+// Splits one record (its CRLF already taken off) into fields. False for a
+// record that breaks the quoting rules: a quote inside an unquoted field,
+// text after a closing quote, a quote left open.
+bool splitCsvRecord(std::string_view record, std::vector<std::string> &fields);
+
+// "\xEF\xBB\xBF": the byte-order mark that tells a spreadsheet the file is UTF-8.
+extern const char utf8Bom[4];

@@ -1,0 +1,162 @@
+#include "historyline.h"
+
+#include "csvfield.h"
+#include "textcodec.h"
+
+#include <limits>
+
+namespace
+{
+
+struct KindName {
+    HistoryKind kind;
+    const char *word;
+};
+
+const KindName kindNames[] = {
+    {HistoryKind::Opening, "Er\xC3\xB6"
+                           "ffnung"},
+    {HistoryKind::Run, "Zeitnahme"},
+    {HistoryKind::Recovery, "Nachbuchung"},
+    {HistoryKind::New, "Neu"},
+    {HistoryKind::Change, "\xC3\x84nderung"},
+    {HistoryKind::Deletion, "L\xC3\xB6schung"},
+};
+
+} // namespace
+
+const char *kindWord(HistoryKind kind)
+{
+    for (const KindName &k : kindNames)
+        if (k.kind == kind)
+            return k.word;
+    return "";
+}
+
+bool kindFromWord(std::string_view word, HistoryKind &kind)
+{
+    for (const KindName &k : kindNames)
+        if (word == k.word) {
+            kind = k.kind;
+            return true;
+        }
+    return false;
+}
+
+bool HistoryLine::operator==(const HistoryLine &o) const
+{
+    return begin == o.begin && end == o.end && kind == o.kind && row == o.row && name == o.name &&
+           counted == o.counted && before == o.before && after == o.after &&
+           taktRund == o.taktRund && sumRund == o.sumRund;
+}
+
+HistoryLine openingLine(const LocalDateTime &when, std::int32_t row, const std::string &name,
+                        std::int32_t minutes, std::int32_t taktRund, std::int32_t sumRund)
+{
+    HistoryLine line;
+    line.begin = when;
+    line.end = when;
+    line.kind = HistoryKind::Opening;
+    line.row = row;
+    line.name = name;
+    line.counted = 0;
+    line.before = 0;
+    line.after = minutes;
+    line.taktRund = taktRund;
+    line.sumRund = sumRund;
+    return line;
+}
+
+const std::string &historyHeader()
+{
+    static const std::string header =
+        csvRecord({"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gez\xC3\xA4hlt", "vorher",
+                   "nachher", "Arbeitseinheit", "Summenrundung"});
+    return header;
+}
+
+std::string encodeHistoryLine(const HistoryLine &line)
+{
+    return csvRecord(
+        {line.begin.iso(), line.end.iso(), kindWord(line.kind), std::to_string(line.row),
+         cp1252ToUtf8(line.name), std::to_string(line.counted), std::to_string(line.before),
+         std::to_string(line.after), std::to_string(line.taktRund), std::to_string(line.sumRund)});
+}
+
+const char *damageText(LineDamage damage)
+{
+    switch (damage) {
+    case LineDamage::FieldCount:
+        return "falsche Anzahl Felder";
+    case LineDamage::Quoting:
+        return "Anf\xC3\xBChrungszeichen falsch gesetzt";
+    case LineDamage::Date:
+        return "ung\xC3\xBCltige Zeitangabe";
+    case LineDamage::Kind:
+        return "unbekannte Art";
+    case LineDamage::Number:
+        return "ung\xC3\xBCltige Zahl";
+    case LineDamage::Encoding:
+        return "kein g\xC3\xBCltiges UTF-8";
+    case LineDamage::TooLong:
+        return "Zeile zu lang";
+    }
+    return "";
+}
+
+bool parseInt32(std::string_view text, std::int32_t &value)
+{
+    bool negative = false;
+    if (!text.empty() && text[0] == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
+        return false;
+    std::int64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool decodeHistoryFields(const std::vector<std::string> &fields, HistoryLine &line,
+                         LineDamage &damage)
+{
+    if (fields.size() != historyColumnCount) {
+        damage = LineDamage::FieldCount;
+        return false;
+    }
+    HistoryLine l;
+    if (!parseIsoDateTime(fields[0], l.begin) || !parseIsoDateTime(fields[1], l.end) ||
+        l.end < l.begin) {
+        damage = LineDamage::Date;
+        return false;
+    }
+    if (!kindFromWord(fields[2], l.kind)) {
+        damage = isValidUtf8(fields[2]) ? LineDamage::Kind : LineDamage::Encoding;
+        return false;
+    }
+    if (!utf8ToCp1252(fields[4], l.name)) {
+        damage = LineDamage::Encoding;
+        return false;
+    }
+    std::int32_t *const numbers[] = {&l.row,   &l.counted,  &l.before,
+                                     &l.after, &l.taktRund, &l.sumRund};
+    const std::size_t columns[] = {3, 5, 6, 7, 8, 9};
+    for (std::size_t i = 0; i < 6; ++i)
+        if (!parseInt32(fields[columns[i]], *numbers[i])) {
+            damage = LineDamage::Number;
+            return false;
+        }
+    line = std::move(l);
+    return true;
+}

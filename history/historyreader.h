@@ -1,0 +1,97 @@
+#pragma once
+
+#include "historyline.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Reads the run history as a stream of bytes, in pieces of any size, and
+// hands on each good line. Memory stays bounded by the longest line it
+// accepts (maxLineBytes), whatever the file's size: a longer line is skipped
+// while its bytes go by, never held.
+//
+// A damaged line (wrong number of fields, bad date or number, unknown kind,
+// not UTF-8, too long) is skipped and reported with its line number as an
+// editor shows it (the header is line 1). A quoted field may span lines; a
+// record that does not decode is reported at its first line and the lines
+// after it are read again on their own, so a line cut off inside quotes
+// never swallows the good lines that follow. The last line without a line
+// break is a line cut off by a crash: it is ignored, not reported.
+class HistoryReader
+{
+public:
+    using LineHandler = std::function<void(const HistoryLine &, std::uint64_t lineNumber)>;
+    using DamageHandler = std::function<void(std::uint64_t lineNumber, LineDamage)>;
+
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
+
+    HistoryReader(LineHandler onLine, DamageHandler onDamage);
+
+    // Lines whose Ende lies before `fromMinute` or whose Beginn lies after
+    // `toMinute` (LocalDateTime::minuteNumber) are passed over once the form
+    // of their two dates is seen to be right; the rest of such a line is not
+    // checked. ISO date-times sort as their bytes do, so this costs a
+    // comparison of a few bytes: it keeps a month's time sheet near the cost
+    // of reading the file.
+    void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
+
+    void feed(std::string_view bytes);
+    void finish();
+
+    std::uint64_t linesRead() const { return linesRead_; }
+    std::uint64_t linesDamaged() const { return linesDamaged_; }
+    bool tornLastLine() const { return tornLastLine_; }
+    // The most bytes of lines held at any one time (the memory bound).
+    std::size_t peakHeld() const { return peakHeld_; }
+
+private:
+    struct PhysicalLine {
+        std::uint64_t number;
+        std::string bytes;
+        bool tooLong;
+    };
+
+    void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
+    void record(std::string_view bytes, std::uint64_t number);
+    bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip);
+    bool outsideWindow(std::string_view bytes) const;
+    bool skipQuickly(std::string_view line) const;
+    void resync(LineDamage damage);
+    void damaged(std::uint64_t number, LineDamage damage);
+
+    LineHandler onLine_;
+    DamageHandler onDamage_;
+    bool windowSet_ = false;
+    std::int64_t fromMinute_ = 0;
+    std::int64_t toMinute_ = 0;
+    std::string fromText_; // the window as "JJJJ-MM-TT hh:mm", compared as bytes
+    std::string toText_;
+
+    std::uint64_t nextNumber_ = 1;
+    std::string current_; // the line read so far, up to maxLineBytes
+    bool currentTooLong_ = false;
+    bool atStart_ = true; // before the byte-order mark
+
+    // Lines of a record whose quotes are still open.
+    std::deque<PhysicalLine> pending_;
+    std::size_t pendingBytes_ = 0;
+    bool pendingOdd_ = false;
+
+    std::vector<std::string> fields_;
+    std::uint64_t linesRead_ = 0;
+    std::uint64_t linesDamaged_ = 0;
+    bool tornLastLine_ = false;
+    std::size_t peakHeld_ = 0;
+};
+
+// Reads the file at `path` through `reader` in 64 KiB pieces. False when the
+// file does not exist (no history yet); TaktomatError when it cannot be read.
+bool readHistoryFile(const std::string &path, HistoryReader &reader);
+
+// The short form: every good line to `onLine`, every damaged line number to
+// `onDamage` (may be empty).
+bool readHistory(const std::string &path, const HistoryReader::LineHandler &onLine,
+                 const HistoryReader::DamageHandler &onDamage = {});

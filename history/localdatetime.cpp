@@ -1,0 +1,155 @@
+#include "localdatetime.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+
+// Howard Hinnant's days-from-civil: exact for the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+bool digits(std::string_view text, std::size_t pos, std::size_t count, int &value)
+{
+    value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+bool validDate(int y, int m, int d)
+{
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+} // namespace
+
+int daysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)))
+        return 29;
+    return days[month - 1];
+}
+
+std::int64_t CivilDate::dayNumber() const
+{
+    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+}
+
+CivilDate CivilDate::fromDayNumber(std::int64_t z)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    CivilDate date;
+    date.year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+    date.month = static_cast<int>(m);
+    date.day = static_cast<int>(d);
+    return date;
+}
+
+std::string CivilDate::iso() const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+std::string CivilDate::german() const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+    return text;
+}
+
+std::int64_t LocalDateTime::minuteNumber() const
+{
+    return date.dayNumber() * 1440 + hour * 60 + minute;
+}
+
+LocalDateTime LocalDateTime::fromMinuteNumber(std::int64_t minutes)
+{
+    LocalDateTime t;
+    const std::int64_t day = floorDiv(minutes, 1440);
+    const std::int64_t rest = minutes - day * 1440;
+    t.date = CivilDate::fromDayNumber(day);
+    t.hour = static_cast<int>(rest / 60);
+    t.minute = static_cast<int>(rest % 60);
+    return t;
+}
+
+std::string LocalDateTime::iso() const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, " %02d:%02d", hour, minute);
+    return date.iso() + text;
+}
+
+bool parseIsoDate(std::string_view text, CivilDate &out)
+{
+    int y, m, d;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(text, 0, 4, y) ||
+        !digits(text, 5, 2, m) || !digits(text, 8, 2, d) || !validDate(y, m, d))
+        return false;
+    out = CivilDate{y, m, d};
+    return true;
+}
+
+bool parseGermanDate(std::string_view text, CivilDate &out)
+{
+    int y, m, d;
+    if (text.size() != 10 || text[2] != '.' || text[5] != '.' || !digits(text, 0, 2, d) ||
+        !digits(text, 3, 2, m) || !digits(text, 6, 4, y) || !validDate(y, m, d))
+        return false;
+    out = CivilDate{y, m, d};
+    return true;
+}
+
+bool parseIsoDateTime(std::string_view text, LocalDateTime &out)
+{
+    CivilDate date;
+    int h, mi;
+    if (text.size() != 16 || text[10] != ' ' || text[13] != ':' ||
+        !parseIsoDate(text.substr(0, 10), date) || !digits(text, 11, 2, h) ||
+        !digits(text, 14, 2, mi) || h > 23 || mi > 59)
+        return false;
+    out.date = date;
+    out.hour = h;
+    out.minute = mi;
+    return true;
+}
+
+LocalDateTime localDateTimeOf(std::int64_t secondsSinceEpoch)
+{
+    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    LocalDateTime local;
+    local.date = CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    local.hour = tm.tm_hour;
+    local.minute = tm.tm_min;
+    return local;
+}

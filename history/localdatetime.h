@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A calendar day and a local wall-clock minute, as the history writes them
+// ("2026-12-14 09:05"). No time zone: the history holds what the clock on the
+// wall showed, and the time sheet counts the minutes between two such
+// readings as they stand.
+
+struct CivilDate {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+
+    // Days since 1970-01-01 (negative before), for ranges and day arithmetic.
+    std::int64_t dayNumber() const;
+    static CivilDate fromDayNumber(std::int64_t days);
+
+    // "2026-12-14" and "14.12.2026".
+    std::string iso() const;
+    std::string german() const;
+
+    bool operator==(const CivilDate &o) const { return dayNumber() == o.dayNumber(); }
+    bool operator<(const CivilDate &o) const { return dayNumber() < o.dayNumber(); }
+};
+
+struct LocalDateTime {
+    CivilDate date;
+    int hour = 0;
+    int minute = 0;
+
+    // Minutes since 1970-01-01 00:00.
+    std::int64_t minuteNumber() const;
+    static LocalDateTime fromMinuteNumber(std::int64_t minutes);
+
+    // "2026-12-14 09:05".
+    std::string iso() const;
+
+    bool operator==(const LocalDateTime &o) const { return minuteNumber() == o.minuteNumber(); }
+    bool operator<(const LocalDateTime &o) const { return minuteNumber() < o.minuteNumber(); }
+};
+
+int daysInMonth(int year, int month);
+
+// Strict readers: exactly "JJJJ-MM-TT", "TT.MM.JJJJ", "JJJJ-MM-TT hh:mm", with
+// a real calendar day (no 2026-02-30) and a year from 1 to 9999. They return
+// false and leave `out` alone on anything else.
+bool parseIsoDate(std::string_view text, CivilDate &out);
+bool parseGermanDate(std::string_view text, CivilDate &out);
+bool parseIsoDateTime(std::string_view text, LocalDateTime &out);
+
+// The local time of the clock `secondsSinceEpoch` (localtime_r), to the minute.
+LocalDateTime localDateTimeOf(std::int64_t secondsSinceEpoch);

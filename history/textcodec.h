@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Project names are Windows-1252 bytes in the table and UTF-8 in the history
+// and the time sheet. These conversions are the history's only crossing.
+// The five bytes Windows-1252 leaves unassigned (81, 8D, 8F, 90, 9D) map to
+// the control characters of the same number, so every name goes there and
+// back unchanged.
+
+std::string cp1252ToUtf8(std::string_view bytes);
+
+// False for text that is not well-formed UTF-8 (overlong forms, surrogates,
+// code points above U+10FFFF, cut-off sequences). A character Windows-1252
+// cannot hold becomes "?".
+bool utf8ToCp1252(std::string_view text, std::string &out);
+
+bool isValidUtf8(std::string_view text);

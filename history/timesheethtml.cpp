@@ -1,0 +1,238 @@
+#include "textcodec.h"
+#include "timeformat.h"
+#include "timesheet.h"
+
+#include <algorithm>
+
+// The HTML form: one self-contained page (inline style sheet, inline SVG
+// chart, no script, nothing fetched), printable on A4. Every name from the
+// history is escaped; numbers are written without the locale, so the page is
+// the same bytes wherever it is made.
+
+namespace
+{
+
+std::string escape(const std::string &utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string nameOf(const ProjectSheet &p)
+{
+    return escape(cp1252ToUtf8(p.name));
+}
+
+// Tenths as SVG coordinates: 1234 → "123.4".
+std::string tenths(std::int64_t v)
+{
+    const std::string sign = v < 0 ? "-" : "";
+    const std::int64_t a = v < 0 ? -v : v;
+    return sign + std::to_string(a / 10) + (a % 10 ? "." + std::to_string(a % 10) : "");
+}
+
+const char *const palette[] = {"#2f6db5", "#e08a1e", "#3a9d5d", "#c2413b",
+                               "#7b5ea7", "#8c6d46", "#d16aa8", "#5f8f9e"};
+
+const char *colourOf(std::size_t index)
+{
+    return palette[index % (sizeof palette / sizeof palette[0])];
+}
+
+const char *const style = R"(<style>
+body { font-family: "Liberation Sans", Arial, sans-serif; color: #222; margin: 2em; }
+h1 { font-size: 1.6em; margin-bottom: 0.2em; }
+h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #999; }
+p.zeitraum { margin-top: 0; color: #444; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+th, td { padding: 0.2em 0.6em; border-bottom: 1px solid #ddd; text-align: right; }
+td { white-space: nowrap; }
+th:first-child, td:first-child { text-align: left; }
+th { background: #eef1f5; }
+tr.summe td { font-weight: bold; border-top: 2px solid #555; }
+.hinweis { background: #fff6dc; border: 1px solid #e2b84f; padding: 0.5em 0.8em; }
+.leer { font-style: italic; }
+svg { width: 100%; max-width: 60em; height: auto; }
+svg text { font-size: 11px; fill: #333; }
+.legende span { display: inline-block; margin-right: 1.2em; }
+.legende i { display: inline-block; width: 0.9em; height: 0.9em; margin-right: 0.3em; vertical-align: -0.1em; }
+@media print {
+  @page { size: A4; margin: 15mm; }
+  body { margin: 0; font-size: 10pt; }
+  h2 { break-after: avoid; }
+  table, figure { break-inside: avoid; }
+  th { background: none; }
+  .legende i, svg rect { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
+}
+</style>
+)";
+
+std::string row(const std::string &first, std::int64_t a, std::int64_t b, const char *cls = nullptr)
+{
+    std::string out = cls ? "<tr class=\"" + std::string(cls) + "\">" : "<tr>";
+    out += "<td>" + first + "</td><td>" + hoursMinutes(a) + "</td><td>" + decimalHours(a) +
+           " h</td><td>" + hoursMinutes(b) + "</td><td>" + decimalHours(b) + " h</td></tr>\n";
+    return out;
+}
+
+std::string billingCells(const ProjectSheet &p)
+{
+    if (!p.billingKnown)
+        return "<td colspan=\"2\">nicht berechenbar</td>";
+    return "<td>" + hoursMinutes(p.billing) + "</td><td>" + decimalHours(p.billing) + " h</td>";
+}
+
+// Booked minutes per day as stacked bars, one colour per project.
+std::string chart(const TimeSheet &sheet)
+{
+    const std::int64_t firstDay = sheet.request.from.dayNumber();
+    const std::int64_t dayCount = sheet.request.to.dayNumber() - firstDay + 1;
+    std::map<std::int64_t, std::int64_t> totals;
+    for (const ProjectSheet &p : sheet.projects)
+        for (const auto &[day, f] : p.days)
+            totals[day] += std::max<std::int64_t>(f.booked, 0);
+    std::int64_t most = 60;
+    for (const auto &[day, total] : totals)
+        most = std::max(most, total);
+    // Whole hours on the axis, at most eight lines.
+    std::int64_t hours = (most + 59) / 60;
+    const std::int64_t step = (hours + 7) / 8;
+    hours = (hours + step - 1) / step * step;
+    const std::int64_t top = hours * 60;
+
+    // In tenths of a pixel: plot 50..890 wide, 20..240 high.
+    const std::int64_t left = 500, width = 8400, base = 2400, height = 2200;
+    const std::int64_t slot = width / dayCount;
+    const std::int64_t bar = std::max<std::int64_t>(slot * 7 / 10, 1);
+
+    std::string out = "<figure>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 900 270\" "
+                      "role=\"img\" aria-label=\"Gebuchte Zeit je Tag\">\n";
+    for (std::int64_t h = 0; h <= hours; h += step) {
+        const std::string y = tenths(base - height * h * 60 / top);
+        out += "<line x1=\"50\" x2=\"890\" y1=\"" + y + "\" y2=\"" + y +
+               "\" stroke=\"#ccc\" stroke-width=\"1\"/>\n";
+        out += "<text x=\"44\" y=\"" + tenths(base - height * h * 60 / top + 40) +
+               "\" text-anchor=\"end\">" + std::to_string(h) + " h</text>\n";
+    }
+    std::map<std::int64_t, std::int64_t> stacked;
+    for (std::size_t i = 0; i < sheet.projects.size(); ++i) {
+        const ProjectSheet &p = sheet.projects[i];
+        for (const auto &[day, f] : p.days) {
+            if (f.booked <= 0)
+                continue;
+            const std::int64_t below = stacked[day];
+            stacked[day] += f.booked;
+            const std::int64_t y0 = base - height * below / top;
+            const std::int64_t y1 = base - height * (below + f.booked) / top;
+            const std::int64_t x = left + (day - firstDay) * slot + (slot - bar) / 2;
+            out += "<rect x=\"" + tenths(x) + "\" y=\"" + tenths(y1) + "\" width=\"" + tenths(bar) +
+                   "\" height=\"" + tenths(y0 - y1) + "\" fill=\"" + colourOf(i) + "\"><title>" +
+                   nameOf(p) + ", " + CivilDate::fromDayNumber(day).german() + ": " +
+                   hoursMinutes(f.booked) + "</title></rect>\n";
+        }
+    }
+    // Day numbers under the bars: every day in a month, else each 1st.
+    for (std::int64_t d = 0; d < dayCount; ++d) {
+        const CivilDate date = CivilDate::fromDayNumber(firstDay + d);
+        if (dayCount > 31 && date.day != 1)
+            continue;
+        const std::string label =
+            dayCount > 31 ? date.german().substr(0, 6) : std::to_string(date.day);
+        out += "<text x=\"" + tenths(left + d * slot + slot / 2) +
+               "\" y=\"258\" text-anchor=\"middle\">" + label + "</text>\n";
+    }
+    out += "</svg>\n<p class=\"legende\">";
+    for (std::size_t i = 0; i < sheet.projects.size(); ++i)
+        out += "<span><i style=\"background:" + std::string(colourOf(i)) + "\"></i>" +
+               nameOf(sheet.projects[i]) + "</span>";
+    out += "</p>\n</figure>\n";
+    return out;
+}
+
+} // namespace
+
+std::string timeSheetHtml(const TimeSheet &sheet)
+{
+    const std::string range = timeSheetRange(sheet);
+    std::string out = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+                      "<title>Zeitnachweis " +
+                      range + "</title>\n" + style + "</head>\n<body>\n<h1>Zeitnachweis</h1>\n";
+    out += "<p class=\"zeitraum\">" + range;
+    if (sheet.request.oneProject)
+        out += " &middot; Projekt " + escape(cp1252ToUtf8(sheet.request.project));
+    out += "</p>\n";
+
+    if (sheet.linesDamaged > 0) {
+        out += "<p class=\"hinweis\">Hinweis: " + std::to_string(sheet.linesDamaged) +
+               (sheet.linesDamaged == 1 ? " besch&auml;digte Zeile" : " besch&auml;digte Zeilen") +
+               " im Verlauf &uuml;bersprungen (Zeile ";
+        for (std::size_t i = 0; i < sheet.damagedLines.size(); ++i)
+            out += (i ? ", " : "") + std::to_string(sheet.damagedLines[i]);
+        if (sheet.linesDamaged > sheet.damagedLines.size())
+            out += " und " + std::to_string(sheet.linesDamaged - sheet.damagedLines.size()) +
+                   " weitere";
+        out += ").</p>\n";
+    }
+    if (!sheet.historyExists) {
+        out += "<p class=\"leer\">Noch kein Verlauf: taktomat-verlauf.csv gibt es noch "
+               "nicht.</p>\n</body>\n</html>\n";
+        return out;
+    }
+    if (sheet.projects.empty()) {
+        out += "<p class=\"leer\">Keine Zeitnahmen in diesem Zeitraum.</p>\n</body>\n</html>\n";
+        return out;
+    }
+
+    out += "<h2>Gebuchte Zeit je Tag</h2>\n" + chart(sheet);
+
+    out += "<h2>&Uuml;bersicht</h2>\n<table>\n<tr><th>Projekt</th><th colspan=\"2\">gearbeitet</th>"
+           "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
+           "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th></tr>\n";
+    for (const ProjectSheet &p : sheet.projects)
+        out += "<tr><td>" + nameOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
+               decimalHours(p.worked) + " h</td><td>" + hoursMinutes(p.booked) + "</td><td>" +
+               decimalHours(p.booked) + " h</td>" + billingCells(p) + "<td>" +
+               std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) +
+               "</td></tr>\n";
+    out += "<tr class=\"summe\"><td>Gesamt</td><td>" + hoursMinutes(sheet.worked) + "</td><td>" +
+           decimalHours(sheet.worked) + " h</td><td>" + hoursMinutes(sheet.booked) + "</td><td>" +
+           decimalHours(sheet.booked) + " h</td><td>" + hoursMinutes(sheet.billing) + "</td><td>" +
+           decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
+
+    for (const ProjectSheet &p : sheet.projects) {
+        out += "<h2>" + nameOf(p) +
+               "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
+               "<th></th><th>gebucht</th><th></th></tr>\n";
+        for (const auto &[day, f] : p.days)
+            out += row(CivilDate::fromDayNumber(day).german(), f.worked, f.booked);
+        out += row("Summe", p.worked, p.booked, "summe");
+        out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) +
+               "</tr>\n</table>\n";
+    }
+    out += "<p>Quelle: taktomat-verlauf.csv. Abrechnungszeit je Projekt: gebuchte Minuten "
+           "aufgerundet auf die Arbeitseinheit, dann auf die Summenrundung.</p>\n"
+           "</body>\n</html>\n";
+    return out;
+}

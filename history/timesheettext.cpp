@@ -1,0 +1,69 @@
+#include "textcodec.h"
+#include "timeformat.h"
+#include "timesheet.h"
+
+// The plain-text form for standard output: one block per project, its days,
+// its sum and its billing time, then the totals.
+
+namespace
+{
+
+std::string padLeft(const std::string &text, std::size_t width)
+{
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// "      1:07   1,12 h": hours:minutes and decimal hours in fixed columns.
+std::string figure(std::int64_t minutes)
+{
+    return padLeft(hoursMinutes(minutes), 10) + padLeft(decimalHours(minutes), 7) + " h";
+}
+
+std::string padRight(const std::string &text, std::size_t width)
+{
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// A line of the table: a label of 16 columns, then worked, then booked.
+std::string tableLine(const std::string &label, std::int64_t worked, std::int64_t booked)
+{
+    return padRight(label, 16) + figure(worked) + figure(booked) + "\n";
+}
+
+const std::string billingLabel = padRight("Abrechnungszeit", 16) + std::string(19, ' ');
+
+} // namespace
+
+std::string timeSheetRange(const TimeSheet &sheet)
+{
+    return sheet.request.from.german() + " bis " + sheet.request.to.german();
+}
+
+std::string timeSheetText(const TimeSheet &sheet)
+{
+    std::string out = "Zeitnachweis " + timeSheetRange(sheet) + "\n";
+    if (sheet.request.oneProject)
+        out += "Projekt: " + cp1252ToUtf8(sheet.request.project) + "\n";
+    out += "\n";
+    if (!sheet.historyExists)
+        return out + "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n";
+    if (sheet.projects.empty())
+        return out + "Keine Zeitnahmen in diesem Zeitraum.\n";
+
+    const std::string columns =
+        padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
+    for (const ProjectSheet &p : sheet.projects) {
+        out += cp1252ToUtf8(p.name) + "\n" + columns;
+        for (const auto &[day, figures] : p.days)
+            out +=
+                tableLine(CivilDate::fromDayNumber(day).german(), figures.worked, figures.booked);
+        out += tableLine("Summe", p.worked, p.booked);
+        out += billingLabel +
+               (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +
+               "  (Arbeitseinheit " + std::to_string(p.taktRund) + ", Summenrundung " +
+               std::to_string(p.sumRund) + ")\n\n";
+    }
+    out += tableLine("Gesamt", sheet.worked, sheet.booked);
+    out += billingLabel + figure(sheet.billing) + "\n";
+    return out;
+}

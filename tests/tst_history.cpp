@@ -1,0 +1,402 @@
+#include "filesituations.h"
+#include "historyfile.h"
+#include "historytestlines.h"
+#include "runkeys.h"
+#include "taktomaterror.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+Q_DECLARE_METATYPE(HistoryKind)
+Q_DECLARE_METATYPE(LineDamage)
+
+namespace
+{
+
+const QByteArray mueller = "M\xFCller & S\xF6hne"; // Windows-1252
+
+HistoryLine good1()
+{
+    return historyLine("2026-12-14 09:05", "2026-12-14 10:12", HistoryKind::Run, 3, mueller, 67,
+                       120, 195);
+}
+
+HistoryLine good2()
+{
+    return historyLine("2026-12-15 08:00", "2026-12-15 08:30", HistoryKind::Recovery, 1,
+                       "Beta; \"B\"", 31, 0, 45);
+}
+
+QString appendError(const HistoryFile &file, const HistoryLine &line)
+{
+    try {
+        file.append(line);
+    } catch (const TaktomatError &e) {
+        return QString::fromStdString(e.message());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineBytes_data();
+    void lineBytes();
+    void appendWritesHeaderOnce();
+    void tornLastLine_data();
+    void tornLastLine();
+    void damagedLines_data();
+    void damagedLines();
+    void piecesGiveSameResult_data();
+    void piecesGiveSameResult();
+    void window();
+    void appendFailures_data();
+    void appendFailures();
+    void runKeys();
+    void linesAddUpToTable();
+};
+
+// Each kind of event, with the names a project may have: the bytes of the
+// line, and the same line read back.
+void TestHistory::lineBytes_data()
+{
+    QTest::addColumn<HistoryLine>("line");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("Zeitnahme, umlauts and &")
+        << good1()
+        << QByteArray("2026-12-14 09:05;2026-12-14 10:12;Zeitnahme;3;M\xC3\xBCller & "
+                      "S\xC3\xB6hne;67;120;195;15;60\r\n");
+    QTest::newRow("Nachbuchung, semicolon")
+        << historyLine("2026-12-14 23:59", "2026-12-15 00:01", HistoryKind::Recovery, 12,
+                       "Bau; Phase 2", 3, 45, 60, 5, 15)
+        << QByteArray("2026-12-14 23:59;2026-12-15 00:01;Nachbuchung;12;\"Bau; Phase "
+                      "2\";3;45;60;5;15\r\n");
+    QTest::newRow("Er\xC3\xB6"
+                  "ffnung, quotes")
+        << historyLine("2026-12-01 07:00", "2026-12-01 07:00", HistoryKind::Opening, 1,
+                       "Sag \"Hallo\"", 0, 0, 900, 10, 30)
+        << QByteArray("2026-12-01 07:00;2026-12-01 07:00;Er\xC3\xB6"
+                      "ffnung;1;\"Sag "
+                      "\"\"Hallo\"\"\";0;0;900;10;30\r\n");
+    QTest::newRow("Neu, euro sign and unassigned byte")
+        << historyLine("2026-12-02 10:00", "2026-12-02 10:00", HistoryKind::New, 4,
+                       "\x80 Kasse \x81", 0, 0, 0, 1, 1)
+        << QByteArray("2026-12-02 10:00;2026-12-02 10:00;Neu;4;\xE2\x82\xAC Kasse "
+                      "\xC2\x81;0;0;0;1;1\r\n");
+    QTest::newRow("\xC3\x84nderung, line break in the name")
+        << historyLine("2026-12-03 11:00", "2026-12-03 11:00", HistoryKind::Change, 2,
+                       "zwei\r\nZeilen", 0, 300, 240, 15, 60)
+        << QByteArray("2026-12-03 11:00;2026-12-03 11:00;\xC3\x84nderung;2;\"zwei\r\nZeilen\";"
+                      "0;300;240;15;60\r\n");
+    QTest::newRow("L\xC3\xB6schung, empty name, negative minutes")
+        << historyLine("2026-12-04 12:00", "2026-12-04 12:00", HistoryKind::Deletion, 7, "", 0, -1,
+                       0, -2147483647 - 1, 2147483647)
+        << QByteArray("2026-12-04 12:00;2026-12-04 12:00;L\xC3\xB6schung;7;;0;-1;0;-2147483648;"
+                      "2147483647\r\n");
+}
+
+void TestHistory::lineBytes()
+{
+    QFETCH(HistoryLine, line);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(encoded(line), bytes);
+    const ReadBack back = readBytes(bomAndHeader() + bytes);
+    QCOMPARE(back.damaged, QList<quint64>());
+    QCOMPARE(back.lines.size(), std::size_t(1));
+    QVERIFY(back.lines[0] == line);
+    QCOMPARE(back.lineNumbers, QList<quint64>{2});
+}
+
+// The byte-order mark and the header come with the first line, and only then.
+void TestHistory::appendWritesHeaderOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    QVERIFY(writeFileBytes(path, QByteArray())); // an empty file counts as new
+    const HistoryFile file(path.toStdString());
+    file.append(good1());
+    file.append(good2());
+    QCOMPARE(fileBytes(path), bomAndHeader() + encoded(good1()) + encoded(good2()));
+    QCOMPARE(bomAndHeader(), QByteArray("\xEF\xBB\xBF"
+                                        "Beginn;Ende;Art;Zeile;Projekt;Minuten gez\xC3\xA4hlt;"
+                                        "vorher;nachher;Arbeitseinheit;Summenrundung\r\n"));
+
+    // Several lines (the opening lines of a table) in one append.
+    const QString other = dir.filePath("other.csv");
+    HistoryFile(other.toStdString()).append({good1(), good2()});
+    QCOMPARE(fileBytes(other), fileBytes(path));
+}
+
+// A crash cut the last line off: readers ignore it, the next append starts
+// on a new line, and the cut-off line stays behind as one damaged line.
+void TestHistory::tornLastLine_data()
+{
+    QTest::addColumn<QByteArray>("cutOff");
+    const QByteArray whole = encoded(good2());
+    QTest::newRow("in a plain field") << whole.left(30);
+    QTest::newRow("inside quotes") << whole.left(whole.indexOf("\"B") + 1);
+    QTest::newRow("between CR and LF") << whole.left(whole.size() - 1);
+    QTest::newRow("one byte") << whole.left(1);
+}
+
+void TestHistory::tornLastLine()
+{
+    QFETCH(QByteArray, cutOff);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    const QByteArray before = bomAndHeader() + encoded(good1()) + cutOff;
+    QVERIFY(writeFileBytes(path, before));
+
+    ReadBack r = readBytes(fileBytes(path));
+    QCOMPARE(r.lines.size(), std::size_t(1));
+    QVERIFY(r.torn);
+    QCOMPARE(r.damaged, QList<quint64>());
+
+    const HistoryLine next = historyLine("2026-12-16 09:00", "2026-12-16 09:45", HistoryKind::Run,
+                                         3, mueller, 45, 195, 240);
+    HistoryFile(path.toStdString()).append(next);
+    QCOMPARE(fileBytes(path), before + "\r\n" + encoded(next));
+
+    r = readBytes(fileBytes(path));
+    QCOMPARE(r.lines.size(), std::size_t(2));
+    QVERIFY(r.lines[0] == good1());
+    QVERIFY(r.lines[1] == next);
+    QCOMPARE(r.lineNumbers, (QList<quint64>{2, 4}));
+    QCOMPARE(r.damaged, QList<quint64>{3});
+    QVERIFY(!r.torn);
+}
+
+// A damaged line between two good ones: skipped, named by its line number,
+// and the good ones around it still read.
+void TestHistory::damagedLines_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<LineDamage>("reason");
+
+    const QByteArray ok = encoded(good1());
+    auto replaced = [&ok](const char *from, const char *to) {
+        QByteArray b = ok;
+        return b.replace(from, to);
+    };
+    QTest::newRow("too few fields") << replaced(";15;60", ";15") << LineDamage::FieldCount;
+    QTest::newRow("too many fields") << replaced(";15;60", ";15;60;1") << LineDamage::FieldCount;
+    QTest::newRow("no such day") << replaced("2026-12-14 09:05", "2026-02-30 09:05")
+                                 << LineDamage::Date;
+    QTest::newRow("hour 24") << replaced("10:12", "24:00") << LineDamage::Date;
+    QTest::newRow("end before begin") << replaced("10:12", "09:04") << LineDamage::Date;
+    QTest::newRow("German date") << replaced("2026-12-14 09:05", "14.12.2026 09:05")
+                                 << LineDamage::Date;
+    QTest::newRow("letter in a number") << replaced(";67;", ";6x;") << LineDamage::Number;
+    QTest::newRow("empty number") << replaced(";67;", ";;") << LineDamage::Number;
+    QTest::newRow("beyond 32 bits") << replaced(";195;", ";2147483648;") << LineDamage::Number;
+    QTest::newRow("unknown kind") << replaced("Zeitnahme", "Pause") << LineDamage::Kind;
+    QTest::newRow("invalid UTF-8 in the name")
+        << replaced("M\xC3\xBCller", "M\xFCller") << LineDamage::Encoding;
+    QTest::newRow("cut-off UTF-8 sequence")
+        << replaced("S\xC3\xB6hne", "S\xC3") << LineDamage::Encoding;
+    QTest::newRow("overlong UTF-8 form") << replaced("&", "\xC0\xA6") << LineDamage::Encoding;
+    QTest::newRow("quote inside a plain field")
+        << replaced("& S", "& \"S\"") << LineDamage::Quoting;
+    QTest::newRow("text after a closing quote")
+        << replaced("M\xC3\xBCller & S\xC3\xB6hne", "\"M\"x") << LineDamage::Quoting;
+    QTest::newRow("quote never closed")
+        << replaced(";M\xC3\xBC", ";\"M\xC3\xBC") << LineDamage::Quoting;
+    QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'x') + "\r\n"
+                                << LineDamage::TooLong;
+    QTest::newRow("10 MB line inside quotes")
+        << "2026-12-14 09:05;2026-12-14 10:12;Zeitnahme;3;\"" + QByteArray(10 * 1024 * 1024, 'x') +
+               "\";67;120;195;15;60\r\n"
+        << LineDamage::TooLong;
+}
+
+void TestHistory::damagedLines()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(LineDamage, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    QVERIFY(writeFileBytes(path, bomAndHeader() + encoded(good1()) + bad + encoded(good2())));
+
+    std::vector<HistoryLine> lines;
+    QList<quint64> numbers, damaged;
+    QList<int> reasons;
+    HistoryReader reader(
+        [&](const HistoryLine &line, std::uint64_t n) {
+            lines.push_back(line);
+            numbers.append(n);
+        },
+        [&](std::uint64_t n, LineDamage d) {
+            damaged.append(n);
+            reasons.append(static_cast<int>(d));
+        });
+    QVERIFY(readHistoryFile(path.toStdString(), reader));
+    QCOMPARE(lines.size(), std::size_t(2));
+    QVERIFY(lines[0] == good1());
+    QVERIFY(lines[1] == good2());
+    QCOMPARE(numbers, (QList<quint64>{2, 4}));
+    QCOMPARE(damaged, QList<quint64>{3});
+    QCOMPARE(reasons, QList<int>{static_cast<int>(reason)});
+    QCOMPARE(reader.linesDamaged(), quint64(1));
+    // A long line goes by without being kept.
+    QVERIFY2(reader.peakHeld() <= 2 * HistoryReader::maxLineBytes,
+             qPrintable(QString::number(reader.peakHeld())));
+}
+
+// However the bytes arrive (a byte-order mark or a CRLF split between two
+// reads), the reader sees the same lines.
+void TestHistory::piecesGiveSameResult_data()
+{
+    QTest::addColumn<int>("piece");
+    for (const int piece : {1, 2, 3, 5, 17, 64, 4096})
+        QTest::addRow("%d bytes", piece) << piece;
+}
+
+void TestHistory::piecesGiveSameResult()
+{
+    QFETCH(int, piece);
+    const HistoryLine twoRows = historyLine("2026-12-03 11:00", "2026-12-03 11:00",
+                                            HistoryKind::Change, 2, "zwei\r\nZeilen", 0, 1, 2);
+    const QByteArray bytes = bomAndHeader() + encoded(good1()) + "kaputt\r\n" + encoded(twoRows) +
+                             "\r\n" + encoded(good2()) + QByteArray(70000, 'y') + "\r\n" +
+                             encoded(good1()).left(20);
+    const ReadBack whole = readBytes(bytes);
+    QCOMPARE(whole.lines.size(), std::size_t(3));
+    QVERIFY(whole.lines[1] == twoRows);
+    QCOMPARE(whole.lineNumbers, (QList<quint64>{2, 4, 7}));
+    QCOMPARE(whole.damaged, (QList<quint64>{3, 8}));
+    QVERIFY(whole.torn);
+
+    const ReadBack pieces = readBytes(bytes, piece);
+    QCOMPARE(pieces.lineNumbers, whole.lineNumbers);
+    QCOMPARE(pieces.damaged, whole.damaged);
+    QCOMPARE(pieces.reasons, whole.reasons);
+    QVERIFY(pieces.lines == whole.lines);
+    QCOMPARE(pieces.torn, whole.torn);
+}
+
+// A window of time passes over the lines outside it on their dates alone; a
+// record whose quoted name spans two lines is passed over whole, and a line
+// with a bad date is still named.
+void TestHistory::window()
+{
+    const HistoryLine early = historyLine("2026-11-30 08:00", "2026-11-30 08:00",
+                                          HistoryKind::Change, 2, "zwei\r\nZeilen", 0, 1, 2);
+    const HistoryLine late = historyLine("2027-01-01 00:00", "2027-01-01 00:05", HistoryKind::Run,
+                                         1, "Sp\xE4t", 5, 0, 15);
+    const HistoryLine acrossStart = historyLine("2026-11-30 23:00", "2026-12-01 01:00",
+                                                HistoryKind::Run, 3, mueller, 121, 0, 135);
+    const QByteArray bytes = bomAndHeader() + encoded(early) + encoded(acrossStart) +
+                             encoded(good1()) + "2026-12-3x 10:00;2026-12-31 10:00;kaputt\r\n" +
+                             encoded(late) + encoded(good2());
+
+    std::vector<HistoryLine> lines;
+    QList<quint64> damaged;
+    HistoryReader reader([&](const HistoryLine &l, std::uint64_t) { lines.push_back(l); },
+                         [&](std::uint64_t n, LineDamage) { damaged.append(n); });
+    reader.setWindow(at("2026-12-01 00:00").minuteNumber(), at("2026-12-31 23:59").minuteNumber());
+    reader.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    reader.finish();
+    QCOMPARE(lines.size(), std::size_t(3));
+    QVERIFY(lines[0] == acrossStart);
+    QVERIFY(lines[1] == good1());
+    QVERIFY(lines[2] == good2());
+    QCOMPARE(damaged, QList<quint64>{6});
+}
+
+// A history that cannot be written says so in German, naming the file; what
+// it held before is still read in full.
+void TestHistory::appendFailures_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << SaveFailure::MissingFolder << "Ordner nicht gefunden";
+    QTest::newRow("below a file") << SaveFailure::BelowAFile << "Ordner nicht gefunden";
+    QTest::newRow("/dev/full") << SaveFailure::DevFull << "Datentr\xC3\xA4ger voll";
+    QTest::newRow("file size limit") << SaveFailure::FileSizeLimit << "Datei zu gro\xC3\x9F";
+    if (::geteuid() == 0)
+        QTest::newRow("read-only mount")
+            << SaveFailure::ReadOnlyFolder << "Datentr\xC3\xA4ger nur lesbar";
+}
+
+void TestHistory::appendFailures()
+{
+    QFETCH(SaveFailure, failure);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QByteArray old = bomAndHeader() + encoded(good1());
+    FailingSave situation(dir.path(), "taktomat-verlauf.csv", failure, old);
+    if (!situation.skipReason.isEmpty())
+        QSKIP(qPrintable(situation.skipReason));
+
+    const QString message = appendError(HistoryFile(situation.path.toStdString()), good2());
+    QCOMPARE(message,
+             "Der Verlauf " + situation.path + " kann nicht geschrieben werden: " + reason + ".");
+    if (failure == SaveFailure::FileSizeLimit || failure == SaveFailure::ReadOnlyFolder) {
+        const QByteArray after = fileBytes(situation.path);
+        QVERIFY(after.startsWith(old));
+        const ReadBack r = readBytes(after);
+        QCOMPARE(r.lines.size(), std::size_t(1));
+        QCOMPARE(r.damaged, QList<quint64>());
+    }
+}
+
+// The keys of the runs in the history tell start-up which run of the journal
+// still needs its line; other kinds of line are no runs.
+void TestHistory::runKeys()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
+    QVERIFY(readRunKeys(path).empty());
+    QVERIFY(!historyHasRun(path, at("2026-12-14 09:05"), 3));
+
+    const HistoryLine change = historyLine("2026-12-14 11:00", "2026-12-14 11:00",
+                                           HistoryKind::Change, 3, mueller, 0, 195, 200);
+    HistoryFile(path).append({good1(), change, good2()});
+
+    const RunKeySet keys = readRunKeys(path);
+    QCOMPARE(keys.size(), std::size_t(2));
+    QVERIFY(hasRunLine(keys, runKeyOf(at("2026-12-14 09:05"), 3)));
+    QVERIFY(hasRunLine(keys, runKeyOf(at("2026-12-15 08:00"), 1)));
+    QVERIFY(!hasRunLine(keys, runKeyOf(at("2026-12-14 09:05"), 1)));
+    QVERIFY(!hasRunLine(keys, runKeyOf(at("2026-12-14 11:00"), 3)));
+
+    QVERIFY(historyHasRun(path, at("2026-12-14 09:05"), 3));
+    QVERIFY(historyHasRun(path, at("2026-12-15 08:00"), 1));
+    QVERIFY(!historyHasRun(path, at("2026-12-14 09:06"), 3));
+    QVERIFY(!historyHasRun(path, at("2026-12-14 11:00"), 3));
+}
+
+// Opening lines, runs, a change and a deletion: the booked minutes of the
+// lines add up per project to what the table holds.
+void TestHistory::linesAddUpToTable()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
+    const LocalDateTime now = at("2026-12-01 07:00");
+    HistoryFile file(path);
+    file.append({openingLine(now, 1, mueller.toStdString(), 120, 15, 60),
+                 openingLine(now, 2, "Beta", 0, 5, 15), openingLine(now, 3, "Alt", 30, 1, 1)});
+    file.append(good1()); // Müller 120 → 195
+    file.append(historyLine("2026-12-02 08:00", "2026-12-02 08:00", HistoryKind::Change, 2, "Beta",
+                            0, 0, 10, 5, 15));
+    file.append(historyLine("2026-12-02 08:01", "2026-12-02 08:01", HistoryKind::Deletion, 3, "Alt",
+                            0, 30, 0, 1, 1));
+
+    std::map<std::string, std::int64_t> sums;
+    readHistory(path, [&sums](const HistoryLine &l, std::uint64_t) { sums[l.name] += l.booked(); });
+    const std::map<std::string, std::int64_t> table = {
+        {mueller.toStdString(), 195}, {"Beta", 10}, {"Alt", 0}};
+    QVERIFY(sums == table);
+}
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"

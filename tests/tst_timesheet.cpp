@@ -1,0 +1,213 @@
+#include "filesituations.h"
+#include "textcodec.h"
+#include "timeformat.h"
+#include "timesheet.h"
+
+#include <QtTest>
+
+// The time sheet of a hand-made history (tests/data/verlauf-monat.csv): three
+// projects with work unit 15 / step 60 and one that changes from 10 / 30,
+// runs across midnight and across two midnights, a run booked from the
+// journal, a damaged line and a line cut off at the end.
+
+namespace
+{
+
+const QString data = QStringLiteral(TAKTOMAT_TEST_DATA);
+
+std::string history()
+{
+    return (data + "/verlauf-monat.csv").toStdString();
+}
+
+TimeSheetRequest request(const char *from, const char *to, const char *project = nullptr)
+{
+    TimeSheetRequest r;
+    parseIsoDate(from, r.from);
+    parseIsoDate(to, r.to);
+    if (project) {
+        r.oneProject = true;
+        utf8ToCp1252(project, r.project);
+    }
+    return r;
+}
+
+// The figures of a sheet, a line each: "project day worked booked", per
+// project "project Summe worked booked billing unit/step", then the totals.
+QStringList figures(const TimeSheet &sheet)
+{
+    QStringList out;
+    for (const ProjectSheet &p : sheet.projects) {
+        const QString name = QString::fromStdString(cp1252ToUtf8(p.name));
+        for (const auto &[day, f] : p.days)
+            out << QString("%1 %2 %3 %4")
+                       .arg(name, QString::fromStdString(CivilDate::fromDayNumber(day).iso()))
+                       .arg(f.worked)
+                       .arg(f.booked);
+        out << QString("%1 Summe %2 %3 %4 %5/%6")
+                   .arg(name)
+                   .arg(p.worked)
+                   .arg(p.booked)
+                   .arg(p.billingKnown ? QString::number(p.billing) : QString("-"))
+                   .arg(p.taktRund)
+                   .arg(p.sumRund);
+    }
+    out << QString("Gesamt %1 %2 %3").arg(sheet.worked).arg(sheet.booked).arg(sheet.billing);
+    return out;
+}
+
+} // namespace
+
+class TestTimeSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void figures_data();
+    void figures();
+    void damagedAndMissing();
+    void timeTexts_data();
+    void timeTexts();
+    void forms_data();
+    void forms();
+};
+
+void TestTimeSheet::figures_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected");
+
+    // December. Müller: 23:00–01:00 with 121 counted gives 60 to 30 Nov and
+    // 61 to 1 Dec, all 135 booked on 1 Dec; 22:00 on the 5th to 02:00 on the
+    // 7th spreads 1680 as 120 / 1440 / 120 and books on the 7th; 23:50–00:10
+    // gives 10 to 31 Dec and books in January. Beta: 23:00–00:20 (80 clock
+    // minutes) with 41 counted: 41·60/80 = 30 (rounded down) on the 20th, 11
+    // on the 21st. Gamma is billed with the unit and step of its last line
+    // (the change to 15 / 60): up(up(10, 15), 60) = 60, not 30.
+    QTest::newRow("December") << request("2026-12-01", "2026-12-31")
+                              << QStringList{
+                                     "<Gamma> 2026-12-10 8 10",
+                                     "<Gamma> Summe 8 10 60 15/60",
+                                     "Beta; \"B\" 2026-12-01 61 75",
+                                     "Beta; \"B\" 2026-12-14 30 0",
+                                     "Beta; \"B\" 2026-12-15 30 60",
+                                     "Beta; \"B\" 2026-12-20 30 0",
+                                     "Beta; \"B\" 2026-12-21 11 45",
+                                     "Beta; \"B\" Summe 162 180 180 15/60",
+                                     "Müller & Söhne 2026-12-01 61 135",
+                                     "Müller & Söhne 2026-12-05 120 0",
+                                     "Müller & Söhne 2026-12-06 1440 0",
+                                     "Müller & Söhne 2026-12-07 120 1680",
+                                     "Müller & Söhne 2026-12-31 10 0",
+                                     "Müller & Söhne Summe 1751 1815 1860 15/60",
+                                     "Gesamt 1921 2005 2100",
+                                 };
+    QTest::newRow("November: worked before midnight, booked after")
+        << request("2026-11-01", "2026-11-30")
+        << QStringList{"Müller & Söhne 2026-11-30 60 0", "Müller & Söhne Summe 60 0 0 15/60",
+                       "Gesamt 60 0 0"};
+    QTest::newRow("January: the run from New Year's Eve books here")
+        << request("2027-01-01", "2027-01-31")
+        << QStringList{"Müller & Söhne 2027-01-01 10 30", "Müller & Söhne 2027-01-02 61 75",
+                       "Müller & Söhne Summe 71 105 120 15/60", "Gesamt 71 105 120"};
+    QTest::newRow("two days, both ends included")
+        << request("2026-12-14", "2026-12-15")
+        << QStringList{"Beta; \"B\" 2026-12-14 30 0", "Beta; \"B\" 2026-12-15 30 60",
+                       "Beta; \"B\" Summe 60 60 60 15/60", "Gesamt 60 60 60"};
+    QTest::newRow("one project") << request("2026-12-01", "2026-12-31", "<Gamma>")
+                                 << QStringList{"<Gamma> 2026-12-10 8 10",
+                                                "<Gamma> Summe 8 10 60 15/60", "Gesamt 8 10 60"};
+    QTest::newRow("a name with umlauts")
+        << request("2026-12-06", "2026-12-06", "Müller & Söhne")
+        << QStringList{"Müller & Söhne 2026-12-06 1440 0", "Müller & Söhne Summe 1440 0 0 15/60",
+                       "Gesamt 1440 0 0"};
+    QTest::newRow("a project not in the history")
+        << request("2026-12-01", "2026-12-31", "Delta") << QStringList{"Gesamt 0 0 0"};
+    QTest::newRow("a month without runs")
+        << request("2026-10-01", "2026-10-31") << QStringList{"Gesamt 0 0 0"};
+}
+
+void TestTimeSheet::figures()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const TimeSheet sheet = computeTimeSheet(history(), req);
+    QVERIFY(sheet.historyExists);
+    QCOMPARE(::figures(sheet), expected);
+}
+
+void TestTimeSheet::damagedAndMissing()
+{
+    const TimeSheet sheet = computeTimeSheet(history(), request("2026-12-01", "2026-12-31"));
+    QCOMPARE(sheet.linesDamaged, quint64(1));
+    QCOMPARE(sheet.damagedLines, std::vector<std::uint64_t>{7});
+
+    const TimeSheet none =
+        computeTimeSheet("/nonexistent/taktomat-verlauf.csv", request("2026-12-01", "2026-12-31"));
+    QVERIFY(!none.historyExists);
+    QVERIFY(none.projects.empty());
+}
+
+void TestTimeSheet::timeTexts_data()
+{
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<QString>("hm");
+    QTest::addColumn<QString>("decimal");
+    QTest::newRow("0") << qint64(0) << "0:00"
+                       << "0,00";
+    QTest::newRow("5") << qint64(5) << "0:05"
+                       << "0,08";
+    QTest::newRow("59") << qint64(59) << "0:59"
+                        << "0,98";
+    QTest::newRow("65 (1,0833)") << qint64(65) << "1:05"
+                                 << "1,08";
+    QTest::newRow("435") << qint64(435) << "7:15"
+                         << "7,25";
+    QTest::newRow("half a hundredth rounds up: 3") << qint64(3) << "0:03"
+                                                   << "0,05";
+    QTest::newRow("negative") << qint64(-5) << "-0:05"
+                              << "-0,08";
+    QTest::newRow("a year") << qint64(525600) << "8760:00"
+                            << "8760,00";
+}
+
+void TestTimeSheet::timeTexts()
+{
+    QFETCH(qint64, minutes);
+    QFETCH(QString, hm);
+    QFETCH(QString, decimal);
+    QCOMPARE(QString::fromStdString(hoursMinutes(minutes)), hm);
+    QCOMPARE(QString::fromStdString(decimalHours(minutes)), decimal);
+}
+
+// The three forms of the December sheet, and of a sheet without history,
+// byte for byte.
+void TestTimeSheet::forms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("historyFile");
+    QTest::addColumn<QString>("expectedFile");
+    for (const char *form : {"txt", "csv", "html"}) {
+        QTest::addRow("December %s", form)
+            << form << "verlauf-monat.csv" << QString("zeitnachweis-2026-12.%1").arg(form);
+        QTest::addRow("no history %s", form)
+            << form << "fehlt.csv" << QString("zeitnachweis-leer.%1").arg(form);
+    }
+}
+
+void TestTimeSheet::forms()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, historyFile);
+    QFETCH(QString, expectedFile);
+    const TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(),
+                                             request("2026-12-01", "2026-12-31"));
+    const std::string bytes = form == "txt"   ? timeSheetText(sheet)
+                              : form == "csv" ? timeSheetCsv(sheet)
+                                              : timeSheetHtml(sheet);
+    const QString expectedPath = data + "/" + expectedFile;
+    QCOMPARE(QByteArray::fromStdString(bytes), fileBytes(expectedPath));
+}
+
+QTEST_GUILESS_MAIN(TestTimeSheet)
+#include "tst_timesheet.moc"

@@ -1,0 +1,277 @@
+#include "filesituations.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The built program with "--zeitnachweis", "--help" and "--version": run as a
+// user would, in a working folder of its own, without a display.
+
+namespace
+{
+
+const QString data = QStringLiteral(TAKTOMAT_TEST_DATA);
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// No display of any kind: the command must not need one.
+QProcessEnvironment noDisplay(const QString &binFolder = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    if (!binFolder.isEmpty())
+        env.insert("PATH", binFolder + ":" + env.value("PATH"));
+    return env;
+}
+
+Run run(const QString &folder, const QStringList &args,
+        const QProcessEnvironment &env = noDisplay())
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAKTOMAT_PATH), args);
+    Run r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// A folder on PATH whose "xdg-open" writes down what it was asked to open,
+// so no browser starts during the test.
+QString fakeOpener(const QTemporaryDir &dir)
+{
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QString script = bin + "/xdg-open";
+    writeFileBytes(script,
+                   "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir.filePath("opened").toUtf8() + "\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return bin;
+}
+
+// Waits briefly for the detached opener to have written its note.
+QByteArray openedPath(const QTemporaryDir &dir)
+{
+    for (int i = 0; i < 100 && !QFile::exists(dir.filePath("opened")); ++i)
+        QTest::qWait(50);
+    return fileBytes(dir.filePath("opened"));
+}
+
+} // namespace
+
+class TestTimeSheetCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void noHistory_data();
+    void noHistory();
+    void forms_data();
+    void forms();
+    void htmlPage();
+    void desktopActions();
+};
+
+void TestTimeSheetCommand::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--zeitnachweis", "--pdf"}
+                                    << "unbekannte Option \xE2\x80\x9E--pdf\xE2\x80\x9C";
+    QTest::newRow("unknown short option")
+        << QStringList{"--zeitnachweis", "-x"} << "unbekannte Option \xE2\x80\x9E-x\xE2\x80\x9C";
+    QTest::newRow("month 13") << QStringList{"--zeitnachweis", "2026-13"}
+                              << "\xE2\x80\x9E"
+                                 "2026-13\xE2\x80\x9C ist kein Monat der Form JJJJ-MM";
+    QTest::newRow("month without year")
+        << QStringList{"--zeitnachweis", "12"} << "ist kein Monat der Form JJJJ-MM";
+    QTest::newRow("no such day") << QStringList{"--zeitnachweis", "2026-02-30", "2026-03-01"}
+                                 << "\xE2\x80\x9E"
+                                    "2026-02-30\xE2\x80\x9C ist kein Tag";
+    QTest::newRow("bad second day") << QStringList{"--zeitnachweis", "01.12.2026", "32.12.2026"}
+                                    << "\xE2\x80\x9E"
+                                       "32.12.2026\xE2\x80\x9C ist kein Tag";
+    QTest::newRow("range backwards") << QStringList{"--zeitnachweis", "2026-12-31", "2026-12-01"}
+                                     << "der Zeitraum endet vor seinem Beginn";
+    QTest::newRow("three dates") << QStringList{"--zeitnachweis", "2026-12-01", "2026-12-02",
+                                                "2026-12-03"}
+                                 << "zu viele Angaben";
+    QTest::newRow("csv and html") << QStringList{"--zeitnachweis", "--csv", "--html"}
+                                  << "--csv und --html schlie\xC3\x9F"
+                                     "en einander aus";
+    QTest::newRow("project without name")
+        << QStringList{"--zeitnachweis", "--projekt"} << "nach --projekt fehlt der Name";
+    QTest::newRow("last month and a month")
+        << QStringList{"--zeitnachweis", "--letzter-monat", "2026-12"}
+        << "--letzter-monat und ein Zeitraum";
+    QTest::newRow("unknown option after --help")
+        << QStringList{"--help", "--sofort"} << "unbekannte Option";
+}
+
+void TestTimeSheetCommand::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const Run r = run(dir.path(), args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QByteArray());
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.startsWith("taktomat: ") && err.contains(message), qPrintable(err));
+    QVERIFY2(err.contains("Aufruf: taktomat --zeitnachweis"), qPrintable(err));
+    // A usage error writes nothing into the working folder.
+    QCOMPARE(folderEntries(dir.path()), QStringList());
+}
+
+void TestTimeSheetCommand::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QString("taktomat " TAKTOMAT_VERSION_EXPECTED "\n");
+    QTest::newRow("--help") << QStringList{"--help"} << "Aufruf: taktomat --zeitnachweis";
+    QTest::newRow("--zeitnachweis --help")
+        << QStringList{"--zeitnachweis", "--help"} << "  --html             als HTML-Seite";
+}
+
+void TestTimeSheetCommand::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    const Run r = run(dir.path(), args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    if (output.endsWith('\n'))
+        QCOMPARE(QString::fromUtf8(r.out), output);
+    else
+        QVERIFY2(QString::fromUtf8(r.out).contains(output), r.out.constData());
+}
+
+// No history yet: an empty sheet that says so, in every form.
+void TestTimeSheetCommand::noHistory_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("expectedFile");
+    QTest::newRow("text") << ""
+                          << "zeitnachweis-leer.txt";
+    QTest::newRow("csv") << "--csv"
+                         << "zeitnachweis-leer.csv";
+}
+
+void TestTimeSheetCommand::noHistory()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, expectedFile);
+    QTemporaryDir dir;
+    QStringList args{"--zeitnachweis", "2026-12"};
+    if (!form.isEmpty())
+        args << form;
+    const Run r = run(dir.path(), args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, fileBytes(data + "/" + expectedFile));
+    if (form == "--csv")
+        QVERIFY2(QString::fromUtf8(r.err).contains("Noch kein Verlauf"), r.err.constData());
+    QCOMPARE(folderEntries(dir.path()), QStringList()); // reads, never writes
+}
+
+// The hand-made history in the working folder: the command gives the same
+// bytes as the sheet functions, for a month and for the same days as a range,
+// and names the damaged line on standard error.
+void TestTimeSheetCommand::forms_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expectedFile");
+    QTest::newRow("month, text") << QStringList{"--zeitnachweis", "2026-12"}
+                                 << "zeitnachweis-2026-12.txt";
+    QTest::newRow("month, csv") << QStringList{"--zeitnachweis", "2026-12", "--csv"}
+                                << "zeitnachweis-2026-12.csv";
+    QTest::newRow("range, German and ISO")
+        << QStringList{"--zeitnachweis", "01.12.2026", "2026-12-31"} << "zeitnachweis-2026-12.txt";
+    QTest::newRow("options first")
+        << QStringList{"--zeitnachweis", "--csv", "2026-12"} << "zeitnachweis-2026-12.csv";
+}
+
+void TestTimeSheetCommand::forms()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expectedFile);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(data + "/verlauf-monat.csv", dir.filePath("taktomat-verlauf.csv")));
+    const Run r = run(dir.path(), args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, fileBytes(data + "/" + expectedFile));
+    QCOMPARE(QString::fromUtf8(r.err), QString("taktomat: Verlauf: 1 besch\xC3\xA4"
+                                               "digte Zeile \xC3\xBC"
+                                               "bersprungen "
+                                               "(Zeile 7).\n"));
+
+    // One project, named with umlauts on the command line.
+    const Run one = run(dir.path(), {"--zeitnachweis", "2026-12", "--projekt", "Müller & Söhne"});
+    QCOMPARE(one.exitCode, 0);
+    const QString text = QString::fromUtf8(one.out);
+    QVERIFY2(text.contains("Projekt: Müller & Söhne\n") && text.contains("29:11") &&
+                 !text.contains("Beta"),
+             qPrintable(text));
+}
+
+// --html writes the page beside the history and hands its full path to the
+// desktop's opener.
+void TestTimeSheetCommand::htmlPage()
+{
+    QTemporaryDir dir;
+    const QString work = dir.filePath("arbeit");
+    QDir().mkpath(work);
+    QVERIFY(QFile::copy(data + "/verlauf-monat.csv", work + "/taktomat-verlauf.csv"));
+    const Run r = run(work, {"--zeitnachweis", "2026-12", "--html"}, noDisplay(fakeOpener(dir)));
+    QCOMPARE(r.exitCode, 0);
+    const QString page = work + "/zeitnachweis-2026-12.html";
+    QCOMPARE(QString::fromUtf8(r.out), "Zeitnachweis: " + page + "\n");
+    QCOMPARE(fileBytes(page), fileBytes(data + "/zeitnachweis-2026-12.html"));
+    QCOMPARE(QString::fromUtf8(openedPath(dir)), page);
+
+    // A range gets a page of its own name.
+    const Run range = run(work, {"--zeitnachweis", "2026-12-14", "2026-12-15", "--html"},
+                          noDisplay(fakeOpener(dir)));
+    QCOMPARE(range.exitCode, 0);
+    QVERIFY(QFile::exists(work + "/zeitnachweis-2026-12-14-bis-2026-12-15.html"));
+}
+
+// The two actions of the menu entry run exactly these arguments: each writes
+// the page of its month and opens it.
+void TestTimeSheetCommand::desktopActions()
+{
+    const QByteArray entry = fileBytes(QStringLiteral(TAKTOMAT_DESKTOP_ENTRY));
+    QStringList actions;
+    for (const QByteArray &line : entry.split('\n'))
+        if (line.startsWith("Exec=@EXEC@ --"))
+            actions << QString::fromUtf8(line.mid(int(qstrlen("Exec=@EXEC@ "))));
+    QCOMPARE(actions.size(), 2);
+
+    const QDate today = QDate::currentDate();
+    const QStringList months{today.toString("yyyy-MM"), today.addMonths(-1).toString("yyyy-MM")};
+    for (int i = 0; i < 2; ++i) {
+        QTemporaryDir dir;
+        const Run r = run(dir.path(), actions[i].split(' '), noDisplay(fakeOpener(dir)));
+        QCOMPARE(r.exitCode, 0);
+        const QString page = dir.filePath("zeitnachweis-" + months[i] + ".html");
+        QCOMPARE(QString::fromUtf8(openedPath(dir)), page);
+        QVERIFY(fileBytes(page).contains("Noch kein Verlauf"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTimeSheetCommand)
+#include "tst_timesheetcommand.moc"
