@@ -1,5 +1,7 @@
 #pragma once
 
+#include "taktomaterror.h"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,9 @@
 // project book and the files never see the window at all: they return values
 // that the control shows here. The Qt window implements this once, and the
 // tests use a small fake. All texts are Windows-1252 bytes; the window
-// converts them at its edge.
+// converts them at its edge. A message that names a file carries the place of
+// its path (PathSpan): those bytes are the file system's, decoded as a file
+// name.
 class MainWindowView
 {
 public:
@@ -17,6 +21,8 @@ public:
     enum class Label { LPName, bisher, Takte, LSumRund, ActTime, SumTime, Uhrzeit };
     enum class Edit { EditPName, EditTaktRund, EditSumRund, EditBegMin };
     enum class MenuItem { MenuStart, Mauswerten, Mneu, Maendern, Mdelete, StayonTop };
+    // The button of a question that Enter presses.
+    enum class DefaultAnswer { Ok, Cancel };
 
     virtual ~MainWindowView() = default;
 
@@ -53,16 +59,19 @@ public:
     virtual void setWindowLeft(int left) = 0;
     virtual void setStayOnTop(bool onTop) = 0;
 
-    // A modal question owned by the window: caption, text, OK and Cancel with
-    // OK the default, no icon. True only when OK was chosen.
-    virtual bool askOkCancel(const std::string &caption, const std::string &text) = 0;
+    // A modal question owned by the window: caption, text, OK and Cancel, no
+    // icon; Enter presses the default button. Escape and the box's close
+    // button mean Cancel. True only when OK was chosen.
+    virtual bool askOkCancel(const std::string &caption, const std::string &text,
+                             DefaultAnswer byDefault = DefaultAnswer::Ok) = 0;
 
     // The default error report: a modal box with the error icon, one OK
     // button, the application title as caption and the message with its full
     // stop rule (errorReportText).
-    virtual void reportError(const std::string &message) = 0;
+    virtual void reportError(const std::string &message, PathSpan path = {}) = 0;
     // A modal information box owned by the window, one OK button.
-    virtual void showInformation(const std::string &caption, const std::string &text) = 0;
+    virtual void showInformation(const std::string &caption, const std::string &text,
+                                 PathSpan path = {}) = 0;
 
     // The current local time in the user's long time format ("09:05:12").
     virtual std::string clockText() const = 0;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using Label = MainWindowView::Label;
@@ -284,10 +285,34 @@ bool WindowControl::FormClose()
     } catch (const TaktomatError &e) {
         // The run is booked in memory by now; ending the program would lose
         // it and every change since the last save, so the user decides.
-        m_view.reportError(e.message());
+        // A stray Enter keeps the window open: Cancel is the default.
+        m_view.reportError(e.message(), e.path());
         return m_view.askOkCancel("Taktomat beenden",
                                   "Die Daten konnten nicht gespeichert werden.\n"
-                                  "Taktomat trotzdem ohne Speichern beenden?");
+                                  "Taktomat trotzdem ohne Speichern beenden?",
+                                  MainWindowView::DefaultAnswer::Cancel);
+    }
+}
+
+// Both files as they stand. A running run is not booked: the table keeps the
+// minutes the run started from, which is what the journal's recovery expects
+// after a crash, and the journal, written afresh, holds the minutes counted
+// so far. A journal of a run that is already booked in memory has done its
+// work once the table holds the booking.
+void WindowControl::sessionSavePoint()
+{
+    // Before start-up nothing is loaded: a save would replace the files with
+    // an empty table.
+    if (!m_started)
+        return;
+    keepUnreadableTableAside();
+    datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
+    inischreiben(currentSettings(), iniPath());
+    if (m_book.runActive()) {
+        writeJournal();
+    } else if (m_journalOwned) {
+        std::remove(journalPath().c_str());
+        m_journalOwned = false;
     }
 }
 
@@ -372,10 +397,16 @@ void WindowControl::BChangeClick()
 
 void WindowControl::BChRunClick()
 {
-    // The edits hold no project's values when loading them failed: go back
-    // to the list rather than overwrite whatever row AktP.PNr still names.
+    // The edits hold no project's values when loading them failed: nothing
+    // is written into whatever row AktP.PNr still names. The panel stays open
+    // with what was typed, and the user learns why nothing changed.
     if (m_changeRow == 0 || m_changeRow != m_book.AktP.PNr) {
-        showMode(m_view, ViewMode::AenderungUebernehmen);
+        m_view.showInformation("Taktomat",
+                               "Die \xC4nderungen wurden nicht \xFC"
+                               "bernommen: \"Projektwerte \xE4ndern\" konnte kein Projekt laden, "
+                               "daher geh\xF6ren diese Werte zu keinem Projekt.\n"
+                               "Bitte ein Projekt in der Liste w\xE4hlen und \"Projektwerte "
+                               "\xE4ndern\" noch einmal ausf\xFChren.");
         return;
     }
     projekt &p = m_book.AktP;
@@ -403,9 +434,41 @@ void WindowControl::StayonTopClick()
     m_view.setStayOnTop(onTop);
 }
 
+namespace
+{
+
+// The path as the user can type it into a file manager: a relative one (the
+// help page in the current working directory) is completed with that folder.
+std::string absolutePath(const std::string &path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::string folder(4096, '\0');
+    if (!::getcwd(folder.data(), folder.size()))
+        return path;
+    folder.resize(folder.find('\0'));
+    return (folder.back() == '/' ? folder : folder + "/") + path;
+}
+
+} // namespace
+
+// A desktop without a browser or text editor for the file, or a file the
+// opener cannot show, opens nothing; the user gets the file's full path to
+// open it by hand.
+void WindowControl::reportNotOpened(const std::string &what, const std::string &path)
+{
+    const std::string before = what + " konnte nicht ge\xF6"
+                                      "ffnet werden.\n"
+                                      "Bitte die Datei von Hand \xF6"
+                                      "ffnen:\n";
+    const std::string file = absolutePath(path);
+    m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
+}
+
 void WindowControl::MHilfeClick()
 {
-    m_opener.open(helpPath());
+    if (!m_opener.open(helpPath()))
+        reportNotOpened("Die Hilfeseite", helpPath());
 }
 
 // --- panel buttons and the tick ---
@@ -448,6 +511,8 @@ void WindowControl::BGetValuesClick()
     const auto &table = m_book.PTabelle;
     AtomicFile::write(reportPath(),
                       evaluationReport(table.cell(1, r), table.cell(2, r), table.cell(4, r)));
-    m_opener.open(reportPath());
+    // The notice comes first; the deletion offer follows all the same.
+    if (!m_opener.open(reportPath()))
+        reportNotOpened("Die Auswertung", reportPath());
     BDeleteClick();
 }

@@ -32,6 +32,10 @@ public:
     void MEndeClick();   // shutdown, then the window's close request
     // The window's close request. Returns whether the window may close.
     bool FormClose();
+    // The desktop session saves its state (a checkpoint, or the first step of
+    // a log-out) and the program goes on: both files and the run journal are
+    // written as they stand, and a running run keeps running.
+    void sessionSavePoint();
 
     // --- commands and view modes ---
     void MenuStartClick();
@@ -73,6 +77,7 @@ private:
     void writeJournal();
     bool recoverRun(); // true when a run was booked from its journal
     void keepJournalAside(const std::string &why);
+    void reportNotOpened(const std::string &what, const std::string &path);
 
     ProjectBook &m_book;
     MainWindowView &m_view;

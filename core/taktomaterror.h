@@ -1,7 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+
+// Where a file path stands inside a message. A message is Windows-1252 text,
+// but a path keeps the file system's bytes (UTF-8 for a folder like
+// "/home/jürgen"), so the window decodes that part as it decodes file names.
+// A length of 0: the message holds no path.
+struct PathSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
 
 // The one error type of the program. It carries the message the user sees
 // ("File not found", "'abc' is not a valid integer value", ...). Every event
@@ -11,6 +21,17 @@ class TaktomatError : public std::runtime_error
 {
 public:
     explicit TaktomatError(const std::string &message) : std::runtime_error(message) {}
+    // The message prefix + path + suffix, the path's place in it remembered:
+    // TaktomatError("Unable to write to ", iniPath).
+    TaktomatError(const std::string &prefix, const std::string &path,
+                  const std::string &suffix = std::string())
+        : std::runtime_error(prefix + path + suffix), m_path{prefix.size(), path.size()}
+    {
+    }
 
     std::string message() const { return what(); }
+    PathSpan path() const { return m_path; }
+
+private:
+    PathSpan m_path;
 };

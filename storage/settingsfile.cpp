@@ -74,7 +74,7 @@ Settings inilesen(const std::string &iniPath)
 
 void inischreiben(const Settings &settings, const std::string &iniPath)
 {
-    const TaktomatError failure("Unable to write to " + iniPath);
+    const TaktomatError failure("Unable to write to ", iniPath);
 
     // The lines the program does not own are kept, so an existing file that
     // cannot be read cannot be written either.

@@ -17,12 +17,18 @@
 #include <string>
 #include <vector>
 
-// Remembers what would have been opened instead of opening it.
+// Remembers what would have been opened instead of opening it, and answers
+// as an opener that works, or as one that fails when `fails` is set.
 class RecordingOpener : public DocumentOpener
 {
 public:
     std::vector<std::string> opened;
-    void open(const std::string &path) override { opened.push_back(path); }
+    bool fails = false;
+    bool open(const std::string &path) override
+    {
+        opened.push_back(path);
+        return !fails;
+    }
 };
 
 // A fresh program: a temporary folder holding the program folder and the
@@ -112,6 +118,6 @@ template <typename Handler> void guarded(MainWindowView &view, Handler handler)
     try {
         handler();
     } catch (const TaktomatError &e) {
-        view.reportError(e.message());
+        view.reportError(e.message(), e.path());
     }
 }

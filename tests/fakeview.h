@@ -46,11 +46,18 @@ public:
     struct Question {
         std::string caption;
         std::string text;
+        DefaultAnswer byDefault = DefaultAnswer::Ok; // questions only
+        PathSpan path = {};                          // information boxes only
+        // The path part of the text: its bytes as the file system holds them.
+        std::string pathText() const { return text.substr(path.offset, path.length); }
     };
     std::vector<Question> questions;
     std::deque<bool> answers; // answers to come; an empty queue answers Cancel
     std::vector<std::string> errors;       // messages of reportError, in order
+    std::vector<PathSpan> errorPaths;      // the path part of each of them
     std::vector<Question> informations;    // showInformation boxes, in order
+    // Every modal box, in the order shown: "question", "information", "error".
+    std::vector<std::string> boxes;
 
     // Every call that changes a panel, in order: "+GMonitor", "-GAuswGroup", ...
     std::vector<std::string> panelLog;
@@ -90,19 +97,28 @@ public:
     void setWindowTop(int value) override { top = value; }
     void setWindowLeft(int value) override { left = value; }
     void setStayOnTop(bool onTop) override { stayOnTop = onTop; }
-    bool askOkCancel(const std::string &caption, const std::string &text) override
+    bool askOkCancel(const std::string &caption, const std::string &text,
+                     DefaultAnswer byDefault = DefaultAnswer::Ok) override
     {
-        questions.push_back({caption, text});
+        questions.push_back({caption, text, byDefault});
+        boxes.push_back("question");
         if (answers.empty())
             return false;
         const bool ok = answers.front();
         answers.pop_front();
         return ok;
     }
-    void reportError(const std::string &message) override { errors.push_back(message); }
-    void showInformation(const std::string &caption, const std::string &text) override
+    void reportError(const std::string &message, PathSpan path = {}) override
     {
-        informations.push_back({caption, text});
+        errors.push_back(message);
+        errorPaths.push_back(path);
+        boxes.push_back("error");
+    }
+    void showInformation(const std::string &caption, const std::string &text,
+                         PathSpan path = {}) override
+    {
+        informations.push_back({caption, text, DefaultAnswer::Ok, path});
+        boxes.push_back("information");
     }
     std::string clockText() const override { return clock; }
     void closeWindow() override { ++closeRequests; }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using View = MainWindowView;
 using Edit = View::Edit;
@@ -77,6 +78,8 @@ private slots:
     void deleteModeSurvivesNewProject();
     void changePanelRemembersNew();
     void onTopAndHelpDuringRun();
+    void helpNotOpened_data();
+    void helpNotOpened();
 };
 
 void TestCommands::viewModes_data()
@@ -277,6 +280,7 @@ void TestCommands::deletion()
     if (asked) {
         QCOMPARE(v.questions[0].caption, std::string("Anfrage"));
         QCOMPARE(v.questions[0].text, std::string("Projekt \"P2\" l\xF6schen?"));
+        QCOMPARE(v.questions[0].byDefault, View::DefaultAnswer::Ok); // Enter deletes
     }
     QCOMPARE(listNames(v), remaining);
     QCOMPARE(f.book->panzahl, remaining.size());
@@ -363,13 +367,30 @@ void TestCommands::changeWithoutSelection()
             "Projektwerte \xC3\xA4ndern"});
     QCOMPARE(f.view->errors, std::vector<std::string>{"'' is not a valid integer value"});
     QVERIFY(f.view->panels[View::Panel::GNeuGroup]);
-    // The edits hold no project's values: taking them writes into no row.
+    // The edits hold no project's values: taking them writes into no row,
+    // and the panel stays open with what was typed, after a word why.
     f.view->edits[Edit::EditPName] = "Fremd";
+    f.view->panelLog.clear();
     run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
-    QVERIFY(f.view->panels[View::Panel::GAuswGroup]);
+    QCOMPARE(f.view->errors.size(), std::size_t(1)); // only the one of the failed load
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY(f.view->informations[0].text.find("nicht \xFC" "bernommen") != std::string::npos);
+    QVERIFY(f.view->panelLog.empty());
+    QVERIFY(f.view->panels[View::Panel::GNeuGroup]);
+    QVERIFY(!f.view->panels[View::Panel::GAuswGroup]);
+    QCOMPARE(f.view->edits[Edit::EditPName], std::string("Fremd"));
     QCOMPARE(listNames(*f.view), QStringList({"P2", "P3"}));
     for (int r = 0; r <= 3; ++r)
         QVERIFY(f.cell(1, r) != "Fremd");
+
+    // Loading a project's values works again, and so does taking them.
+    f.view->selected = 1;
+    run(f, {"Projektwerte \xC3\xA4ndern"});
+    f.view->edits[Edit::EditPName] = "Dritter";
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QCOMPARE(listNames(*f.view), QStringList({"P2", "Dritter"}));
+    QVERIFY(f.view->panels[View::Panel::GAuswGroup]);
 }
 
 void TestCommands::deleteModeSurvivesNewProject()
@@ -412,6 +433,53 @@ void TestCommands::onTopAndHelpDuringRun()
     QCOMPARE(ControlFixture::read(f.gridFile()), onDisk);
     QCOMPARE(f.opener.opened, std::vector<std::string>{(f.workFolder + "taktomathilfe.html").toStdString()});
     QVERIFY(f.view->panels[View::Panel::GMonitor]);
+    QVERIFY(f.view->informations.empty()); // an opener that works is not reported
+}
+
+void TestCommands::helpNotOpened_data()
+{
+    QTest::addColumn<bool>("inWorkingDirectory");
+    QTest::newRow("working folder given") << false;
+    // As the program runs: the page's name alone, looked up in the current
+    // working directory; the notice names it with that folder.
+    QTest::newRow("current working directory") << true;
+}
+
+// An opener that fails is reported with the page's full path, so the user
+// can open it by hand; a timing run goes on.
+void TestCommands::helpNotOpened()
+{
+    QFETCH(bool, inWorkingDirectory);
+    ControlFixture f;
+    start(f);
+    run(f, {"Zeitnahme starten"});
+    f.opener.fails = true;
+    const QString before = QDir::currentPath();
+    std::unique_ptr<WindowControl> inCwd;
+    WindowControl *c = f.control.get();
+    if (inWorkingDirectory) {
+        QVERIFY(QDir::setCurrent(f.workFolder));
+        inCwd = std::make_unique<WindowControl>(*f.book, *f.view, f.opener, f.clock,
+                                                f.programFolder.toStdString());
+        c = inCwd.get();
+    }
+    guarded(*f.view, [c] { c->MHilfeClick(); });
+    QDir::setCurrent(before);
+
+    const QString page = inWorkingDirectory
+                             ? QDir(f.workFolder).canonicalPath() + "/taktomathilfe.html"
+                             : f.workFolder + "taktomathilfe.html";
+    QCOMPARE(f.opener.opened.back(),
+             inWorkingDirectory ? std::string("taktomathilfe.html") : page.toStdString());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    const auto &notice = f.view->informations[0];
+    QVERIFY(notice.text.find("Hilfeseite") != std::string::npos);
+    // The path as the file system holds it, at the place the notice names.
+    QCOMPARE(notice.pathText(), page.toStdString());
+    QVERIFY(notice.text.size() == notice.path.offset + notice.path.length);
+    QVERIFY(f.book->runActive());
+    QVERIFY(f.view->timerOn);
+    QVERIFY(f.view->errors.empty());
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

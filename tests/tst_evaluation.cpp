@@ -35,6 +35,8 @@ private slots:
     void evaluate();
     void secondReportReplacesFirst();
     void unwritableReport();
+    void reportNotOpened_data();
+    void reportNotOpened();
 };
 
 void TestEvaluation::reportBytes()
@@ -65,6 +67,7 @@ void TestEvaluation::evaluate()
 
     QCOMPARE(ControlFixture::read(f.reportFile()), sampleReport);
     QCOMPARE(f.opener.opened, std::vector<std::string>{f.reportFile().toStdString()});
+    QCOMPARE(f.view->boxes, std::vector<std::string>{"question"}); // an editor that opens: no notice
     QCOMPARE(f.view->questions.size(), std::size_t(1));
     QCOMPARE(f.view->questions[0].text, std::string("Projekt \"Muster Projekt\" l\xF6schen?"));
     QCOMPARE(f.book->panzahl, deleteIt ? 0 : 1);
@@ -94,6 +97,37 @@ void TestEvaluation::unwritableReport()
     QVERIFY(f.opener.opened.empty());
     QVERIFY(f.view->questions.empty());
     QCOMPARE(f.book->panzahl, 1);
+}
+
+void TestEvaluation::reportNotOpened_data()
+{
+    QTest::addColumn<QString>("programSub");
+    QTest::addColumn<bool>("deleteIt");
+    QTest::newRow("deleted after the notice") << "prog" << true;
+    QTest::newRow("kept after the notice") << "prog" << false;
+    QTest::newRow("folder in UTF-8") << QString::fromUtf8("j\xC3\xBCrgen") << false;
+}
+
+// An editor that cannot be started is reported with the report's full path
+// first; the deletion offer follows all the same.
+void TestEvaluation::reportNotOpened()
+{
+    QFETCH(QString, programSub);
+    QFETCH(bool, deleteIt);
+    ControlFixture f(programSub);
+    startWithSample(f);
+    f.opener.fails = true;
+    f.view->answers = {deleteIt};
+    f.control->BGetValuesClick();
+
+    QCOMPARE(ControlFixture::read(f.reportFile()), sampleReport);
+    QCOMPARE(f.view->boxes, (std::vector<std::string>{"information", "question"}));
+    const auto &notice = f.view->informations[0];
+    QVERIFY(notice.text.find("Auswertung") != std::string::npos);
+    // The path keeps the file system's bytes (UTF-8), unlike the text around it.
+    QCOMPARE(notice.pathText(), f.reportFile().toStdString());
+    QVERIFY(QFile::exists(QFile::decodeName(QByteArray::fromStdString(notice.pathText()))));
+    QCOMPARE(f.book->panzahl, deleteIt ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestEvaluation)

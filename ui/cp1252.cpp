@@ -1,5 +1,7 @@
 #include "cp1252.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -14,6 +16,15 @@ QString fromCp1252(const std::string &bytes)
 {
     QStringDecoder decoder(codePage);
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString fromCp1252(const std::string &text, PathSpan path)
+{
+    if (path.length == 0 || path.offset > text.size() || path.length > text.size() - path.offset)
+        return fromCp1252(text);
+    const QByteArray name(text.data() + path.offset, static_cast<qsizetype>(path.length));
+    return fromCp1252(text.substr(0, path.offset)) + QFile::decodeName(name) +
+           fromCp1252(text.substr(path.offset + path.length));
 }
 
 QStringList fromCp1252(const std::vector<std::string> &texts)

@@ -15,7 +15,7 @@ template <class Handler> void runGuarded(MainWindowView &view, Handler &&handler
     try {
         handler();
     } catch (const TaktomatError &e) {
-        view.reportError(e.message());
+        view.reportError(e.message(), e.path());
     } catch (const std::exception &e) {
         view.reportError(e.what());
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "platformchoice.h"
 #include "programicon.h"
 #include "projectbook.h"
+#include "sessionend.h"
 #include "singleinstance.h"
 #include "systemclock.h"
 #include "tform1.h"
@@ -64,10 +65,10 @@ int main(int argc, char *argv[])
                           (QCoreApplication::applicationDirPath() + u'/').toStdString());
     form.bind(control);
 
-    // Log-out and termination signals save once and end the program.
+    // The session's save request writes the files and the program goes on;
+    // termination signals and the end of the session save once and end it.
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::received, &form, &TForm1::endSession);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, &TForm1::endSession);
+    connectSessionEnd(app, endSignals, form);
 
     QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] {
         if (form.isMinimized())

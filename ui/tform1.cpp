@@ -216,20 +216,35 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     bool mayClose = false;
     runGuarded(*this, [this, &mayClose] { mayClose = m_control->FormClose(); });
-    if (mayClose)
+    if (mayClose) {
+        m_ending = true;
         event->accept();
-    else
+    } else {
         event->ignore(); // an error in the save point keeps the window open
+    }
+}
+
+void TForm1::saveSession()
+{
+    if (m_control && !m_ending)
+        runGuarded(*this, [this] { m_control->sessionSavePoint(); });
 }
 
 void TForm1::endSession()
 {
-    if (!m_ending) {
-        m_ending = true;
-        if (m_control)
-            runGuarded(*this, [this] { m_control->shutdown(); });
-    }
+    lastSavePoint();
     QCoreApplication::quit();
+}
+
+void TForm1::lastSavePoint()
+{
+    if (m_ending || !m_control)
+        return;
+    m_ending = true;
+    // Before start-up nothing is loaded: a save would replace the files with
+    // an empty table.
+    if (m_control->started())
+        runGuarded(*this, [this] { m_control->shutdown(); });
 }
 
 // --- the view operations ---
@@ -359,28 +374,31 @@ void TForm1::setStayOnTop(bool onTop)
         show();
 }
 
-bool TForm1::askOkCancel(const std::string &caption, const std::string &text)
+bool TForm1::askOkCancel(const std::string &caption, const std::string &text,
+                         DefaultAnswer byDefault)
 {
     QMessageBox box(QMessageBox::NoIcon, fromCp1252(caption), fromCp1252(text),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton(byDefault == DefaultAnswer::Cancel ? QMessageBox::Cancel
+                                                            : QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel); // Escape and the close button count as Cancel
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Ok);
 }
 
-void TForm1::reportError(const std::string &message)
+// The full stop rule only appends, so the path keeps its place.
+void TForm1::reportError(const std::string &message, PathSpan path)
 {
     const QString title = QString::fromStdString(
         applicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-    QMessageBox box(QMessageBox::Critical, title, fromCp1252(errorReportText(message)),
+    QMessageBox box(QMessageBox::Critical, title, fromCp1252(errorReportText(message), path),
                     QMessageBox::Ok, this);
     box.exec();
 }
 
-void TForm1::showInformation(const std::string &caption, const std::string &text)
+void TForm1::showInformation(const std::string &caption, const std::string &text, PathSpan path)
 {
-    QMessageBox box(QMessageBox::Information, fromCp1252(caption), fromCp1252(text),
+    QMessageBox box(QMessageBox::Information, fromCp1252(caption), fromCp1252(text, path),
                     QMessageBox::Ok, this);
     box.exec();
 }

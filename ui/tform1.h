@@ -50,17 +50,26 @@ public:
     void setWindowTop(int top) override;
     void setWindowLeft(int left) override;
     void setStayOnTop(bool onTop) override;
-    bool askOkCancel(const std::string &caption, const std::string &text) override;
-    void reportError(const std::string &message) override;
-    void showInformation(const std::string &caption, const std::string &text) override;
+    bool askOkCancel(const std::string &caption, const std::string &text,
+                     DefaultAnswer byDefault = DefaultAnswer::Ok) override;
+    void reportError(const std::string &message, PathSpan path = {}) override;
+    void showInformation(const std::string &caption, const std::string &text,
+                         PathSpan path = {}) override;
     std::string clockText() const override;
     void closeWindow() override;
 
 public slots:
-    // The desktop session ends, or a termination signal arrived: the save
-    // point runs once, then the program quits without closing through
-    // FormClose (which would save a second time).
+    // The desktop session saves its state (a checkpoint, or the first step of
+    // a log-out): both files and the run journal are written as they stand,
+    // a running run goes on, and the program does not end.
+    void saveSession();
+    // A termination signal arrived: the last save point, then the program
+    // quits without closing through FormClose (which would save again).
     void endSession();
+    // The program ends however Qt was told to quit (the event loop's
+    // aboutToQuit): the save point runs, once, unless the user's close
+    // already went through it, saved or ended without saving.
+    void lastSavePoint();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -78,6 +87,8 @@ private:
     WindowControl *m_control = nullptr;
     bool m_shown = false;
     bool m_activated = false;
+    // The program's last save point has run, or the user's close went
+    // through: nothing is saved again on the way out.
     bool m_ending = false;
 
     QTimer *m_timer = nullptr;
