@@ -374,7 +374,8 @@ void TestCommands::changeWithoutSelection()
     run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
     QCOMPARE(f.view->errors.size(), std::size_t(1)); // only the one of the failed load
     QCOMPARE(f.view->informations.size(), std::size_t(1));
-    QVERIFY(f.view->informations[0].text.find("nicht \xFC" "bernommen") != std::string::npos);
+    QVERIFY(f.view->informations[0].text.find("\"Projektwerte \xE4ndern\" konnte kein Projekt") !=
+            std::string::npos);
     QVERIFY(f.view->panelLog.empty());
     QVERIFY(f.view->panels[View::Panel::GNeuGroup]);
     QVERIFY(!f.view->panels[View::Panel::GAuswGroup]);
@@ -387,7 +388,8 @@ void TestCommands::changeWithoutSelection()
     f.view->selected = 1;
     run(f, {"Projektwerte \xC3\xA4ndern"});
     f.view->edits[Edit::EditPName] = "Dritter";
-    run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC"
+            "bernehmen"});
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QCOMPARE(listNames(*f.view), QStringList({"P2", "Dritter"}));
     QVERIFY(f.view->panels[View::Panel::GAuswGroup]);

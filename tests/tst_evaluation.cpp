@@ -67,7 +67,8 @@ void TestEvaluation::evaluate()
 
     QCOMPARE(ControlFixture::read(f.reportFile()), sampleReport);
     QCOMPARE(f.opener.opened, std::vector<std::string>{f.reportFile().toStdString()});
-    QCOMPARE(f.view->boxes, std::vector<std::string>{"question"}); // an editor that opens: no notice
+    // An editor that opens: no notice.
+    QCOMPARE(f.view->boxes, std::vector<std::string>{"question"});
     QCOMPARE(f.view->questions.size(), std::size_t(1));
     QCOMPARE(f.view->questions[0].text, std::string("Projekt \"Muster Projekt\" l\xF6schen?"));
     QCOMPARE(f.book->panzahl, deleteIt ? 0 : 1);

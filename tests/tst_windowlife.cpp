@@ -1,6 +1,7 @@
 #include "controlfixture.h"
 #include "endsignals.h"
 #include "modalboxes.h"
+#include "sessionend.h"
 #include "tform1.h"
 
 #include <QtTest>
@@ -19,7 +20,7 @@ namespace
 // The program as main() builds it, on a temporary program folder and working
 // folder: the project book, the window and the control bound to it.
 struct Program {
-    Program()
+    explicit Program(const QString &programSub = "prog") : files(programSub)
     {
         files.restartOn(form);
         form.bind(*files.control);
@@ -64,11 +65,35 @@ private slots:
     void focusOnShownPanel();
     void close_data();
     void close();
+    void pathInErrorBox();
     void beenden();
+    void sessionSave();
     void sessionEnd();
+    void lastSavePoint_data();
+    void lastSavePoint();
+    void sessionWiring();
     void endSignals_data();
     void endSignals();
 };
+
+namespace
+{
+
+// The answers to the question whether to end without saving, by name.
+ModalBoxes::Answer answerNamed(const QString &name)
+{
+    if (name == "OK")
+        return ModalBoxes::click(QMessageBox::Ok);
+    if (name == "Abbrechen")
+        return ModalBoxes::click(QMessageBox::Cancel);
+    if (name == "Enter")
+        return ModalBoxes::key(Qt::Key_Return);
+    if (name == "Escape")
+        return ModalBoxes::key(Qt::Key_Escape);
+    return ModalBoxes::closeBox();
+}
+
+} // namespace
 
 // A first start: the sample project is listed and selected in the selection
 // view, the timer is off, the window stands at the stored place (defaults).
@@ -144,32 +169,54 @@ void TestWindowLife::tickAndStayOnTop()
 void TestWindowLife::close_data()
 {
     QTest::addColumn<bool>("saveFails");
-    QTest::addColumn<bool>("endAnyway");
+    QTest::addColumn<QString>("answer"); // to the question whether to end without saving
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("saved and closed") << false << false << true;
-    QTest::newRow("save fails, stays open") << true << false << false;
-    QTest::newRow("save fails, ended anyway") << true << true << true;
+    QTest::newRow("saved and closed") << false << QString() << true;
+    QTest::newRow("save fails, Abbrechen") << true << "Abbrechen" << false;
+    QTest::newRow("save fails, ended anyway") << true << "OK" << true;
+    // A stray key must not lose what the save could not write.
+    QTest::newRow("save fails, Enter") << true << "Enter" << false;
+    QTest::newRow("save fails, Escape") << true << "Escape" << false;
+    QTest::newRow("save fails, the question's close button") << true << "close" << false;
 }
 
 // The close button runs FormClose; the window closes only when it allows.
 void TestWindowLife::close()
 {
     QFETCH(bool, saveFails);
-    QFETCH(bool, endAnyway);
+    QFETCH(QString, answer);
     QFETCH(bool, closed);
 
     Program p;
     p.start();
     if (saveFails)
         QVERIFY(QDir(p.files.workFolder).removeRecursively());
-    ModalBoxes boxes({ModalBoxes::click(QMessageBox::Ok),
-                      ModalBoxes::click(endAnyway ? QMessageBox::Ok : QMessageBox::Cancel)});
+    ModalBoxes boxes({ModalBoxes::click(QMessageBox::Ok), answerNamed(answer)});
     QCOMPARE(p.form.close(), closed);
     QCOMPARE(p.form.isVisible(), !closed);
     QCOMPARE(boxes.seen.size(), std::size_t(saveFails ? 2 : 0));
-    if (!saveFails)
+    if (saveFails) {
+        QCOMPARE(boxes.seen[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(boxes.seen[1].defaultButton, QMessageBox::Cancel);
+    } else {
         QVERIFY(p.filesWritten());
+    }
+}
+
+// A program folder named with letters beyond ASCII: the error box shows its
+// path as the file manager does, not its UTF-8 bytes read as Windows-1252.
+void TestWindowLife::pathInErrorBox()
+{
+    Program p(QString::fromUtf8("j\xC3\xBCrgen"));
+    p.start();
+    QVERIFY(QDir(p.files.programFolder).mkdir("projzeit.ini")); // the settings cannot be written
+    ModalBoxes boxes({ModalBoxes::click(QMessageBox::Ok), ModalBoxes::click(QMessageBox::Cancel)});
+    QVERIFY(!p.form.close());
+    QCOMPARE(boxes.seen.size(), std::size_t(2));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.seen[0].text, "Unable to write to " + p.files.iniFile() + ".");
+    QVERIFY(boxes.seen[0].text.contains(QString::fromUtf8("/j\xC3\xBCrgen/")));
 }
 
 // "beenden" saves and closes the window.
@@ -180,6 +227,51 @@ void TestWindowLife::beenden()
     p.action("MEnde")->trigger();
     QVERIFY(!p.form.isVisible());
     QVERIFY(p.filesWritten());
+}
+
+// The session's save request, also sent for a checkpoint without log-out,
+// during a run: both files are written with the run not booked, the journal
+// holds its minutes, and the run, the window and the program go on. A crash
+// after it loses nothing: the journal's recovery books the same minutes as
+// the end of the run does.
+void TestWindowLife::sessionSave()
+{
+    Program p;
+    p.start(); // a first start: nothing written yet
+    QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
+    for (int i = 0; i < 7; ++i)
+        QVERIFY(QMetaObject::invokeMethod(p.timer(), "timeout"));
+    const int counted = p.book().minzaehler();
+    QVERIFY(!p.filesWritten());
+
+    ModalBoxes boxes;
+    p.form.saveSession();
+    QVERIFY(boxes.seen.empty());
+    QVERIFY(p.filesWritten());
+    QVERIFY(p.form.isVisible());
+    QVERIFY(p.widget("GMonitor")->isVisible());
+    QVERIFY(p.book().runActive());
+    QVERIFY(p.timer()->isActive());
+    QCOMPARE(p.book().minzaehler(), counted);
+    QVERIFY(QMetaObject::invokeMethod(p.timer(), "timeout"));
+    QCOMPARE(p.book().minzaehler(), counted + 1);
+    p.form.saveSession();
+
+    // A crash now: another program on the same files recovers the run.
+    ProjectBook crashed;
+    FakeView view;
+    RecordingOpener opener;
+    WindowControl recovery(crashed, view, opener, p.files.clock,
+                           p.files.programFolder.toStdString(), p.files.workFolder.toStdString());
+    recovery.FormActivate();
+    QCOMPARE(view.informations.size(), std::size_t(1));
+    QVERIFY(view.informations[0].text.find("nachgebucht") != std::string::npos);
+
+    // The run ended normally books the same minutes.
+    p.form.lastSavePoint();
+    QVERIFY(!p.book().runActive());
+    QCOMPARE(crashed.PTabelle.cell(4, 1), p.book().PTabelle.cell(4, 1));
+    QVERIFY(p.book().PTabelle.cell(4, 1) != "1"); // the sample project's minutes before the run
 }
 
 // Log-out during a run: the run is booked and both files written once; the
@@ -204,6 +296,66 @@ void TestWindowLife::sessionEnd()
     QVERIFY(!QFile::exists(p.files.gridFile()));
 }
 
+void TestWindowLife::lastSavePoint_data()
+{
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QString>("answer"); // to the close question; empty: no close before
+    QTest::addColumn<bool>("saves");
+
+    QTest::newRow("Qt told to quit") << false << QString() << true;
+    QTest::newRow("after a close that saved") << false << "OK" << false;
+    QTest::newRow("after ending without saving") << true << "OK" << false;
+    QTest::newRow("after a close kept open") << true << "Abbrechen" << true;
+}
+
+// However Qt is told to quit, the end of the event loop runs the save point,
+// once, and not after a close the user already went through.
+void TestWindowLife::lastSavePoint()
+{
+    QFETCH(bool, saveFails);
+    QFETCH(QString, answer);
+    QFETCH(bool, saves);
+
+    Program p;
+    EndSignals watcher;
+    connectSessionEnd(*qApp, watcher, p.form);
+    p.start();
+    QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
+    QVERIFY(QMetaObject::invokeMethod(p.timer(), "timeout"));
+    if (!answer.isEmpty()) {
+        if (saveFails)
+            QVERIFY(QDir(p.files.workFolder).removeRecursively());
+        ModalBoxes boxes({ModalBoxes::click(QMessageBox::Ok), answerNamed(answer)});
+        p.form.close();
+        QVERIFY(QDir().mkpath(p.files.workFolder));
+    }
+    QFile::remove(p.files.iniFile());
+    QFile::remove(p.files.gridFile());
+
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+    QCOMPARE(p.filesWritten(), saves);
+    QVERIFY(!p.book().runActive());
+    QFile::remove(p.files.iniFile());
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+    QVERIFY(!QFile::exists(p.files.iniFile())); // once only
+}
+
+// main's wiring: the save request saves and goes on, the signals end the
+// program, the end of the event loop runs the last save point.
+void TestWindowLife::sessionWiring()
+{
+    Program p;
+    EndSignals watcher;
+    connectSessionEnd(*qApp, watcher, p.form);
+    QVERIFY(!QObject::disconnect(qApp, &QGuiApplication::commitDataRequest, &p.form,
+                                 &TForm1::endSession));
+    QVERIFY(QObject::disconnect(qApp, &QGuiApplication::commitDataRequest, &p.form,
+                                &TForm1::saveSession));
+    QVERIFY(
+        QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &p.form, &TForm1::lastSavePoint));
+    QVERIFY(QObject::disconnect(&watcher, &EndSignals::received, &p.form, &TForm1::endSession));
+}
+
 void TestWindowLife::endSignals_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -221,7 +373,7 @@ void TestWindowLife::endSignals()
     p.start();
     EndSignals watcher;
     QSignalSpy received(&watcher, &EndSignals::received);
-    connect(&watcher, &EndSignals::received, &p.form, &TForm1::endSession);
+    connectSessionEnd(*qApp, watcher, p.form);
 
     std::raise(signalNumber);
     QTRY_COMPARE(received.size(), 1);
