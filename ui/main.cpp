@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 
 // The minute tick in milliseconds; the test build taktomat_fasttick shortens it.
@@ -61,8 +62,10 @@ int main(int argc, char *argv[])
     TForm1 form(TAKTOMAT_MINUTE_MS);
     DesktopOpener opener;
     SystemClock clock;
-    WindowControl control(book, form, opener, clock,
-                          (QCoreApplication::applicationDirPath() + u'/').toStdString());
+    // The program folder as the file system's bytes.
+    const std::string programFolder =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + u'/').toStdString();
+    WindowControl control(book, form, opener, clock, programFolder);
     form.bind(control);
 
     // The session's save request writes the files and the program goes on;
