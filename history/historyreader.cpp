@@ -150,7 +150,7 @@ void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
 // nothing more of it is needed then. A byte is a digit when its high nibble
 // is 3 and adding 6 keeps it there; a byte that fails the first test may
 // carry into its neighbour in the second, but the line fails all the same.
-bool HistoryReader::skipQuickly(const char *line) const
+inline bool HistoryReader::skipQuickly(const char *line) const
 {
     const std::uint64_t b0 = loadWord(line), b1 = loadWord(line + 8);
     const std::uint64_t e0 = loadWord(line + 17), e1 = loadWord(line + 25);
@@ -186,37 +186,7 @@ void HistoryReader::feed(std::string_view bytes)
     scanLines(bytes);
 }
 
-// Every line that ends in `bytes` goes to wholeLine with the parity of its
-// quotes; the rest is kept for the next piece.
-void HistoryReader::scanLines(std::string_view bytes)
-{
-    const char *data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t lineStart = 0;
-    std::uint64_t quoteParity = 0; // of the quotes from lineStart on
-    for (std::size_t base = 0; base < size; base += blockBytes) {
-        const BlockBits bits = size - base >= blockBytes ? blockBits(data + base)
-                                                         : tailBits(data + base, size - base);
-        std::uint64_t newlines = bits.newlines;
-        std::uint64_t quotes = bits.quotes;
-        while (newlines != 0) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctzll(newlines));
-            const std::uint64_t upTo = (std::uint64_t(2) << at) - 1; // bits 0 to at
-            quoteParity ^= static_cast<std::uint64_t>(__builtin_parityll(quotes & upTo));
-            quotes &= ~upTo;
-            newlines &= newlines - 1;
-            const std::size_t lineEnd = base + at + 1;
-            wholeLine(data + lineStart, lineEnd - lineStart, quoteParity != 0);
-            lineStart = lineEnd;
-            quoteParity = 0;
-        }
-        quoteParity ^= static_cast<std::uint64_t>(__builtin_parityll(quotes));
-    }
-    if (lineStart < size)
-        appendCurrent(bytes.substr(lineStart));
-}
-
-void HistoryReader::wholeLine(const char *line, std::size_t size, bool quoteOpen)
+inline void HistoryReader::wholeLine(const char *line, std::size_t size, bool quoteOpen)
 {
     // Balanced quotes: the line is a record of its own, not the start of one
     // whose quoted field goes on in the next line.
@@ -226,6 +196,83 @@ void HistoryReader::wholeLine(const char *line, std::size_t size, bool quoteOpen
         return;
     }
     physicalLine(std::string_view(line, size), nextNumber_++, size > maxLineBytes);
+}
+
+namespace
+{
+
+// The quotes from the block's start up to and including each byte, as odd
+// (1) or even (0), carried on from the blocks before by `carry`. The carry
+// comes from the block's parity, not from the prefix, so that one block need
+// not wait for the whole of the last.
+std::uint64_t quoteState(std::uint64_t quotes, std::uint64_t &carry)
+{
+    std::uint64_t state = quotes ^ (quotes << 1);
+    state ^= state << 2;
+    state ^= state << 4;
+    state ^= state << 8;
+    state ^= state << 16;
+    state ^= state << 32;
+    state ^= carry;
+    carry ^= std::uint64_t(0) - static_cast<std::uint64_t>(__builtin_parityll(quotes));
+    return state;
+}
+
+// A line end as its offset in the chunk, with the quote state at it in the
+// top bit.
+std::uint32_t lineEnd(std::size_t offset, unsigned at, std::uint64_t state)
+{
+    return static_cast<std::uint32_t>(offset + at) |
+           static_cast<std::uint32_t>(((state >> at) & 1) << 31);
+}
+
+} // namespace
+
+// Every line that ends in `bytes` goes to wholeLine with the parity of its
+// quotes; the rest is kept for the next piece. A chunk at a time, its line
+// ends are first listed, two per block without a branch, and then gone
+// through in one loop: the branches stay predictable.
+void HistoryReader::scanLines(std::string_view bytes)
+{
+    const char *data = bytes.data();
+    const std::size_t size = bytes.size();
+    ends_.resize(scanChunkBytes + 2);
+    std::uint32_t *ends = ends_.data();
+    std::size_t lineStart = 0;
+    std::uint64_t carry = 0;      // quote state at the chunk's start
+    std::uint32_t startState = 0; // quote state before lineStart
+    for (std::size_t chunk = 0; chunk < size; chunk += scanChunkBytes) {
+        const std::size_t chunkSize = std::min(scanChunkBytes, size - chunk);
+        std::size_t count = 0;
+        for (std::size_t base = 0; base < chunkSize; base += blockBytes) {
+            const char *p = data + chunk + base;
+            const BlockBits bits =
+                chunkSize - base >= blockBytes ? blockBits(p) : tailBits(p, chunkSize - base);
+            const std::uint64_t state = quoteState(bits.quotes, carry);
+            std::uint64_t nl = bits.newlines;
+            const std::uint64_t second = nl & (nl - 1);
+            ends[count] = lineEnd(
+                base, static_cast<unsigned>(__builtin_ctzll(nl | (std::uint64_t(1) << 63))), state);
+            ends[count + 1] = lineEnd(
+                base, static_cast<unsigned>(__builtin_ctzll(second | (std::uint64_t(1) << 63))),
+                state);
+            count += (nl != 0) + (second != 0);
+            nl = second & (second - 1);
+            while (nl != 0) {
+                ends[count++] = lineEnd(base, static_cast<unsigned>(__builtin_ctzll(nl)), state);
+                nl &= nl - 1;
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t end = chunk + (ends[k] & 0x7FFFFFFFu) + 1;
+            const std::uint32_t state = ends[k] >> 31;
+            wholeLine(data + lineStart, end - lineStart, state != startState);
+            lineStart = end;
+            startState = state;
+        }
+    }
+    if (lineStart < size)
+        appendCurrent(bytes.substr(lineStart));
 }
 
 // Part of a line whose end is still to come; beyond maxLineBytes only its

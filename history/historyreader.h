@@ -90,6 +90,9 @@ private:
     std::size_t pendingBytes_ = 0;
     bool pendingOdd_ = false;
 
+    static constexpr std::size_t scanChunkBytes = 16 * 1024;
+    std::vector<std::uint32_t> ends_; // line ends of a chunk, see scanLines
+
     std::vector<std::string> fields_;
     std::uint64_t linesRead_ = 0;
     std::uint64_t linesDamaged_ = 0;
