@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
@@ -131,7 +133,7 @@ void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
             formMask[i] = digit ? 0xF0 : 0xFF;
             formBytes[i] = digit ? 0x30 : static_cast<unsigned char>(halves[h][i]);
             digitAdd[i] = digit ? 0x06 : 0x00;
-            digitMask[i] = digit ? 0xF0 : 0x00;
+            digitMask[i] = digit ? 0x40 : 0x00;
         }
         quick_.formMask[h] = wordOf(formMask);
         quick_.formBytes[h] = wordOf(formBytes);
@@ -148,23 +150,21 @@ void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
 // dates are in form ("dddd-dd-dd dd:dd", without the calendar check), Ende is
 // not before Beginn and the line lies wholly before or after the window;
 // nothing more of it is needed then. A byte is a digit when its high nibble
-// is 3 and adding 6 keeps it there; a byte that fails the first test may
-// carry into its neighbour in the second, but the line fails all the same.
+// is 3 and adding 6 does not reach 0x40; once the first holds, no addition
+// carries into the next byte. Bits or-ed together, no branch.
 inline bool HistoryReader::skipQuickly(const char *line) const
 {
     const std::uint64_t b0 = loadWord(line), b1 = loadWord(line + 8);
     const std::uint64_t e0 = loadWord(line + 17), e1 = loadWord(line + 25);
     const QuickWindow &q = quick_;
-    const bool form =
-        ((b0 & q.formMask[0]) == q.formBytes[0]) & ((b1 & q.formMask[1]) == q.formBytes[1]) &
-        ((e0 & q.formMask[0]) == q.formBytes[0]) & ((e1 & q.formMask[1]) == q.formBytes[1]) &
-        (((b0 + q.digitAdd[0]) & q.digitMask[0]) == (q.formBytes[0] & q.digitMask[0])) &
-        (((b1 + q.digitAdd[1]) & q.digitMask[1]) == (q.formBytes[1] & q.digitMask[1])) &
-        (((e0 + q.digitAdd[0]) & q.digitMask[0]) == (q.formBytes[0] & q.digitMask[0])) &
-        (((e1 + q.digitAdd[1]) & q.digitMask[1]) == (q.formBytes[1] & q.digitMask[1])) &
-        (line[16] == ';') & (line[33] == ';');
+    const std::uint64_t off =
+        ((b0 & q.formMask[0]) ^ q.formBytes[0]) | ((e0 & q.formMask[0]) ^ q.formBytes[0]) |
+        ((b1 & q.formMask[1]) ^ q.formBytes[1]) | ((e1 & q.formMask[1]) ^ q.formBytes[1]) |
+        (((b0 + q.digitAdd[0]) | (e0 + q.digitAdd[0])) & q.digitMask[0]) |
+        (((b1 + q.digitAdd[1]) | (e1 + q.digitAdd[1])) & q.digitMask[1]) |
+        static_cast<unsigned char>(line[16] ^ ';') | static_cast<unsigned char>(line[33] ^ ';');
     const unsigned __int128 begin = dateKey(b0, b1), end = dateKey(e0, e1);
-    return form & (end >= begin) & ((end < q.from) | (begin > q.to));
+    return (off == 0) & (end >= begin) & ((end < q.from) | (begin > q.to));
 }
 
 void HistoryReader::feed(std::string_view bytes)
@@ -226,14 +226,87 @@ std::uint32_t lineEnd(std::size_t offset, unsigned at, std::uint64_t state)
            static_cast<std::uint32_t>(((state >> at) & 1) << 31);
 }
 
+// The line ends of one block into `ends`, the first two without a branch
+// (a block of history lines holds one or two); how many there are.
+std::size_t listBlockEnds(std::uint64_t newlines, std::uint64_t state, std::size_t offset,
+                          std::uint32_t *ends)
+{
+    const std::uint64_t top = std::uint64_t(1) << 63; // ctz of an empty word
+    const std::uint64_t second = newlines & (newlines - 1);
+    ends[0] = lineEnd(offset, static_cast<unsigned>(__builtin_ctzll(newlines | top)), state);
+    ends[1] = lineEnd(offset, static_cast<unsigned>(__builtin_ctzll(second | top)), state);
+    std::size_t count = (newlines != 0) + (second != 0);
+    for (std::uint64_t rest = second & (second - 1); rest != 0; rest &= rest - 1)
+        ends[count++] = lineEnd(offset, static_cast<unsigned>(__builtin_ctzll(rest)), state);
+    return count;
+}
+
+// The line ends of a chunk of at most HistoryReader::scanChunkBytes; `ends`
+// has room for two more than its bytes.
+std::size_t listLineEnds(const char *chunk, std::size_t size, std::uint64_t &carry,
+                         std::uint32_t *ends)
+{
+    std::size_t count = 0;
+    for (std::size_t base = 0; base < size; base += blockBytes) {
+        const BlockBits bits = size - base >= blockBytes ? blockBits(chunk + base)
+                                                         : tailBits(chunk + base, size - base);
+        count += listBlockEnds(bits.newlines, quoteState(bits.quotes, carry), base, ends + count);
+    }
+    return count;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HISTORY_READER_AVX2 1
+
+// The same with 32-byte compares, the quote state by one carry-less multiply
+// and the parity by popcnt, on processors that have them.
+__attribute__((target("avx2,pclmul,popcnt,bmi"))) std::size_t
+listLineEndsAvx2(const char *chunk, std::size_t size, std::uint64_t &carry, std::uint32_t *ends)
+{
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m128i ones = _mm_set1_epi8(-1);
+    std::size_t count = 0;
+    for (std::size_t base = 0; base < size; base += blockBytes) {
+        char tail[blockBytes];
+        const char *p = chunk + base;
+        if (size - base < blockBytes) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, p, size - base);
+            p = tail;
+        }
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+        const std::uint64_t newlines =
+            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, newline)))) |
+            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, newline))))
+                << 32;
+        const std::uint64_t quotes =
+            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, quote)))) |
+            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, quote)))) << 32;
+        const std::uint64_t state =
+            std::uint64_t(_mm_cvtsi128_si64(
+                _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(quotes)), ones, 0))) ^
+            carry;
+        carry ^= std::uint64_t(0) - static_cast<std::uint64_t>(__builtin_popcountll(quotes) & 1);
+        count += listBlockEnds(newlines, state, base, ends + count);
+    }
+    return count;
+}
+#endif
+
 } // namespace
 
 // Every line that ends in `bytes` goes to wholeLine with the parity of its
 // quotes; the rest is kept for the next piece. A chunk at a time, its line
-// ends are first listed, two per block without a branch, and then gone
-// through in one loop: the branches stay predictable.
+// ends are first listed, and then gone through in one loop: the branches
+// stay predictable.
 void HistoryReader::scanLines(std::string_view bytes)
 {
+#ifdef HISTORY_READER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                             __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+#endif
     const char *data = bytes.data();
     const std::size_t size = bytes.size();
     ends_.resize(scanChunkBytes + 2);
@@ -243,26 +316,12 @@ void HistoryReader::scanLines(std::string_view bytes)
     std::uint32_t startState = 0; // quote state before lineStart
     for (std::size_t chunk = 0; chunk < size; chunk += scanChunkBytes) {
         const std::size_t chunkSize = std::min(scanChunkBytes, size - chunk);
-        std::size_t count = 0;
-        for (std::size_t base = 0; base < chunkSize; base += blockBytes) {
-            const char *p = data + chunk + base;
-            const BlockBits bits =
-                chunkSize - base >= blockBytes ? blockBits(p) : tailBits(p, chunkSize - base);
-            const std::uint64_t state = quoteState(bits.quotes, carry);
-            std::uint64_t nl = bits.newlines;
-            const std::uint64_t second = nl & (nl - 1);
-            ends[count] = lineEnd(
-                base, static_cast<unsigned>(__builtin_ctzll(nl | (std::uint64_t(1) << 63))), state);
-            ends[count + 1] = lineEnd(
-                base, static_cast<unsigned>(__builtin_ctzll(second | (std::uint64_t(1) << 63))),
-                state);
-            count += (nl != 0) + (second != 0);
-            nl = second & (second - 1);
-            while (nl != 0) {
-                ends[count++] = lineEnd(base, static_cast<unsigned>(__builtin_ctzll(nl)), state);
-                nl &= nl - 1;
-            }
-        }
+#ifdef HISTORY_READER_AVX2
+        const std::size_t count = avx2 ? listLineEndsAvx2(data + chunk, chunkSize, carry, ends)
+                                       : listLineEnds(data + chunk, chunkSize, carry, ends);
+#else
+        const std::size_t count = listLineEnds(data + chunk, chunkSize, carry, ends);
+#endif
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t end = chunk + (ends[k] & 0x7FFFFFFFu) + 1;
             const std::uint32_t state = ends[k] >> 31;

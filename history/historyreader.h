@@ -90,7 +90,10 @@ private:
     std::size_t pendingBytes_ = 0;
     bool pendingOdd_ = false;
 
+public:
     static constexpr std::size_t scanChunkBytes = 16 * 1024;
+
+private:
     std::vector<std::uint32_t> ends_; // line ends of a chunk, see scanLines
 
     std::vector<std::string> fields_;

@@ -404,6 +404,9 @@ void TestHistory::windowInPieces_data()
                QByteArray(july).replace("2026-07-02 09:00", "2026-07-01 09:00") + "kaputt\r\n" +
                june
         << QList<quint64>{7} << QList<quint64>{3, 4, 5, 6};
+    QTest::newRow("a colon where a digit belongs")
+        << QByteArray(may).replace("2026-05-20 09:00", "2026-05-2: 09:00") + june
+        << QList<quint64>{3} << QList<quint64>{2};
     QTest::newRow("a quote left open in May")
         << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july << QList<quint64>{3}
         << QList<quint64>{2};
