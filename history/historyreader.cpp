@@ -241,8 +241,8 @@ std::size_t listBlockEnds(std::uint64_t newlines, std::uint64_t state, std::size
     return count;
 }
 
-// The line ends of a chunk of at most HistoryReader::scanChunkBytes; `ends`
-// has room for two more than its bytes.
+// The line ends of a chunk (at most 16 KiB, so an end fits in 31 bits);
+// `ends` has room for two more than its bytes.
 std::size_t listLineEnds(const char *chunk, std::size_t size, std::uint64_t &carry,
                          std::uint32_t *ends)
 {

@@ -10,8 +10,8 @@
 
 // Reads the run history as a stream of bytes, in pieces of any size, and
 // hands on each good line. Memory stays bounded by the longest line it
-// accepts (maxLineBytes), whatever the file's size: a longer line is skipped
-// while its bytes go by, never held.
+// accepts (maxLineBytes) and a list of line ends of fixed size, whatever the
+// file's size: a longer line is skipped while its bytes go by, never held.
 //
 // A damaged line (wrong number of fields, bad date or number, unknown kind,
 // not UTF-8, too long) is skipped and reported with its line number as an
@@ -90,11 +90,9 @@ private:
     std::size_t pendingBytes_ = 0;
     bool pendingOdd_ = false;
 
-public:
+    // The line ends of a chunk of the bytes fed, see scanLines.
     static constexpr std::size_t scanChunkBytes = 16 * 1024;
-
-private:
-    std::vector<std::uint32_t> ends_; // line ends of a chunk, see scanLines
+    std::vector<std::uint32_t> ends_;
 
     std::vector<std::string> fields_;
     std::uint64_t linesRead_ = 0;
@@ -103,10 +101,11 @@ private:
     std::size_t peakHeld_ = 0;
 };
 
-// Reads the file at `path` through `reader` in pieces of readPieceBytes. False when the
-// file does not exist (no history yet); TaktomatError when it cannot be read.
-bool readHistoryFile(const std::string &path, HistoryReader &reader);
+// Reads the file at `path` through `reader` in pieces of readPieceBytes.
+// False when the file does not exist (no history yet); TaktomatError when it
+// cannot be read.
 constexpr std::size_t readPieceBytes = 64 * 1024;
+bool readHistoryFile(const std::string &path, HistoryReader &reader);
 
 // The short form: every good line to `onLine`, every damaged line number to
 // `onDamage` (may be empty).
