@@ -10,8 +10,8 @@
 
 // Reads the run history as a stream of bytes, in pieces of any size, and
 // hands on each good line. Memory stays bounded by the longest line it
-// accepts (maxLineBytes), whatever the file's size: a longer line is skipped
-// while its bytes go by, never held.
+// accepts (maxLineBytes) and a list of line ends of fixed size, whatever the
+// file's size: a longer line is skipped while its bytes go by, never held.
 //
 // A damaged line (wrong number of fields, bad date or number, unknown kind,
 // not UTF-8, too long) is skipped and reported with its line number as an
@@ -33,9 +33,9 @@ public:
     // Lines whose Ende lies before `fromMinute` or whose Beginn lies after
     // `toMinute` (LocalDateTime::minuteNumber) are passed over once the form
     // of their two dates is seen to be right; the rest of such a line is not
-    // checked. ISO date-times sort as their bytes do, so this costs a
-    // comparison of a few bytes: it keeps a month's time sheet near the cost
-    // of reading the file.
+    // checked. ISO date-times sort as their bytes do, so this costs a few
+    // word compares at the line's start: it keeps a month's time sheet near
+    // the cost of reading the file.
     void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
 
     void feed(std::string_view bytes);
@@ -54,11 +54,23 @@ private:
         bool tooLong;
     };
 
+    // The two dates at a line's start, as the writer puts them
+    // ("JJJJ-MM-TT hh:mm;JJJJ-MM-TT hh:mm;"), tested against the window in
+    // 8-byte words.
+    struct QuickWindow {
+        std::uint64_t formMask[2], formBytes[2]; // digits' high nibble, separators
+        std::uint64_t digitAdd[2], digitMask[2]; // no digit above '9'
+        unsigned __int128 from = 0, to = 0;      // the window's dates as big-endian keys
+    };
+
+    void scanLines(std::string_view bytes);
+    void wholeLine(const char *line, std::size_t size, bool quoteOpen);
+    void appendCurrent(std::string_view piece);
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
     void record(std::string_view bytes, std::uint64_t number);
     bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip);
     bool outsideWindow(std::string_view bytes) const;
-    bool skipQuickly(std::string_view line) const;
+    bool skipQuickly(const char *line) const;
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
 
@@ -67,18 +79,20 @@ private:
     bool windowSet_ = false;
     std::int64_t fromMinute_ = 0;
     std::int64_t toMinute_ = 0;
-    std::string fromText_; // the window as "JJJJ-MM-TT hh:mm", compared as bytes
-    std::string toText_;
+    QuickWindow quick_;
 
     std::uint64_t nextNumber_ = 1;
     std::string current_; // the line read so far, up to maxLineBytes
     bool currentTooLong_ = false;
-    bool atStart_ = true; // before the byte-order mark
 
     // Lines of a record whose quotes are still open.
     std::deque<PhysicalLine> pending_;
     std::size_t pendingBytes_ = 0;
     bool pendingOdd_ = false;
+
+    // The line ends of a chunk of the bytes fed, see scanLines.
+    static constexpr std::size_t scanChunkBytes = 16 * 1024;
+    std::vector<std::uint32_t> ends_;
 
     std::vector<std::string> fields_;
     std::uint64_t linesRead_ = 0;
@@ -87,8 +101,10 @@ private:
     std::size_t peakHeld_ = 0;
 };
 
-// Reads the file at `path` through `reader` in 64 KiB pieces. False when the
-// file does not exist (no history yet); TaktomatError when it cannot be read.
+// Reads the file at `path` through `reader` in pieces of readPieceBytes.
+// False when the file does not exist (no history yet); TaktomatError when it
+// cannot be read.
+constexpr std::size_t readPieceBytes = 64 * 1024;
 bool readHistoryFile(const std::string &path, HistoryReader &reader);
 
 // The short form: every good line to `onLine`, every damaged line number to

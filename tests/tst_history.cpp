@@ -56,6 +56,9 @@ private slots:
     void piecesGiveSameResult_data();
     void piecesGiveSameResult();
     void window();
+    void windowInPieces_data();
+    void windowInPieces();
+    void windowAgreesWithFullRead();
     void appendFailures_data();
     void appendFailures();
     void runKeys();
@@ -310,6 +313,192 @@ void TestHistory::window()
     QVERIFY(lines[1] == good1());
     QVERIFY(lines[2] == good2());
     QCOMPARE(damaged, QList<quint64>{6});
+}
+
+namespace
+{
+
+// The lines of `bytes` read with the window of June 2026, fed in pieces of
+// `piece` bytes (0: all at once).
+ReadBack readJune(const QByteArray &bytes, int piece)
+{
+    ReadBack r;
+    HistoryReader reader(
+        [&r](const HistoryLine &line, std::uint64_t number) {
+            r.lines.push_back(line);
+            r.lineNumbers.append(number);
+        },
+        [&r](std::uint64_t number, LineDamage damage) {
+            r.damaged.append(number);
+            r.reasons.append(static_cast<int>(damage));
+        });
+    reader.setWindow(at("2026-06-01 00:00").minuteNumber(), at("2026-06-30 23:59").minuteNumber());
+    const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
+    for (int i = 0; i < bytes.size(); i += step)
+        reader.feed(
+            std::string_view(bytes.constData() + i,
+                             static_cast<std::size_t>(qMin<qsizetype>(step, bytes.size() - i))));
+    reader.finish();
+    r.torn = reader.tornLastLine();
+    return r;
+}
+
+QString numberList(const QList<quint64> &numbers)
+{
+    QStringList texts;
+    for (const quint64 n : numbers)
+        texts << QString::number(n);
+    return texts.join(',');
+}
+
+HistoryLine run(const char *begin, const char *end, const QByteArray &name = "Bau")
+{
+    return historyLine(begin, end, HistoryKind::Run, 2, name, 5, 0, 15);
+}
+
+} // namespace
+
+// The window passes over lines on the bytes of their dates, while a record
+// goes on after a line break inside quotes: wherever the pieces are cut,
+// the lines of June are read whole and a damaged line is named only when it
+// may lie in June (or its dates cannot be read).
+void TestHistory::windowInPieces_data()
+{
+    QTest::addColumn<QByteArray>("body"); // after the header (line 1)
+    QTest::addColumn<QList<quint64>>("lines");
+    QTest::addColumn<QList<quint64>>("damaged");
+
+    const QByteArray may = encoded(run("2026-05-20 08:00", "2026-05-20 09:00"));
+    const QByteArray june = encoded(run("2026-06-10 08:00", "2026-06-10 09:00", "Beta; \"B\""));
+    const QByteArray july = encoded(run("2026-07-02 08:00", "2026-07-02 09:00"));
+    const QByteArray twoLinesMay = encoded(run("2026-05-31 10:00", "2026-05-31 11:00", "a\r\nb"));
+    const QByteArray twoLinesJune = encoded(run("2026-06-01 10:00", "2026-06-01 11:00", "a\r\nb"));
+    // The name's second line looks like a whole line of May, quotes balanced.
+    const QByteArray fakeMay = encoded(run("2026-06-15 10:00", "2026-06-15 11:00",
+                                           "a\r\n2026-05-01 08:00;2026-05-01 09:00;\"x\"\r\nb"));
+    // Quotes standing on both sides of the 64-byte steps the lines are found in.
+    const QByteArray manyQuotes =
+        encoded(run("2026-05-02 08:00", "2026-05-02 09:00", QByteArray(150, '"') + "x\"y"));
+
+    QTest::newRow("a line of June after a two-line record of May")
+        << may + twoLinesMay + june + july << QList<quint64>{5} << QList<quint64>{};
+    QTest::newRow("a two-line record of June after one of May")
+        << twoLinesMay + twoLinesJune + july << QList<quint64>{4} << QList<quint64>{};
+    QTest::newRow("a name whose second line looks like a line of May")
+        << may + fakeMay + july << QList<quint64>{3} << QList<quint64>{};
+    QTest::newRow("quotes over many 64-byte steps")
+        << manyQuotes + june + manyQuotes + june << QList<quint64>{3, 5} << QList<quint64>{};
+    QTest::newRow("runs across the month")
+        << may + encoded(run("2026-05-31 23:00", "2026-07-01 01:00")) +
+               encoded(run("2019-01-01 00:00", "2030-01-01 00:00")) + july
+        << QList<quint64>{3, 4} << QList<quint64>{};
+    QTest::newRow("the window's edges")
+        << encoded(run("2026-05-31 23:00", "2026-05-31 23:59")) +
+               encoded(run("2026-05-31 23:00", "2026-06-01 00:00")) +
+               encoded(run("2026-06-30 23:59", "2026-07-01 00:10")) +
+               encoded(run("2026-07-01 00:00", "2026-07-01 00:10"))
+        << QList<quint64>{3, 4} << QList<quint64>{};
+    QTest::newRow("damaged lines in and outside June")
+        << QByteArray(may).replace("Zeitnahme", "Pause") + QByteArray(june).replace(";5;", ";x;") +
+               QByteArray(may).replace("2026-05-20 08:00", "2026-05-2x 08:00") +
+               QByteArray(july).replace("2026-07-02 09:00", "2026-07-01 09:00") + "kaputt\r\n" +
+               june
+        << QList<quint64>{7} << QList<quint64>{3, 4, 5, 6};
+    QTest::newRow("a colon where a digit belongs")
+        << QByteArray(may).replace("2026-05-20 09:00", "2026-05-2: 09:00") + june
+        << QList<quint64>{3} << QList<quint64>{2};
+    QTest::newRow("a quote left open in May")
+        << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july << QList<quint64>{3}
+        << QList<quint64>{2};
+    QTest::newRow("a line of June cut off at the end")
+        << may + june + june.left(40) << QList<quint64>{3} << QList<quint64>{};
+}
+
+void TestHistory::windowInPieces()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QList<quint64>, lines);
+    QFETCH(QList<quint64>, damaged);
+    const QByteArray bytes = bomAndHeader() + body;
+
+    // The lines themselves as a read without a window gives them.
+    const ReadBack full = readBytes(bytes);
+    std::vector<HistoryLine> expected;
+    for (const quint64 n : lines) {
+        const qsizetype i = full.lineNumbers.indexOf(n);
+        QVERIFY2(i >= 0, qPrintable(QString::number(n)));
+        expected.push_back(full.lines[static_cast<std::size_t>(i)]);
+    }
+
+    QList<int> pieces{0};
+    for (int piece = 1; piece <= 140; ++piece)
+        pieces.append(piece);
+    pieces << 255 << 256 << 4096 << 16384;
+    for (const int piece : pieces) {
+        const ReadBack r = readJune(bytes, piece);
+        QVERIFY2(r.lineNumbers == lines && r.damaged == damaged && r.lines == expected &&
+                     !r.torn == !full.torn,
+                 qPrintable(QString("piece %1: lines %2, damaged %3")
+                                .arg(piece)
+                                .arg(numberList(r.lineNumbers), numberList(r.damaged))));
+    }
+}
+
+// A long history of runs in and around June, some names over two lines and
+// some lines much longer than others: with the window, exactly the lines a
+// full read gives whose dates touch June, however the bytes arrive.
+void TestHistory::windowAgreesWithFullRead()
+{
+    QByteArray bytes = bomAndHeader();
+    const std::int64_t from = at("2026-04-01 00:00").minuteNumber();
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::int64_t begin = from + next(130 * 1440);
+        const std::int64_t end = begin + (next(20) == 0 ? next(90 * 1440) : next(300));
+        QByteArray name = "P" + QByteArray::number(i);
+        switch (next(6)) {
+        case 0:
+            name += "\r\nzweite Zeile";
+            break;
+        case 1:
+            name += "; \"Q\"" + QByteArray(static_cast<int>(next(200)), '"');
+            break;
+        case 2:
+            name += QByteArray(static_cast<int>(next(300)), 'x');
+            break;
+        default:
+            break;
+        }
+        HistoryLine l = run("2026-01-01 00:00", "2026-01-01 00:00", name);
+        l.begin = LocalDateTime::fromMinuteNumber(begin);
+        l.end = LocalDateTime::fromMinuteNumber(end);
+        bytes += encoded(l);
+    }
+    const std::int64_t juneFrom = at("2026-06-01 00:00").minuteNumber();
+    const std::int64_t juneTo = at("2026-06-30 23:59").minuteNumber();
+    const ReadBack full = readBytes(bytes);
+    QCOMPARE(full.damaged, QList<quint64>{});
+    std::vector<HistoryLine> expected;
+    QList<quint64> numbers;
+    for (std::size_t i = 0; i < full.lines.size(); ++i) {
+        const HistoryLine &l = full.lines[i];
+        if (l.end.minuteNumber() >= juneFrom && l.begin.minuteNumber() <= juneTo) {
+            expected.push_back(l);
+            numbers.append(full.lineNumbers[static_cast<qsizetype>(i)]);
+        }
+    }
+    QVERIFY(expected.size() > 500 && expected.size() < full.lines.size() / 2);
+
+    for (const int piece : {0, 1, 7, 64, 1000, 16383, 16384, 65536, 100000}) {
+        const ReadBack r = readJune(bytes, piece);
+        QCOMPARE(r.lineNumbers, numbers);
+        QVERIFY(r.lines == expected);
+        QCOMPARE(r.damaged, QList<quint64>{});
+    }
 }
 
 // A history that cannot be written says so in German, naming the file; what

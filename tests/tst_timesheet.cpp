@@ -1,4 +1,6 @@
 #include "filesituations.h"
+#include "historyline.h"
+#include "historyreader.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -66,6 +68,7 @@ private slots:
     void figures_data();
     void figures();
     void damagedAndMissing();
+    void runAcrossTheMonth();
     void timeTexts_data();
     void timeTexts();
     void forms_data();
@@ -146,6 +149,51 @@ void TestTimeSheet::damagedAndMissing()
         computeTimeSheet("/nonexistent/taktomat-verlauf.csv", request("2026-12-01", "2026-12-31"));
     QVERIFY(!none.historyExists);
     QVERIFY(none.projects.empty());
+}
+
+// A run from the last day of May to the second of July among thousands of
+// lines of other months (the file read in several pieces): every day of June
+// gets its clock share, the booking falls after the range, and the unit and
+// step are the run's.
+void TestTimeSheet::runAcrossTheMonth()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
+    std::string bytes = "\xEF\xBB\xBF" + historyHeader();
+    auto line = [](std::int64_t begin, std::int64_t end, std::int32_t counted) {
+        HistoryLine l;
+        l.begin = LocalDateTime::fromMinuteNumber(begin);
+        l.end = LocalDateTime::fromMinuteNumber(end);
+        l.row = 1;
+        l.name = "Bau; \"Nord\"";
+        l.counted = counted;
+        l.after = 15;
+        l.taktRund = 15;
+        l.sumRund = 60;
+        return encodeHistoryLine(l);
+    };
+    const std::int64_t may31 = CivilDate{2026, 5, 31}.dayNumber() * 1440;
+    const std::int64_t july2 = CivilDate{2026, 7, 2}.dayNumber() * 1440;
+    for (int i = 0; i < 3000; ++i)
+        bytes += line(may31 - 3000 * 60 + i * 60, may31 - 3000 * 60 + i * 60 + 5, 5);
+    bytes += line(may31, july2, static_cast<std::int32_t>(july2 - may31));
+    for (int i = 0; i < 3000; ++i)
+        bytes += line(july2 + i * 60, july2 + i * 60 + 5, 5);
+    QVERIFY(bytes.size() > 3 * readPieceBytes);
+    QVERIFY(writeFileBytes(QString::fromStdString(path), QByteArray::fromStdString(bytes)));
+
+    const TimeSheet sheet = computeTimeSheet(path, request("2026-06-01", "2026-06-30"));
+    QCOMPARE(sheet.projects.size(), std::size_t(1));
+    const ProjectSheet &p = sheet.projects.front();
+    QCOMPARE(p.days.size(), std::size_t(30));
+    for (const auto &[day, f] : p.days) {
+        QCOMPARE(f.worked, qint64(1440));
+        QCOMPARE(f.booked, qint64(0));
+    }
+    QCOMPARE(sheet.worked, qint64(30 * 1440));
+    QCOMPARE(sheet.booked, qint64(0));
+    QCOMPARE(p.taktRund, 15);
+    QCOMPARE(sheet.linesDamaged, quint64(0));
 }
 
 void TestTimeSheet::timeTexts_data()
