@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
+#include "historyfile.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
@@ -38,7 +39,8 @@ bool fileExists(const std::string &path)
 WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,
                              const Clock &clock, std::string programFolder, std::string workFolder)
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
-      m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder))
+      m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
+      m_history(clock, m_workFolder + HistoryFile::fileName)
 {
 }
 
@@ -65,6 +67,11 @@ std::string WindowControl::helpPath() const
 std::string WindowControl::journalPath() const
 {
     return m_workFolder + "taktomat.lauf";
+}
+
+std::string WindowControl::historyPath() const
+{
+    return m_history.path();
 }
 
 // --- start-up, saving and closing ---
@@ -97,6 +104,7 @@ void WindowControl::FormActivate()
         m_book.musteranlegen();
     }
     const bool recovered = recoverRun();
+    m_history.reconcile(m_book);
 
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(0);
@@ -230,6 +238,13 @@ bool WindowControl::recoverRun()
                          "digt.");
         return false;
     }
+    // A project entered with "neu" and timed at once reaches the table file
+    // only at the next save point: a crash before it leaves its run in the
+    // journal, with all the project's values.
+    if (j->row == m_book.panzahl + 1) {
+        recreateProject(*j);
+        return true;
+    }
     if (j->row < 1 || j->row > m_book.panzahl || m_book.PTabelle.cell(1, j->row) != j->name) {
         keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
                          intToStr(j->row) + ".");
@@ -239,7 +254,10 @@ bool WindowControl::recoverRun()
     const std::string &minutes = m_book.PTabelle.cell(4, j->row);
     if (minutes == intToStr(booked)) {
         // Already in the table file: the save that booked it was cut short
-        // before it could remove the journal.
+        // before it could remove the journal. Its history line is due if
+        // the same crash kept it from the history.
+        if (!m_history.holdsRun(*j))
+            m_history.runBooked(*j, HistoryKind::Recovery);
         m_journalOwned = true;
         return false;
     }
@@ -249,6 +267,7 @@ bool WindowControl::recoverRun()
         return false;
     }
     m_book.bookRun(*j);
+    m_history.runBooked(*j, HistoryKind::Recovery);
     m_journalOwned = true;
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
@@ -256,12 +275,39 @@ bool WindowControl::recoverRun()
     return true;
 }
 
+// The project goes into the row after the saved ones with the minutes it
+// was entered with, and its run is booked into it.
+void WindowControl::recreateProject(const TimingRun &run)
+{
+    ++m_book.panzahl;
+    m_book.AktP = {run.name, run.bisher, run.TaktRund, run.SumRund, run.row};
+    m_book.AktPInTabelle();
+    m_history.projectNew(m_book, run.row);
+    m_book.bookRun(run);
+    m_history.runBooked(run, HistoryKind::Recovery);
+    m_journalOwned = true;
+    m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + run.name +
+                                           "\" wurde unterbrochen und jetzt nachgebucht: " +
+                                           intToStr(run.minutesToBook().value_or(run.bisher)) +
+                                           " Minuten.");
+}
+
+void WindowControl::appendHistory()
+{
+    if (const auto notice = m_history.write(m_book))
+        m_view.showInformation("Taktomat", *notice);
+}
+
 void WindowControl::shutdown()
 {
     m_view.setTimerEnabled(false);
-    m_book.minutenbuchen();
+    if (const std::optional<TimingRun> run = m_book.run()) {
+        m_book.minutenbuchen();
+        m_history.runBooked(*run, HistoryKind::Run);
+    }
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
+    appendHistory();
     inischreiben(currentSettings(), iniPath());
     // Both files hold the run now; its journal has done its work.
     if (m_journalOwned) {
@@ -348,6 +394,7 @@ void WindowControl::BNeuOKClick()
     m_book.AktP.PMinuten = minuten;
     m_book.AktP.PNr = m_book.panzahl;
     m_book.AktPInTabelle();
+    m_history.projectNew(m_book, m_book.panzahl);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(m_book.panzahl - 1);
     startRun();
@@ -383,7 +430,9 @@ void WindowControl::BChRunClick()
     p.TaktRund = strToInt(m_view.editText(Edit::EditTaktRund));
     p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
+    const auto before = HistoryKeeper::rowOf(m_book, p.PNr);
     m_book.AktPInTabelle();
+    m_history.projectChanged(m_book, p.PNr, before);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
     showMode(m_view, ViewMode::AenderungUebernehmen);
@@ -424,6 +473,7 @@ void WindowControl::BDeleteClick()
         return;
     if (!m_view.askOkCancel("Anfrage", m_book.deleteQuestion(r)))
         return;
+    m_history.projectDeleted(m_book, r);
     m_book.deleteProject(m_view.listSelectedIndex() + 1);
     m_view.fillList(m_book.listboxfuellen());
 }

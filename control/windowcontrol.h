@@ -1,5 +1,7 @@
 #pragma once
 
+#include "historykeeper.h"
+
 #include <cstdint>
 #include <string>
 
@@ -60,6 +62,10 @@ public:
     std::string reportPath() const;
     std::string helpPath() const;
     std::string journalPath() const;
+    std::string historyPath() const;
+
+    // The lines of the run history not yet written (for the tests).
+    const HistoryKeeper &history() const { return m_history; }
 
     bool started() const { return m_started; }
 
@@ -73,6 +79,10 @@ private:
     void writeJournal();
     bool recoverRun(); // true when a run was booked from its journal
     void keepJournalAside(const std::string &why);
+    void recreateProject(const TimingRun &run);
+    // After a table save: the history's lines due, reported once if they
+    // cannot be written.
+    void appendHistory();
 
     ProjectBook &m_book;
     MainWindowView &m_view;
@@ -92,4 +102,5 @@ private:
     bool m_journalOwned = false;
     // The user has been told that this run's journal cannot be written.
     bool m_journalWarned = false;
+    HistoryKeeper m_history;
 };
