@@ -89,6 +89,9 @@ void WindowControl::FormActivate()
     if (firstStart)
         m_book.panzahl = 0;
 
+    // The projects the table file holds: a run on the project after them
+    // can only be one entered since the last save.
+    std::int32_t savedCount = 0;
     if (m_book.panzahl != 0) {
         try {
             gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
@@ -100,10 +103,11 @@ void WindowControl::FormActivate()
             m_keepTableAside = fileExists(gridPath());
             throw;
         }
+        savedCount = m_book.panzahl;
     } else {
         m_book.musteranlegen();
     }
-    const bool recovered = recoverRun();
+    const bool recovered = recoverRun(savedCount);
     m_history.reconcile(m_book);
 
     m_view.fillList(m_book.listboxfuellen());
@@ -217,7 +221,7 @@ void WindowControl::keepJournalAside(const std::string &why)
 
 // A journal left behind by a run that never reached a save point: the run is
 // booked into its row as the minute tick before the end would have booked it.
-bool WindowControl::recoverRun()
+bool WindowControl::recoverRun(std::int32_t savedCount)
 {
     std::optional<std::string> bytes;
     try {
@@ -241,7 +245,10 @@ bool WindowControl::recoverRun()
     // A project entered with "neu" and timed at once reaches the table file
     // only at the next save point: a crash before it leaves its run in the
     // journal, with all the project's values.
-    if (j->row == m_book.panzahl + 1) {
+    // Without saved projects the sample project stands in row 1 and gives
+    // way to it.
+    if (j->row >= 1 && j->row == savedCount + 1) {
+        m_book.panzahl = savedCount;
         recreateProject(*j);
         return true;
     }

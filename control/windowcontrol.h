@@ -77,7 +77,9 @@ private:
     void keepUnreadableTableAside();
     void startRun();
     void writeJournal();
-    bool recoverRun(); // true when a run was booked from its journal
+    // True when a run was booked from its journal. savedCount: the projects
+    // the table file held (0 when the sample project was seeded).
+    bool recoverRun(std::int32_t savedCount);
     void keepJournalAside(const std::string &why);
     void recreateProject(const TimingRun &run);
     // After a table save: the history's lines due, reported once if they
