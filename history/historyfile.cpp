@@ -116,8 +116,8 @@ void HistoryFile::append(const std::vector<HistoryLine> &lines) const
 {
     if (lines.empty())
         return;
-    // Without blocking, and only a regular file: a pipe would take lines
-    // until it is full and then stop the program in write().
+    // Without blocking, and never a pipe: it would take lines until it is
+    // full and then stop the program in write().
     Descriptor fd(
         ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
     if (fd.get() < 0)
@@ -125,7 +125,7 @@ void HistoryFile::append(const std::vector<HistoryLine> &lines) const
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         fail(errno, path_);
-    if (!S_ISREG(st.st_mode))
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
         fail(ENODEV, path_);
 
     std::string bytes;
@@ -133,7 +133,10 @@ void HistoryFile::append(const std::vector<HistoryLine> &lines) const
         bytes = utf8Bom;
         bytes += historyHeader();
     } else if (!endsInCrLf(fd.get(), st.st_size)) {
-        bytes = "\r\n";
+        // The ";" gives the cut-off line an empty last field, which no good
+        // line has: a line cut off just before its CRLF would otherwise
+        // become whole again, and a run already booked anew would count twice.
+        bytes = ";\r\n";
     }
     for (const HistoryLine &line : lines)
         bytes += encodeHistoryLine(line);

@@ -459,7 +459,7 @@ void TestHistoryKeeping::unwritableHistory_data()
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QByteArray>("reason"); // Windows-1252, as the window gets it
     QTest::newRow("a folder of that name") << "folder" << QByteArray("ist ein Ordner");
-    QTest::newRow("a device") << "/dev/full" << QByteArray("keine gew\xF6hnliche Datei");
+    QTest::newRow("a full disk") << "/dev/full" << QByteArray("Datentr\xE4ger voll");
     QTest::newRow("a pipe") << "fifo" << QByteArray("keine gew\xF6hnliche Datei");
 }
 
