@@ -252,10 +252,10 @@ void TestKillSave::killDuringRunSavePoint()
         const QString diff = QString::fromStdString(historyDiff(h.lines, book));
         QVERIFY2(diff.isEmpty(), qPrintable(where + ": " + diff));
         const long runs = runLineCount(h.lines);
-        QVERIFY2(runs == minutes, qPrintable(QString("%1: %2 run lines for %3 runs booked")
-                                                 .arg(where)
-                                                 .arg(runs)
-                                                 .arg(minutes)));
+        QVERIFY2(
+            runs == minutes,
+            qPrintable(
+                QString("%1: %2 run lines for %3 runs booked").arg(where).arg(runs).arg(minutes)));
         QVERIFY(!QFile::exists(folder + "taktomat.lauf"));
         reportedRuns = minutes;
     }

@@ -124,8 +124,8 @@ const char *actName(Act a)
 
 struct Stats {
     long sequences = 0, steps = 0, runsStarted = 0, runsBooked = 0, ticks = 0, restarts = 0,
-         crashes = 0, recovered = 0, recoveredWithNewProject = 0, lostWithNewProject = 0, failedSaves = 0, deletions = 0,
-         errors = 0, lostSavedProject = 0;
+         crashes = 0, recovered = 0, recoveredWithNewProject = 0, lostWithNewProject = 0,
+         failedSaves = 0, deletions = 0, errors = 0, lostSavedProject = 0;
     std::vector<std::string> lostAt; // where a run on a saved project was lost first
 };
 
@@ -721,8 +721,7 @@ private:
                 m_stats.lostAt.push_back("seed " + std::to_string(m_seed) + " step " +
                                          std::to_string(m_step));
             m_m.rows = fromJournal;
-            m_m.bookedRuns =
-                m_m.savedBookedRuns + (recovered && m_m.journal->counter > 0 ? 1 : 0);
+            m_m.bookedRuns = m_m.savedBookedRuns + (recovered && m_m.journal->counter > 0 ? 1 : 0);
             m_m.pending.clear();
             if (recovered)
                 m_m.pending.push_back(*m_m.journal);

@@ -227,7 +227,8 @@ void TestRunJournal::newProjectRecovered()
     }
     QCOMPARE(f.book->panzahl, saved);
     f.control->MneuClick(); // saves the projects so far
-    const std::string name = "Neu & \"gr\xF6\xDF" "er\"; #2";
+    const std::string name = "Neu & \"gr\xF6\xDF"
+                             "er\"; #2";
     f.view->edits[View::Edit::EditPName] = name;
     f.view->edits[View::Edit::EditTaktRund] = "15";
     f.view->edits[View::Edit::EditSumRund] = "60";
@@ -246,7 +247,8 @@ void TestRunJournal::newProjectRecovered()
         QCOMPARE(f.cell(c, row), expected[static_cast<std::size_t>(c)]);
     QCOMPARE(f.view->list.back(), name);
     QCOMPARE(f.view->informations.size(), std::size_t(1));
-    QVERIFY(f.view->informations[0].text.find("\"" + name + "\" wurde unterbrochen und jetzt "
+    QVERIFY(f.view->informations[0].text.find("\"" + name +
+                                              "\" wurde unterbrochen und jetzt "
                                               "nachgebucht: 30 Minuten") != std::string::npos);
     QVERIFY(!QFile::exists(journal));
     QVERIFY(!QFile::exists(journal + ".bak"));
