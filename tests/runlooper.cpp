@@ -12,12 +12,7 @@
 // standard output in one unbuffered write. Standard output carries "start\n"
 // after the start-up. It runs until killed.
 
-#include "documentopener.h"
-#include "fakeview.h"
-#include "fixedclock.h"
-#include "projectbook.h"
-#include "taktomaterror.h"
-#include "windowcontrol.h"
+#include "controlfixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +21,6 @@
 
 namespace
 {
-
-class NoOpener : public DocumentOpener
-{
-public:
-    void open(const std::string &) override {}
-};
 
 void say(const std::string &line)
 {
@@ -53,7 +42,7 @@ int main(int argc, char **argv)
 
     ProjectBook book;
     FakeView view;
-    NoOpener opener;
+    RecordingOpener opener;
     FixedClock clock;
     clock.seconds = 1765700000 + first * 120;
     WindowControl control(book, view, opener, clock, folder, folder);
