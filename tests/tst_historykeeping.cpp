@@ -151,6 +151,7 @@ private slots:
     void historyOfAnotherTable();
     void unwritableHistory_data();
     void unwritableHistory();
+    void appendRefusedInASession();
 };
 
 void TestHistoryKeeping::initTestCase()
@@ -506,6 +507,57 @@ void TestHistoryKeeping::unwritableHistory()
     const HistoryContents h = readHistoryContents(history.toStdString());
     compareLines(h.lines, {{Kind::Opening, 1, "P1", 0, 0, 70, 5, 15}, opening2});
     QVERIFY(f.view->informations.empty());
+}
+
+// The history can be read but not written for a while (here: the file made
+// immutable): the lines of that save point are dropped, and the lines that
+// bring the history back in step with the saved table go first with the next
+// append that succeeds, in the same session.
+void TestHistoryKeeping::appendRefusedInASession()
+{
+    // A folder on a disk: the immutable mark needs a file system that has it.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qunsetenv("TMPDIR");
+    ControlFixture f;
+    qputenv("TMPDIR", tmp);
+    const QString history = f.workFolder + HistoryFile::fileName;
+    auto chattr = [&](const char *flag) {
+        QProcess p;
+        p.start("chattr", {flag, history});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    // Whatever fails below, the folder must stay removable.
+    struct Unfreeze {
+        std::function<void()> undo;
+        ~Unfreeze() { undo(); }
+    } unfreeze{[&] { chattr("-i"); }};
+
+    f.writeFiles(2);
+    f.control->FormActivate();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick(); // 10 -> 20
+    if (!chattr("+i"))
+        QSKIP("chattr +i is not possible here");
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick(); // 20 -> 30, its line refused
+    changeProject(f, 1, "P2", "45");
+    QVERIFY(chattr("-i"));
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY(f.view->errors.empty());
+    f.control->MenuStartClick();
+    QCOMPARE(f.cell(4, 1), std::string("30"));
+
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {Kind::Reconciliation, 1, "P1", 0, 20, 30, 5, 15},
+                           {Kind::Change, 2, "P2", 0, 10, 45, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryKeeping)
