@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
+#include "historyfile.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
@@ -39,7 +40,8 @@ bool fileExists(const std::string &path)
 WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,
                              const Clock &clock, std::string programFolder, std::string workFolder)
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
-      m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder))
+      m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
+      m_history(clock, m_workFolder + HistoryFile::fileName)
 {
 }
 
@@ -68,6 +70,11 @@ std::string WindowControl::journalPath() const
     return m_workFolder + "taktomat.lauf";
 }
 
+std::string WindowControl::historyPath() const
+{
+    return m_history.path();
+}
+
 // --- start-up, saving and closing ---
 
 void WindowControl::FormActivate()
@@ -83,6 +90,9 @@ void WindowControl::FormActivate()
     if (firstStart)
         m_book.panzahl = 0;
 
+    // The projects the table file holds: a run on the project after them
+    // can only be one entered since the last save.
+    std::int32_t savedCount = 0;
     if (m_book.panzahl != 0) {
         try {
             gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
@@ -94,10 +104,12 @@ void WindowControl::FormActivate()
             m_keepTableAside = fileExists(gridPath());
             throw;
         }
+        savedCount = m_book.panzahl;
     } else {
         m_book.musteranlegen();
     }
-    const bool recovered = recoverRun();
+    const bool recovered = recoverRun(savedCount);
+    m_history.reconcile(m_book);
 
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(0);
@@ -210,7 +222,7 @@ void WindowControl::keepJournalAside(const std::string &why)
 
 // A journal left behind by a run that never reached a save point: the run is
 // booked into its row as the minute tick before the end would have booked it.
-bool WindowControl::recoverRun()
+bool WindowControl::recoverRun(std::int32_t savedCount)
 {
     std::optional<std::string> bytes;
     try {
@@ -231,6 +243,16 @@ bool WindowControl::recoverRun()
                          "digt.");
         return false;
     }
+    // A project entered with "neu" and timed at once reaches the table file
+    // only at the next save point: a crash before it leaves its run in the
+    // journal, with all the project's values.
+    // Without saved projects the sample project stands in row 1 and gives
+    // way to it.
+    if (j->row >= 1 && j->row == savedCount + 1) {
+        m_book.panzahl = savedCount;
+        recreateProject(*j);
+        return true;
+    }
     if (j->row < 1 || j->row > m_book.panzahl || m_book.PTabelle.cell(1, j->row) != j->name) {
         keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
                          intToStr(j->row) + ".");
@@ -240,7 +262,10 @@ bool WindowControl::recoverRun()
     const std::string &minutes = m_book.PTabelle.cell(4, j->row);
     if (minutes == intToStr(booked)) {
         // Already in the table file: the save that booked it was cut short
-        // before it could remove the journal.
+        // before it could remove the journal. Its history line is due if
+        // the same crash kept it from the history.
+        if (!m_history.holdsRun(*j))
+            m_history.runBooked(*j, HistoryKind::Recovery);
         m_journalOwned = true;
         return false;
     }
@@ -250,6 +275,7 @@ bool WindowControl::recoverRun()
         return false;
     }
     m_book.bookRun(*j);
+    m_history.runBooked(*j, HistoryKind::Recovery);
     m_journalOwned = true;
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
@@ -257,12 +283,39 @@ bool WindowControl::recoverRun()
     return true;
 }
 
+// The project goes into the row after the saved ones with the minutes it
+// was entered with, and its run is booked into it.
+void WindowControl::recreateProject(const TimingRun &run)
+{
+    ++m_book.panzahl;
+    m_book.AktP = {run.name, run.bisher, run.TaktRund, run.SumRund, run.row};
+    m_book.AktPInTabelle();
+    m_history.projectNew(m_book, run.row);
+    m_book.bookRun(run);
+    m_history.runBooked(run, HistoryKind::Recovery);
+    m_journalOwned = true;
+    m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + run.name +
+                                           "\" wurde unterbrochen und jetzt nachgebucht: " +
+                                           intToStr(run.minutesToBook().value_or(run.bisher)) +
+                                           " Minuten.");
+}
+
+void WindowControl::appendHistory()
+{
+    if (const auto notice = m_history.write(m_book))
+        m_view.showInformation("Taktomat", *notice);
+}
+
 void WindowControl::shutdown()
 {
     m_view.setTimerEnabled(false);
-    m_book.minutenbuchen();
+    if (const std::optional<TimingRun> run = m_book.run()) {
+        m_book.minutenbuchen();
+        m_history.runBooked(*run, HistoryKind::Run);
+    }
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
+    appendHistory();
     inischreiben(currentSettings(), iniPath());
     // Both files hold the run now; its journal has done its work.
     if (m_journalOwned) {
@@ -307,6 +360,9 @@ void WindowControl::sessionSavePoint()
         return;
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
+    // New projects, changes and deletions are in the table file now; a
+    // running run gets its line when it is booked.
+    appendHistory();
     inischreiben(currentSettings(), iniPath());
     if (m_book.runActive()) {
         writeJournal();
@@ -373,6 +429,7 @@ void WindowControl::BNeuOKClick()
     m_book.AktP.PMinuten = minuten;
     m_book.AktP.PNr = m_book.panzahl;
     m_book.AktPInTabelle();
+    m_history.projectNew(m_book, m_book.panzahl);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(m_book.panzahl - 1);
     startRun();
@@ -414,7 +471,9 @@ void WindowControl::BChRunClick()
     p.TaktRund = strToInt(m_view.editText(Edit::EditTaktRund));
     p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
+    const auto before = HistoryKeeper::rowOf(m_book, p.PNr);
     m_book.AktPInTabelle();
+    m_history.projectChanged(m_book, p.PNr, before);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
     showMode(m_view, ViewMode::AenderungUebernehmen);
@@ -487,6 +546,7 @@ void WindowControl::BDeleteClick()
         return;
     if (!m_view.askOkCancel("Anfrage", m_book.deleteQuestion(r)))
         return;
+    m_history.projectDeleted(m_book, r);
     m_book.deleteProject(m_view.listSelectedIndex() + 1);
     m_view.fillList(m_book.listboxfuellen());
 }

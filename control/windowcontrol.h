@@ -1,5 +1,7 @@
 #pragma once
 
+#include "historykeeper.h"
+
 #include <cstdint>
 #include <string>
 
@@ -64,6 +66,10 @@ public:
     std::string reportPath() const;
     std::string helpPath() const;
     std::string journalPath() const;
+    std::string historyPath() const;
+
+    // The lines of the run history not yet written (for the tests).
+    const HistoryKeeper &history() const { return m_history; }
 
     bool started() const { return m_started; }
 
@@ -75,9 +81,15 @@ private:
     void keepUnreadableTableAside();
     void startRun();
     void writeJournal();
-    bool recoverRun(); // true when a run was booked from its journal
+    // True when a run was booked from its journal. savedCount: the projects
+    // the table file held (0 when the sample project was seeded).
+    bool recoverRun(std::int32_t savedCount);
     void keepJournalAside(const std::string &why);
     void reportNotOpened(const std::string &what, const std::string &path);
+    void recreateProject(const TimingRun &run);
+    // After a table save: the history's lines due, reported once if they
+    // cannot be written.
+    void appendHistory();
 
     ProjectBook &m_book;
     MainWindowView &m_view;
@@ -97,4 +109,5 @@ private:
     bool m_journalOwned = false;
     // The user has been told that this run's journal cannot be written.
     bool m_journalWarned = false;
+    HistoryKeeper m_history;
 };

@@ -36,6 +36,8 @@ const char *reasonOf(int err)
         return "Datei zu gro\xC3\x9F";
     case EIO:
         return "Ein-/Ausgabefehler";
+    case ENODEV:
+        return "keine gew\xC3\xB6hnliche Datei";
     case ELOOP:
         return "zu viele symbolische Verkn\xC3\xBCpfungen";
     default:
@@ -114,19 +116,27 @@ void HistoryFile::append(const std::vector<HistoryLine> &lines) const
 {
     if (lines.empty())
         return;
-    Descriptor fd(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Without blocking, and never a pipe: it would take lines until it is
+    // full and then stop the program in write().
+    Descriptor fd(
+        ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
     if (fd.get() < 0)
         fail(errno, path_);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         fail(errno, path_);
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        fail(ENODEV, path_);
 
     std::string bytes;
     if (st.st_size == 0) {
         bytes = utf8Bom;
         bytes += historyHeader();
     } else if (!endsInCrLf(fd.get(), st.st_size)) {
-        bytes = "\r\n";
+        // The ";" gives the cut-off line an empty last field, which no good
+        // line has: a line cut off just before its CRLF would otherwise
+        // become whole again, and a run already booked anew would count twice.
+        bytes = ";\r\n";
     }
     for (const HistoryLine &line : lines)
         bytes += encodeHistoryLine(line);

@@ -9,8 +9,9 @@
 // O_APPEND, and is flushed to disk before append() returns, so a crash leaves
 // at most the last line cut off. Earlier lines are never rewritten. A file
 // that does not end in CRLF ends in such a cut-off line: the next append
-// starts with CRLF, in the same write, so the new line stands on its own and
-// the cut-off one is skipped by every reader. A new or empty file gets the
+// starts with ";" and CRLF, in the same write, so the new line stands on its
+// own and the cut-off one, its last field now empty, is skipped by every
+// reader even when only its CRLF was missing. A new or empty file gets the
 // byte-order mark and the header row first, again in the same write.
 //
 // It does not decide when a line is due (that is the save point's business)

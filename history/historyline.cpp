@@ -21,6 +21,7 @@ const KindName kindNames[] = {
     {HistoryKind::New, "Neu"},
     {HistoryKind::Change, "\xC3\x84nderung"},
     {HistoryKind::Deletion, "L\xC3\xB6schung"},
+    {HistoryKind::Reconciliation, "Abgleich"},
 };
 
 } // namespace

@@ -24,6 +24,9 @@ enum class HistoryKind {
     New,      // "Neu": a project entered
     Change,   // "Änderung": a project's values changed by hand
     Deletion, // "Löschung": a project deleted
+    // "Abgleich": the minutes of a row set to what the table holds, where a
+    // crash between a table save and its history lines left them apart
+    Reconciliation,
 };
 
 // The German word of the "Art" column (UTF-8).

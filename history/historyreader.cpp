@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -477,11 +478,25 @@ void HistoryReader::damaged(std::uint64_t number, LineDamage damage)
 
 bool readHistoryFile(const std::string &path, HistoryReader &reader)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, and only a regular file: a pipe would stop the
+    // start-up in open(), a device would never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
         throw TaktomatError(historyReadMessage(errno, path));
+    }
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = ENODEV;
+    if (err != 0) {
+        ::close(fd);
+        throw TaktomatError(historyReadMessage(err, path));
     }
     std::vector<char> buffer(readPieceBytes);
     for (;;) {

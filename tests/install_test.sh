@@ -30,7 +30,7 @@ icons="$prefix/share/icons/hicolor"
 installed=("$program_dir/taktomat" "$program_dir/taktomathilfe.html" "$program_dir/taktomat.png"
            "$program_dir/uninstall" "$command" "$entry" "$icons/32x32/apps/taktomat.png"
            "$icons/64x64/apps/taktomat.png" "$icons/scalable/apps/taktomat.svg")
-data=(gridsave.txt projzeit.ini auswertg.txt taktomat.lauf)
+data=(gridsave.txt projzeit.ini auswertg.txt taktomat.lauf taktomat-verlauf.csv)
 
 # Width and height from a PNG's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
@@ -110,7 +110,7 @@ printf '[lauf]\r\n' >"$program_dir/taktomat.lauf"
 "$program_dir/uninstall"
 for f in "${installed[@]}"; do [ ! -e "$f" ] || fail "left behind: $f"; done
 (cd "$program_dir" && md5sum --quiet -c "$tmp/data.md5") || fail "the data files changed"
-[ "$(ls -A "$program_dir" | sort | tr '\n' ' ')" = "auswertg.txt gridsave.txt projzeit.ini taktomat.lauf " ] ||
+[ "$(ls -A "$program_dir" | sort | tr '\n' ' ')" = "auswertg.txt gridsave.txt projzeit.ini taktomat-verlauf.csv taktomat.lauf " ] ||
     fail "the program folder holds: $(ls -A "$program_dir")"
 echo "ok"
 

@@ -4,7 +4,9 @@
 #   1. SIGTERM during a timing run books the run and writes both files;
 #   2. SIGKILL during a timing run (a build whose minute lasts 200 ms) loses
 #      nothing: the next start books the run as "BREAK" would have booked it
-#      at the last tick, the next save point writes it, the journal is gone.
+#      at the last tick, the next save point writes it, the journal is gone;
+#   3. a run of the fast build ended by SIGTERM reaches the run history, and
+#      "taktomat --zeitnachweis --csv" gives its booked minutes.
 # usage: program_test.sh TAKTOMAT TAKTOMAT_FASTTICK
 set -euo pipefail
 
@@ -101,4 +103,24 @@ kill -TERM "$app"
 wait_end
 [ "$(booked)" = "$expected" ] || fail "SIGKILL: booked twice"
 echo "ok"
-echo "2 passed, 0 failed"
+
+echo "== a run in the history and the time sheet"
+prepare "$fasttick"
+start
+start_run
+sleep 1.2
+kill -TERM "$app"
+wait_end
+b=$(booked)
+[ "$b" -gt 1 ] || fail "history: nothing booked ('$b')"
+history="$tmp/run/taktomat-verlauf.csv"
+[ -f "$history" ] || fail "history: no taktomat-verlauf.csv"
+grep -q $'^[0-9-]* [0-9:]*;[0-9-]* [0-9:]*;Er\xc3\xb6ffnung;1;Muster Projekt;0;0;1;5;15\r$' "$history" ||
+    fail "history: no opening line: $(cat -v "$history")"
+grep -q $'^[0-9-]* [0-9:]*;[0-9-]* [0-9:]*;Zeitnahme;1;Muster Projekt;[0-9]*;1;'"$b"$';5;15\r$' "$history" ||
+    fail "history: no line of the run booked 1 -> $b: $(cat -v "$history")"
+sheet=$(cd "$tmp/run" && ./taktomat --zeitnachweis --csv) || fail "time sheet: exit status $?"
+sum=$(printf '%s\n' "$sheet" | tr -d '\r' | sed -n 's/^Muster Projekt;Summe;[^;]*;[^;]*;\([0-9]*\);.*/\1/p')
+[ "$sum" = $((b - 1)) ] || fail "time sheet: booked '$sum', expected $((b - 1)): $sheet"
+echo "ok"
+echo "3 passed, 0 failed"

@@ -147,6 +147,7 @@ void TestHistory::tornLastLine_data()
     QTest::newRow("in a plain field") << whole.left(30);
     QTest::newRow("inside quotes") << whole.left(whole.indexOf("\"B") + 1);
     QTest::newRow("between CR and LF") << whole.left(whole.size() - 1);
+    QTest::newRow("before CR and LF") << whole.left(whole.size() - 2);
     QTest::newRow("one byte") << whole.left(1);
 }
 
@@ -166,7 +167,7 @@ void TestHistory::tornLastLine()
     const HistoryLine next = historyLine("2026-12-16 09:00", "2026-12-16 09:45", HistoryKind::Run,
                                          3, mueller, 45, 195, 240);
     HistoryFile(path.toStdString()).append(next);
-    QCOMPARE(fileBytes(path), before + "\r\n" + encoded(next));
+    QCOMPARE(fileBytes(path), before + ";\r\n" + encoded(next));
 
     r = readBytes(fileBytes(path));
     QCOMPARE(r.lines.size(), std::size_t(2));

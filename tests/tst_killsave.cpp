@@ -1,3 +1,5 @@
+#include "controlfixture.h"
+#include "historycheck.h"
 #include "projecttable.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
@@ -42,6 +44,7 @@ class TestKillSave : public QObject
 
 private slots:
     void killDuringSave();
+    void killDuringRunSavePoint();
 };
 
 // A process saves a changing table over and over and is killed with SIGKILL
@@ -158,6 +161,113 @@ void TestKillSave::killDuringSave()
           kills, seed, totalSaves, killedBeforeFirstSave, foundNext, leftovers);
     QVERIFY(totalSaves > 0);
     QVERIFY2(leftovers <= 1, qPrintable(QString("%1 temporary files left").arg(leftovers)));
+}
+
+// A process times runs of one minute on one project and stops each with
+// BREAK; it is killed at a random moment, 150 times, so kills fall between
+// the journal's writing, the table save, the history append, the settings
+// file and the journal's removal. After each kill a start on the files (the
+// program's own start-up, booking a run its journal still holds) must find
+// every run the process reported in the table, and each run the table holds
+// exactly once in the history: a run of one minute with work unit 1 books one
+// minute, so the row's minutes are the number of runs booked.
+void TestKillSave::killDuringRunSavePoint()
+{
+    const unsigned seed = seedFromEnvironment(20261215);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> savesFirst(0, 3);
+    std::uniform_int_distribution<int> delayUs(0, 12000);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + "/";
+    ControlFixture::write(folder + "projzeit.ini",
+                          "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=1\r\n");
+    QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
+    for (const QByteArray &c : {QByteArray("1"), QByteArray("Lauf; \"\xF6\" & Takt"),
+                                QByteArray("1"), QByteArray("1"), QByteArray("0")})
+        grid += char(c.size() + 1) + c + '#';
+    ControlFixture::write(folder + "gridsave.txt", grid);
+
+    const int kills = 150;
+    std::int64_t reportedRuns = 0; // runs a process said were saved
+    int recoveredAtStart = 0;
+    int lineAddedAtStart = 0; // killed after the table save, before the append
+    int journalLeft = 0;      // killed before the journal was removed
+    for (int n = 0; n < kills; ++n) {
+        const QString where = QString("kill %1 (seed %2)").arg(n).arg(seed);
+        // Each process its own minutes of the clock, so no two runs share a start.
+        const std::int64_t first = std::int64_t(n) * 100000;
+        QProcess looper;
+#ifdef SLOWFSYNC_SHIM_PATH
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", SLOWFSYNC_SHIM_PATH);
+        looper.setProcessEnvironment(env);
+#endif
+        looper.start(QStringLiteral(RUNLOOPER_PATH), {dir.path(), QString::number(first)});
+        QVERIFY2(looper.waitForStarted(10000), qPrintable(where));
+        QByteArray out;
+        const int saves = savesFirst(rng);
+        while (!out.startsWith("start\n") || out.count('\n') <= saves) {
+            QVERIFY2(looper.waitForReadyRead(10000),
+                     qPrintable(where + ": no output " + looper.readAllStandardError()));
+            out += looper.readAllStandardOutput();
+        }
+        QThread::usleep(static_cast<unsigned long>(delayUs(rng)));
+        looper.kill();
+        QVERIFY2(looper.waitForFinished(10000), qPrintable(where));
+        QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
+                 qPrintable(where + ": " + looper.readAllStandardError()));
+        out += looper.readAllStandardOutput();
+        reportedRuns += out.count('\n') - 1;
+
+        // The next start, as the program makes it.
+        ProjectBook book;
+        FakeView view;
+        RecordingOpener opener;
+        FixedClock clock;
+        clock.seconds = 1765700000 + (std::int64_t(n) * 100000 + 99999) * 120;
+        WindowControl control(book, view, opener, clock, folder.toStdString(),
+                              folder.toStdString());
+        journalLeft += QFile::exists(folder + "taktomat.lauf") ? 1 : 0;
+        try {
+            control.FormActivate();
+            recoveredAtStart += static_cast<int>(view.informations.size());
+            const auto &due = control.history().due();
+            if (view.informations.empty() && !due.empty() && isRunKind(due.back().kind))
+                ++lineAddedAtStart;
+            // Any lines the start found due go out with the next save point.
+            control.shutdown();
+        } catch (const TaktomatError &e) {
+            QFAIL(qPrintable(where + ": " + QString::fromStdString(e.message())));
+        }
+        QCOMPARE(book.panzahl, 1);
+        const std::int64_t minutes = tryStrToInt(book.PTabelle.cell(4, 1)).value_or(-1);
+        QVERIFY2(minutes >= reportedRuns,
+                 qPrintable(QString("%1: %2 minutes booked, %3 runs reported")
+                                .arg(where)
+                                .arg(minutes)
+                                .arg(reportedRuns)));
+        const HistoryContents h = readHistoryContents(control.historyPath());
+        const QString diff = QString::fromStdString(historyDiff(h.lines, book));
+        QVERIFY2(diff.isEmpty(), qPrintable(where + ": " + diff));
+        const long runs = runLineCount(h.lines);
+        QVERIFY2(
+            runs == minutes,
+            qPrintable(
+                QString("%1: %2 run lines for %3 runs booked").arg(where).arg(runs).arg(minutes)));
+        QVERIFY(!QFile::exists(folder + "taktomat.lauf"));
+        reportedRuns = minutes;
+    }
+    qInfo("%d kills (seed %u): %lld runs booked, %d of them at a start after a kill; %d kills "
+          "left the journal, %d runs the table held got their line at the start",
+          kills, seed, static_cast<long long>(reportedRuns), recoveredAtStart, journalLeft,
+          lineAddedAtStart);
+    QVERIFY(recoveredAtStart > 0);
+#ifdef SLOWFSYNC_SHIM_PATH
+    // The kills reached the gap between the table save and the append.
+    QVERIFY(lineAddedAtStart > 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestKillSave)

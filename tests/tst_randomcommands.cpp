@@ -1,4 +1,5 @@
 #include "controlfixture.h"
+#include "historycheck.h"
 #include "numbertext.h"
 #include "taktomaterror.h"
 
@@ -23,7 +24,12 @@
 // does; a longer paste arrives cut.
 //
 // A crash ends the program without closing it: the next start finds the files
-// as the last save left them, and the run journal. Numbers are read from the
+// as the last save left them, and the run journal.
+//
+// The run history goes along: after every step its lines, with those still
+// due, book per row what the table holds, and every run booked into the table
+// appears in it exactly once. The clock moves a minute a step, so every run
+// has a start minute of its own. Numbers are read from the
 // edits with the program's one conversion (tryStrToInt, tested on its own).
 
 using View = MainWindowView;
@@ -68,6 +74,7 @@ struct PendingRun {
     int row = 0;
     std::string name;
     std::int32_t takt = 0;
+    std::int32_t sum = 0;
     std::int32_t bisher = 0;  // the minutes booked in the row when the run started
     std::int32_t counter = 0; // minzaehler at the last tick (or the start)
 
@@ -90,6 +97,9 @@ struct Model {
 
     bool saved = false; // both files written at least once
     std::vector<Row> savedRows;
+    // Runs booked into the rows (that booked a minute), and into the saved ones.
+    long bookedRuns = 0;
+    long savedBookedRuns = 0;
     bool savedOnTop = true;
     int savedTop = 20, savedLeft = 10; // the settings' defaults
 
@@ -114,8 +124,8 @@ const char *actName(Act a)
 
 struct Stats {
     long sequences = 0, steps = 0, runsStarted = 0, runsBooked = 0, ticks = 0, restarts = 0,
-         crashes = 0, recovered = 0, lostWithNewProject = 0, failedSaves = 0, deletions = 0,
-         errors = 0, lostSavedProject = 0;
+         crashes = 0, recovered = 0, recoveredWithNewProject = 0, lostWithNewProject = 0,
+         failedSaves = 0, deletions = 0, errors = 0, lostSavedProject = 0;
     std::vector<std::string> lostAt; // where a run on a saved project was lost first
 };
 
@@ -249,6 +259,7 @@ private:
             label += " " + detail;
         if (fault)
             label += " [table file cannot be written]";
+        m_f.clock.seconds += 60;
         m_log.push_back(label);
         if (m_verbose)
             qInfo("step %d: %s", m_step, qPrintable(QString::fromLatin1(label.c_str())));
@@ -387,8 +398,10 @@ private:
     bool modelSave(bool fault)
     {
         if (m_m.running) {
-            if (m_m.counter > 0)
+            if (m_m.counter > 0) {
                 m_m.rows[m_m.runRow][4] = str(roundUp(m_m.counter, m_m.runTakt));
+                ++m_m.bookedRuns;
+            }
             m_m.running = false;
             m_m.counter = 0;
             ++m_stats.runsBooked;
@@ -402,6 +415,7 @@ private:
         m_m.savedOnTop = view().checks[MenuItem::StayonTop];
         m_m.savedTop = view().top;
         m_m.savedLeft = view().left;
+        m_m.savedBookedRuns = m_m.bookedRuns;
         m_m.journal.reset();
         m_m.pending.clear();
         return true;
@@ -422,7 +436,7 @@ private:
         m_m.runRow = r;
         m_m.runTakt = takt;
         m_m.counter = wrap(std::int64_t(booked) + 1);
-        m_m.pending.push_back({r, row[1], takt, booked, m_m.counter});
+        m_m.pending.push_back({r, row[1], takt, sum, booked, m_m.counter});
         m_m.journal = m_m.pending.back();
         ++m_stats.runsStarted;
         return std::nullopt;
@@ -651,16 +665,26 @@ private:
 
         // No minute is lost: every run since the last save whose project is
         // in the table file is booked into it, in the order the runs started.
-        // A run on a project added since then is lost with its project, as
-        // every change since the last save is at a crash.
+        // A run on a project entered since then (the row after the saved
+        // ones; row 1 in place of the sample project) brings its project back
+        // from the journal.
+        const int savedCount = m_m.saved ? static_cast<int>(m_m.savedRows.size()) - 1 : 0;
         std::vector<Row> whole = base;
         std::vector<PendingRun> booked;
+        long bookedRuns = m_m.savedBookedRuns;
         for (const PendingRun &run : m_m.pending) {
+            if (run.row == savedCount + 1 && whole.size() == base.size()) {
+                whole.resize(run.row);
+                whole.push_back(recreated(run));
+                ++m_stats.recoveredWithNewProject;
+            }
             if (run.row >= 1 && run.row < static_cast<int>(whole.size()) &&
                 whole[run.row][1] == run.name &&
                 (whole[run.row][4] == str(run.bisher) || whole[run.row][4] == str(run.booked()))) {
                 whole[run.row][4] = str(run.booked());
                 booked.push_back(run);
+                if (run.counter > 0)
+                    ++bookedRuns;
             } else {
                 ++m_stats.lostWithNewProject;
             }
@@ -671,6 +695,10 @@ private:
         // (or already the booked ones).
         std::vector<Row> fromJournal = base;
         bool recovered = false;
+        if (m_m.journal && m_m.journal->row == savedCount + 1) {
+            fromJournal.resize(m_m.journal->row);
+            fromJournal.push_back(recreated(*m_m.journal));
+        }
         if (const auto &j = m_m.journal;
             j && j->row >= 1 && j->row < static_cast<int>(fromJournal.size()) &&
             fromJournal[j->row][1] == j->name &&
@@ -684,6 +712,7 @@ private:
         if (tableDiff(whole).empty()) {
             m_m.rows = whole;
             m_m.pending = booked;
+            m_m.bookedRuns = bookedRuns;
         } else if (tableDiff(fromJournal).empty() && booked.size() > (recovered ? 1u : 0u)) {
             // Runs on saved projects that the start did not book: counted and
             // reported at the end.
@@ -692,6 +721,7 @@ private:
                 m_stats.lostAt.push_back("seed " + std::to_string(m_seed) + " step " +
                                          std::to_string(m_step));
             m_m.rows = fromJournal;
+            m_m.bookedRuns = m_m.savedBookedRuns + (recovered && m_m.journal->counter > 0 ? 1 : 0);
             m_m.pending.clear();
             if (recovered)
                 m_m.pending.push_back(*m_m.journal);
@@ -710,6 +740,12 @@ private:
         if (view().selected != (m_m.n() > 0 ? 0 : -1))
             return "the first project is not selected after the start";
         return checkState();
+    }
+
+    // The project of a run as the journal brings it back.
+    static Row recreated(const PendingRun &run)
+    {
+        return {str(run.row), run.name, str(run.takt), str(run.sum), str(run.bisher)};
     }
 
     // A new process on the files as they are: it must find what was saved
@@ -772,6 +808,25 @@ private:
             return "a run without the monitor panel alone";
         if (v.checks.at(MenuItem::StayonTop) != m_m.onTop)
             return "the check mark of \"stay on top\" is wrong";
+        return checkHistory();
+    }
+
+    // The history's file and the lines still due describe the table.
+    std::string checkHistory()
+    {
+        HistoryContents h = readHistoryContents(m_f.control->historyPath());
+        if (h.damaged != 0)
+            return std::to_string(h.damaged) + " damaged history lines";
+        const auto &due = m_f.control->history().due();
+        h.lines.insert(h.lines.end(), due.begin(), due.end());
+        if (auto diff = historyDiff(h.lines, *m_f.book); !diff.empty())
+            return "history: " + diff;
+        const long runs = runLineCount(h.lines);
+        if (runs < 0)
+            return "history: a run appears twice";
+        if (runs != m_m.bookedRuns)
+            return "history: " + std::to_string(runs) + " run lines for " +
+                   std::to_string(m_m.bookedRuns) + " runs booked";
         return {};
     }
 
@@ -832,11 +887,13 @@ void TestRandomCommands::randomSessions()
     }
     qInfo("%ld sequences, %ld steps: %ld runs started, %ld booked at a save point, %ld ticks, "
           "%ld deletions, %ld failed saves, %ld restarts (%ld after a crash), %ld runs booked "
-          "from the journal at a start, %ld runs lost at a crash with their new project, "
+          "from the journal at a start (%ld with their new project), %ld runs lost at a crash "
+          "with their new project, "
           "%ld runs on saved projects lost at a crash, %ld errors reported",
           stats.sequences, stats.steps, stats.runsStarted, stats.runsBooked, stats.ticks,
           stats.deletions, stats.failedSaves, stats.restarts, stats.crashes, stats.recovered,
-          stats.lostWithNewProject, stats.lostSavedProject, stats.errors);
+          stats.recoveredWithNewProject, stats.lostWithNewProject, stats.lostSavedProject,
+          stats.errors);
     // A generator that stopped reaching the interesting paths would pass
     // without testing them.
     if (!single) {
@@ -844,7 +901,10 @@ void TestRandomCommands::randomSessions()
         QVERIFY(stats.deletions > 100);
         QVERIFY(stats.failedSaves > 100);
         QVERIFY(stats.recovered > 10);
+        QVERIFY(stats.recoveredWithNewProject > 10);
     }
+    // A run on a project entered since the last save comes back with it.
+    QCOMPARE(stats.lostWithNewProject, 0L);
 
     // A run booked from the journal at a start is saved at once, so a
     // second crash before any other save loses neither run.

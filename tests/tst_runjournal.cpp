@@ -18,6 +18,8 @@ private slots:
     void mismatchBooksNothing_data();
     void mismatchBooksNothing();
     void savedButNotRemoved();
+    void newProjectRecovered_data();
+    void newProjectRecovered();
     void earlierJournals_data();
     void earlierJournals();
     void idleWritesNoJournal();
@@ -135,7 +137,9 @@ void TestRunJournal::mismatchBooksNothing_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("row renamed") << "rename";
-    QTest::newRow("row deleted") << "delete";
+    // Row 3 with a table of one project: not the row after the saved ones,
+    // so not a project entered since the last save either.
+    QTest::newRow("rows deleted") << "delete";
     QTest::newRow("minutes changed") << "minutes";
     QTest::newRow("damaged file") << "damage";
 }
@@ -154,7 +158,7 @@ void TestRunJournal::mismatchBooksNothing()
 
     // The table file moves on without this run (another copy of the
     // program, a restored backup).
-    f.writeFiles(change == "delete" ? 2 : 3);
+    f.writeFiles(change == "delete" ? 1 : 3);
     QByteArray grid = ControlFixture::read(f.gridFile());
     if (change == "rename")
         grid.replace("\x03P3#", "\x03Q3#");
@@ -192,6 +196,69 @@ void TestRunJournal::savedButNotRemoved()
     QVERIFY(f.view->informations.empty());
     f.control->shutdown();
     QVERIFY(!QFile::exists(journal));
+}
+
+// "neu" and "übernehmen u. starten" put a project into the table in memory
+// and time it at once; a crash before the next save point leaves the project
+// only in the run journal, in the row after the saved ones. The start brings
+// it back with its run booked. Without saved projects the sample project
+// stands in row 1 at the start and gives way to it.
+void TestRunJournal::newProjectRecovered_data()
+{
+    QTest::addColumn<int>("saved");
+    QTest::newRow("after two saved projects") << 2;
+    QTest::newRow("no saved project") << 0;
+}
+
+void TestRunJournal::newProjectRecovered()
+{
+    QFETCH(int, saved);
+    ControlFixture f;
+    f.writeFiles(1);
+    f.control->FormActivate();
+    if (saved == 0) {
+        f.control->MdeleteClick();
+        f.view->setListSelectedIndex(0);
+        f.view->answers = {true};
+        f.control->BDeleteClick();
+    } else {
+        f.control->MneuClick();
+        f.control->BNeuOKClick(); // " hier eintragen", 5, 10, 1
+    }
+    QCOMPARE(f.book->panzahl, saved);
+    f.control->MneuClick(); // saves the projects so far
+    const std::string name = "Neu & \"gr\xF6\xDF"
+                             "er\"; #2";
+    f.view->edits[View::Edit::EditPName] = name;
+    f.view->edits[View::Edit::EditTaktRund] = "15";
+    f.view->edits[View::Edit::EditSumRund] = "60";
+    f.view->edits[View::Edit::EditBegMin] = "7";
+    f.control->BNeuOKClick();
+    for (int i = 0; i < 9; ++i) // counter 8 -> 17, booked up(17, 15) = 30
+        f.control->Timer1Timer();
+    const QString journal = f.workFolder + "taktomat.lauf";
+
+    f.restart();
+    f.control->FormActivate();
+    const int row = saved + 1;
+    QCOMPARE(f.book->panzahl, row);
+    const std::vector<std::string> expected{std::to_string(row), name, "15", "60", "30"};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(f.cell(c, row), expected[static_cast<std::size_t>(c)]);
+    QCOMPARE(f.view->list.back(), name);
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY(f.view->informations[0].text.find("\"" + name +
+                                              "\" wurde unterbrochen und jetzt "
+                                              "nachgebucht: 30 Minuten") != std::string::npos);
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(!QFile::exists(journal + ".bak"));
+
+    // Saved at once: the next start finds it in the table file.
+    f.restart();
+    f.control->FormActivate();
+    QCOMPARE(f.book->panzahl, row);
+    QCOMPARE(f.cell(4, row), std::string("30"));
+    QVERIFY(f.view->informations.empty());
 }
 
 // Journals as the program writes them, from a run that a crash ended; the

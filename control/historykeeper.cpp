@@ -1,0 +1,250 @@
+#include "historykeeper.h"
+
+#include "clock.h"
+#include "historyfile.h"
+#include "historyreader.h"
+#include "numbertext.h"
+#include "projectbook.h"
+#include "runkeys.h"
+#include "taktomaterror.h"
+#include "textcodec.h"
+#include "timingrun.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace
+{
+
+// A cell that holds no number counts as 0 minutes: the history holds numbers
+// only, and such a row books nothing.
+std::int32_t numberIn(const std::string &cell)
+{
+    return tryStrToInt(cell).value_or(0);
+}
+
+// What the history says of one row: its booked minutes and its last values.
+struct ReplayedRow {
+    std::int64_t minutes = 0;
+    std::string name;
+    std::int32_t taktRund = 0;
+    std::int32_t sumRund = 0;
+};
+
+// Replays lines by row: every line adds nachher − vorher to its row; a
+// "Löschung" removes its row and moves the later rows up.
+class Replay
+{
+public:
+    void add(const HistoryLine &line)
+    {
+        if (line.row < 1)
+            return;
+        const std::size_t r = static_cast<std::size_t>(line.row);
+        if (line.kind == HistoryKind::Deletion) {
+            if (r <= rows.size())
+                rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r - 1));
+            return;
+        }
+        if (r > rows.size())
+            rows.resize(r);
+        ReplayedRow &row = rows[r - 1];
+        row.minutes += line.booked();
+        row.name = line.name;
+        row.taktRund = line.taktRund;
+        row.sumRund = line.sumRund;
+    }
+
+    std::vector<ReplayedRow> rows; // row 1 at index 0
+    bool anyLine = false;
+};
+
+std::int32_t clamp32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+bool HistoryKeeper::RowValues::operator==(const RowValues &o) const
+{
+    return name == o.name && minutes == o.minutes && taktRund == o.taktRund && sumRund == o.sumRund;
+}
+
+HistoryKeeper::HistoryKeeper(const Clock &clock, std::string path)
+    : m_clock(clock), m_path(std::move(path))
+{
+}
+
+LocalDateTime HistoryKeeper::localTime(std::int64_t seconds) const
+{
+    const std::tm tm = m_clock.localTime(seconds);
+    LocalDateTime t;
+    t.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    return t;
+}
+
+HistoryKeeper::RowValues HistoryKeeper::rowOf(const ProjectBook &book, std::int32_t row)
+{
+    const auto &t = book.PTabelle;
+    return {t.cell(1, row), numberIn(t.cell(4, row)), numberIn(t.cell(2, row)),
+            numberIn(t.cell(3, row))};
+}
+
+HistoryLine HistoryKeeper::line(HistoryKind kind, std::int32_t row, const RowValues &values) const
+{
+    HistoryLine l;
+    l.begin = l.end = localTime(m_clock.now());
+    l.kind = kind;
+    l.row = row;
+    l.name = values.name;
+    l.taktRund = values.taktRund;
+    l.sumRund = values.sumRund;
+    return l;
+}
+
+void HistoryKeeper::runBooked(const TimingRun &run, HistoryKind kind)
+{
+    const auto booked = run.minutesToBook();
+    if (!booked)
+        return;
+    HistoryLine l;
+    l.begin = localTime(run.startTime);
+    // A clock set back during the run must not give an end before the
+    // beginning: every reader would skip such a line.
+    l.end = std::max(l.begin, localTime(kind == HistoryKind::Run ? m_clock.now() : run.lastTick));
+    l.kind = kind;
+    l.row = run.row;
+    l.name = run.name;
+    l.counted = clamp32(std::int64_t(run.minzaehler) - run.bisher);
+    l.before = run.bisher;
+    l.after = *booked;
+    l.taktRund = run.TaktRund;
+    l.sumRund = run.SumRund;
+    m_due.push_back(std::move(l));
+}
+
+void HistoryKeeper::projectNew(const ProjectBook &book, std::int32_t row)
+{
+    const RowValues values = rowOf(book, row);
+    HistoryLine l = line(HistoryKind::New, row, values);
+    l.after = values.minutes;
+    m_due.push_back(std::move(l));
+}
+
+void HistoryKeeper::projectChanged(const ProjectBook &book, std::int32_t row,
+                                   const RowValues &before)
+{
+    const RowValues values = rowOf(book, row);
+    if (values == before)
+        return;
+    HistoryLine l = line(HistoryKind::Change, row, values);
+    l.before = before.minutes;
+    l.after = values.minutes;
+    m_due.push_back(std::move(l));
+}
+
+void HistoryKeeper::projectDeleted(const ProjectBook &book, std::int32_t row)
+{
+    const RowValues values = rowOf(book, row);
+    HistoryLine l = line(HistoryKind::Deletion, row, values);
+    l.before = values.minutes;
+    m_due.push_back(std::move(l));
+}
+
+bool HistoryKeeper::holdsRun(const TimingRun &run) const
+{
+    try {
+        return historyHasRun(m_path, localTime(run.startTime), run.row);
+    } catch (const TaktomatError &) {
+        // An unreadable history cannot say; its line is written again rather
+        // than lost.
+        return false;
+    }
+}
+
+// The lines that make the history, followed by the lines due, add up to the
+// table row by row. The lines due at this moment never delete a row; a "Neu"
+// among them adds the row after the others.
+std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) const
+{
+    Replay replay;
+    readHistory(m_path, [&](const HistoryLine &l, std::uint64_t) {
+        replay.anyLine = true;
+        replay.add(l);
+    });
+
+    std::map<std::int32_t, std::int64_t> dueMinutes;
+    std::int32_t added = 0;
+    for (const HistoryLine &l : m_due) {
+        dueMinutes[l.row] += l.booked();
+        if (l.kind == HistoryKind::New)
+            ++added;
+    }
+    const std::int32_t count = std::max(0, book.panzahl - added);
+
+    std::vector<HistoryLine> lines;
+    // Rows the table no longer has, from the last one up, so no row moves.
+    for (std::int32_t r = static_cast<std::int32_t>(replay.rows.size()); r > count; --r) {
+        const ReplayedRow &old = replay.rows[static_cast<std::size_t>(r - 1)];
+        HistoryLine l = line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund});
+        l.before = clamp32(old.minutes);
+        lines.push_back(std::move(l));
+    }
+    const HistoryKind kind = replay.anyLine ? HistoryKind::Reconciliation : HistoryKind::Opening;
+    for (std::int32_t r = 1; r <= count; ++r) {
+        const std::int64_t has = static_cast<std::size_t>(r) <= replay.rows.size()
+                                     ? replay.rows[static_cast<std::size_t>(r - 1)].minutes
+                                     : 0;
+        const RowValues values = rowOf(book, r);
+        const auto due = dueMinutes.find(r);
+        const std::int64_t target = values.minutes - (due == dueMinutes.end() ? 0 : due->second);
+        if (replay.anyLine && has == target)
+            continue;
+        HistoryLine l = line(kind, r, values);
+        l.before = clamp32(has);
+        l.after = clamp32(target);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+void HistoryKeeper::reconcile(const ProjectBook &book)
+{
+    try {
+        std::vector<HistoryLine> lines = mendingLines(book);
+        lines.insert(lines.end(), m_due.begin(), m_due.end());
+        m_due = std::move(lines);
+    } catch (const TaktomatError &) {
+        // An unreadable history is reported when the first append fails.
+    }
+}
+
+std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
+{
+    if (m_due.empty())
+        return std::nullopt;
+    try {
+        HistoryFile(m_path).append(m_due);
+        m_due.clear();
+        return std::nullopt;
+    } catch (const TaktomatError &e) {
+        m_due.clear();
+        // What the file holds now (some of the lines, perhaps) against the
+        // table just saved: the difference goes first with the next append.
+        reconcile(book);
+        if (m_warned)
+            return std::nullopt;
+        m_warned = true;
+        std::string text;
+        utf8ToCp1252(e.message() +
+                         "\nZeitnahme und Speichern gehen weiter; die Minuten werden im Verlauf "
+                         "beim n\xC3\xA4"
+                         "chsten Speichern abgeglichen.",
+                     text);
+        return text;
+    }
+}

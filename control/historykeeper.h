@@ -1,0 +1,84 @@
+#pragma once
+
+#include "historyline.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Clock;
+class ProjectBook;
+struct TimingRun;
+
+// Keeps the run history "taktomat-verlauf.csv" in step with the table file.
+// The control tells it each event that changes a project's minutes or its
+// identity; the lines wait in memory until the table save that makes them
+// true has succeeded, and then go to the file in one append.
+//
+// The history never stops timing or saving: a failed append is reported once
+// per session and its lines are dropped (an append that failed half-way may
+// have left some of them in the file, and writing them again would count
+// them twice). The lines that mend the sums are worked out at once from what
+// the file then holds, and go first with the next append.
+//
+// At start-up reconcile() compares the history with the table: the history's
+// booked minutes (nachher − vorher of every line) must add up, row by row, to
+// each row's minutes. A history without lines gets one "Eröffnung" line per
+// project; a row that disagrees (a crash fell between a table save and its
+// lines) gets an "Abgleich" line; a row the table no longer has gets a
+// "Löschung" line. Memory grows with the projects, not with the history.
+class HistoryKeeper
+{
+public:
+    HistoryKeeper(const Clock &clock, std::string path);
+
+    const std::string &path() const { return m_path; }
+
+    // A run booked into its row: "Zeitnahme" at a save point, ending now;
+    // "Nachbuchung" at start-up from the run journal, ending at its last
+    // tick. A run that booked nothing (its counter never reached 1) has no
+    // line.
+    void runBooked(const TimingRun &run, HistoryKind kind);
+    // Row `row` was just entered as a new project.
+    void projectNew(const ProjectBook &book, std::int32_t row);
+    // Row `row` was just written by "Änderung(en) übernehmen"; `before` is
+    // the row as it stood (columns 1..4). No line when nothing changed.
+    struct RowValues {
+        std::string name;
+        std::int32_t minutes = 0;
+        std::int32_t taktRund = 0;
+        std::int32_t sumRund = 0;
+        bool operator==(const RowValues &o) const;
+    };
+    static RowValues rowOf(const ProjectBook &book, std::int32_t row);
+    void projectChanged(const ProjectBook &book, std::int32_t row, const RowValues &before);
+    // Row `row` is about to be deleted.
+    void projectDeleted(const ProjectBook &book, std::int32_t row);
+
+    // Whether the history already holds the run's line (start-up asks this
+    // for a journal whose run the table file already holds).
+    bool holdsRun(const TimingRun &run) const;
+
+    // Start-up, after the table is loaded and a crashed run recovered: puts
+    // the lines that make the history add up to the table in front of the
+    // lines due.
+    void reconcile(const ProjectBook &book);
+
+    // After a table save succeeded: appends the lines due. Returns the
+    // notice to show (Windows-1252) the first time an append fails in this
+    // session.
+    std::optional<std::string> write(const ProjectBook &book);
+
+    const std::vector<HistoryLine> &due() const { return m_due; }
+
+private:
+    LocalDateTime localTime(std::int64_t seconds) const;
+    HistoryLine line(HistoryKind kind, std::int32_t row, const RowValues &values) const;
+    std::vector<HistoryLine> mendingLines(const ProjectBook &book) const;
+
+    const Clock &m_clock;
+    std::string m_path;
+    std::vector<HistoryLine> m_due;
+    bool m_warned = false;
+};

@@ -1,0 +1,564 @@
+#include "controlfixture.h"
+#include "historycheck.h"
+#include "historyfile.h"
+#include "runjournal.h"
+
+#include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+// The run history as the program keeps it: which line each event gives, that
+// lines reach the file only with the table save that makes them true, how a
+// crash between the table save and the history append is mended at the next
+// start, and that a history that cannot be written stops nothing.
+
+using Kind = HistoryKind;
+
+namespace
+{
+
+// The fields of a line a test names; dates are checked on their own.
+struct Expected {
+    Kind kind;
+    int row;
+    std::string name;
+    int counted, before, after, takt, sum;
+};
+
+std::string describe(const HistoryLine &l)
+{
+    return std::string(kindWord(l.kind)) + " row " + std::to_string(l.row) + " \"" + l.name +
+           "\" " + std::to_string(l.counted) + " " + std::to_string(l.before) + "->" +
+           std::to_string(l.after) + " (" + std::to_string(l.taktRund) + "/" +
+           std::to_string(l.sumRund) + ")";
+}
+
+std::string describe(const Expected &e)
+{
+    HistoryLine l;
+    l.kind = e.kind;
+    l.row = e.row;
+    l.name = e.name;
+    l.counted = e.counted;
+    l.before = e.before;
+    l.after = e.after;
+    l.taktRund = e.takt;
+    l.sumRund = e.sum;
+    return describe(l);
+}
+
+QString linesText(const std::vector<HistoryLine> &lines)
+{
+    QString text;
+    for (const auto &l : lines)
+        text += "\n  " + QString::fromLatin1(describe(l).c_str());
+    return text;
+}
+
+void compareLines(const std::vector<HistoryLine> &got, const std::vector<Expected> &expected)
+{
+    QString want;
+    for (const auto &e : expected)
+        want += "\n  " + QString::fromLatin1(describe(e).c_str());
+    QVERIFY2(got.size() == expected.size(),
+             qPrintable("lines:" + linesText(got) + "\nexpected:" + want));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        QVERIFY2(describe(got[i]) == describe(expected[i]),
+                 qPrintable("lines:" + linesText(got) + "\nexpected:" + want));
+}
+
+const Expected opening1{Kind::Opening, 1, "P1", 0, 0, 10, 5, 15};
+const Expected opening2{Kind::Opening, 2, "P2", 0, 0, 10, 5, 15};
+
+// "Müller; "Söhne" & Co" in the window's Windows-1252 bytes.
+const std::string specialName = "M\xFCller; \"S\xF6hne\" & Co";
+
+using Scenario = std::function<void(ControlFixture &)>;
+
+void startRunOn(ControlFixture &f, int index)
+{
+    f.control->MenuStartClick();
+    f.view->setListSelectedIndex(index);
+    f.control->BWeiterClick();
+}
+
+void ticks(ControlFixture &f, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        f.clock.seconds += 60;
+        f.control->Timer1Timer();
+    }
+}
+
+void enterProject(ControlFixture &f, const std::string &name, const char *takt, const char *sum,
+                  const char *minutes)
+{
+    f.control->MneuClick();
+    f.view->edits[MainWindowView::Edit::EditPName] = name;
+    f.view->edits[MainWindowView::Edit::EditTaktRund] = takt;
+    f.view->edits[MainWindowView::Edit::EditSumRund] = sum;
+    f.view->edits[MainWindowView::Edit::EditBegMin] = minutes;
+    f.control->BNeuOKClick();
+}
+
+void changeProject(ControlFixture &f, int index, const std::string &name, const char *minutes)
+{
+    f.control->MaendernClick();
+    f.view->setListSelectedIndex(index);
+    f.control->BChangeClick();
+    f.view->edits[MainWindowView::Edit::EditPName] = name;
+    f.view->edits[MainWindowView::Edit::EditBegMin] = minutes;
+    f.control->BChRunClick();
+}
+
+void deleteProject(ControlFixture &f, int index, bool throughReport)
+{
+    if (throughReport)
+        f.control->MValuesClick();
+    else
+        f.control->MdeleteClick();
+    f.view->setListSelectedIndex(index);
+    f.view->answers = {true};
+    if (throughReport)
+        f.control->BGetValuesClick();
+    else
+        f.control->BDeleteClick();
+}
+
+// A new process on the same files: the files as the last save left them.
+void crashAndStart(ControlFixture &f)
+{
+    f.restart();
+    f.control->FormActivate();
+}
+
+} // namespace
+
+class TestHistoryKeeping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eventLines_data();
+    void eventLines();
+    void runDates();
+    void linesWaitForTheTableSave();
+    void crashBeforeTheAppend_data();
+    void crashBeforeTheAppend();
+    void historyOfAnotherTable();
+    void unwritableHistory_data();
+    void unwritableHistory();
+    void appendRefusedInASession();
+};
+
+void TestHistoryKeeping::initTestCase()
+{
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
+}
+
+// Each event through the window's commands, then a save point; the file
+// holds the table's projects as they stood at the start, then the event's
+// lines. Table: P1 and P2, work unit 5, step 15, 10 minutes.
+void TestHistoryKeeping::eventLines_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<std::vector<Expected>>("expected");
+
+    // Booked 10: the counter starts at 11; after 3 ticks 14, booked up(14, 5).
+    QTest::newRow("run stopped with BREAK") << Scenario([](ControlFixture &f) {
+        startRunOn(f, 1);
+        ticks(f, 3);
+        f.control->BBreakClick();
+    }) << std::vector<Expected>{opening1, opening2, {Kind::Run, 2, "P2", 4, 10, 15, 5, 15}};
+    QTest::newRow("run ended by closing the window") << Scenario([](ControlFixture &f) {
+        startRunOn(f, 0);
+        ticks(f, 5);
+        QVERIFY(f.control->FormClose());
+    }) << std::vector<Expected>{opening1, opening2, {Kind::Run, 1, "P1", 6, 10, 20, 5, 15}};
+    QTest::newRow("run ended by a mode command") << Scenario([](ControlFixture &f) {
+        startRunOn(f, 0);
+        f.control->MneuClick();
+    }) << std::vector<Expected>{opening1, opening2, {Kind::Run, 1, "P1", 1, 10, 15, 5, 15}};
+    QTest::newRow("new project, name with ; \" umlauts &")
+        << Scenario([](ControlFixture &f) {
+               enterProject(f, specialName, "10", "30", "7");
+               f.control->BBreakClick();
+           })
+        << std::vector<Expected>{opening1,
+                                 opening2,
+                                 {Kind::New, 3, specialName, 0, 0, 7, 10, 30},
+                                 {Kind::Run, 3, specialName, 1, 7, 10, 10, 30}};
+    QTest::newRow("change of the minutes") << Scenario([](ControlFixture &f) {
+        changeProject(f, 0, "P1", "25");
+        f.control->MenuStartClick();
+    }) << std::vector<Expected>{opening1, opening2, {Kind::Change, 1, "P1", 0, 10, 25, 5, 15}};
+    QTest::newRow("change of the name alone")
+        << Scenario([](ControlFixture &f) {
+               changeProject(f, 1, specialName, "10");
+               f.control->MenuStartClick();
+           })
+        << std::vector<Expected>{
+               opening1, opening2, {Kind::Change, 2, specialName, 0, 10, 10, 5, 15}};
+    QTest::newRow("change that changes nothing") << Scenario([](ControlFixture &f) {
+        changeProject(f, 1, "P2", "10");
+        f.control->MenuStartClick();
+    }) << std::vector<Expected>{opening1, opening2};
+    QTest::newRow("deletion") << Scenario([](ControlFixture &f) {
+        deleteProject(f, 0, false);
+        f.control->MenuStartClick();
+    }) << std::vector<Expected>{opening1, opening2, {Kind::Deletion, 1, "P1", 0, 10, 0, 5, 15}};
+    QTest::newRow("deletion after \"Werte in Notepad \xFC"
+                  "bernehmen\"")
+        << Scenario([](ControlFixture &f) {
+               deleteProject(f, 1, true);
+               f.control->MenuStartClick();
+           })
+        << std::vector<Expected>{opening1, opening2, {Kind::Deletion, 2, "P2", 0, 10, 0, 5, 15}};
+    QTest::newRow("run booked at the start after a crash") << Scenario([](ControlFixture &f) {
+        startRunOn(f, 1);
+        ticks(f, 5);
+        crashAndStart(f);
+    }) << std::vector<Expected>{opening1, opening2, {Kind::Recovery, 2, "P2", 6, 10, 20, 5, 15}};
+    QTest::newRow("run on a new project booked at the start after a crash")
+        << Scenario([](ControlFixture &f) {
+               enterProject(f, specialName, "10", "30", "7");
+               ticks(f, 10);
+               crashAndStart(f);
+           })
+        << std::vector<Expected>{opening1,
+                                 opening2,
+                                 {Kind::New, 3, specialName, 0, 0, 7, 10, 30},
+                                 {Kind::Recovery, 3, specialName, 11, 7, 20, 10, 30}};
+}
+
+void TestHistoryKeeping::eventLines()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(std::vector<Expected>, expected);
+    ControlFixture f;
+    f.writeFiles(2);
+    f.control->FormActivate();
+    scenario(f);
+    if (QTest::currentTestFailed())
+        return;
+
+    const HistoryContents h = readHistoryContents(f.control->historyPath());
+    QCOMPARE(h.damaged, std::uint64_t(0));
+    compareLines(h.lines, expected);
+    QVERIFY(f.control->history().due().empty());
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    if (std::any_of(expected.begin(), expected.end(),
+                    [](const Expected &e) { return e.name == specialName; })) {
+        // UTF-8 in the file, quoted as a spreadsheet reads it.
+        QVERIFY(ControlFixture::read(QString::fromStdString(f.control->historyPath()))
+                    .contains(";\"M\xC3\xBCller; \"\"S\xC3\xB6hne\"\" & Co\";"));
+    }
+
+    // The next start finds the history in step and adds nothing.
+    crashAndStart(f);
+    QVERIFY(f.control->history().due().empty());
+    f.control->shutdown();
+    QCOMPARE(readHistoryContents(f.control->historyPath()).lines.size(), expected.size());
+}
+
+// A run's line runs from its start to the save point that booked it; a run
+// booked from its journal ends at its last tick; the other events are dated
+// when they happened.
+void TestHistoryKeeping::runDates()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    f.clock.seconds = 1765700000; // 2025-12-14 08:13:20 (the fixture's clock is UTC)
+    f.control->FormActivate();
+    startRunOn(f, 0);
+    f.clock.seconds += 3 * 3600; // 11:13
+    f.control->BBreakClick();
+    startRunOn(f, 1);
+    ticks(f, 2); // 11:15
+    f.clock.seconds += 3600;
+    crashAndStart(f); // 12:15
+    changeProject(f, 0, "P1", "99");
+    f.control->MenuStartClick();
+
+    const auto lines = readHistoryContents(f.control->historyPath()).lines;
+    QCOMPARE(lines.size(), std::size_t(5));
+    QCOMPARE(lines[0].begin.iso(), std::string("2025-12-14 08:13"));
+    QCOMPARE(lines[2].kind, Kind::Run);
+    QCOMPARE(lines[2].begin.iso(), std::string("2025-12-14 08:13"));
+    QCOMPARE(lines[2].end.iso(), std::string("2025-12-14 11:13"));
+    QCOMPARE(lines[3].kind, Kind::Recovery);
+    QCOMPARE(lines[3].begin.iso(), std::string("2025-12-14 11:13"));
+    QCOMPARE(lines[3].end.iso(), std::string("2025-12-14 11:15"));
+    QCOMPARE(lines[4].kind, Kind::Change);
+    QCOMPARE(lines[4].begin.iso(), std::string("2025-12-14 12:15"));
+    QCOMPARE(lines[4].end.iso(), std::string("2025-12-14 12:15"));
+}
+
+// Lines reach the file only once the table file holds what they say: a save
+// that fails keeps them, the next one that succeeds writes them; a program
+// that ends without saving leaves neither.
+void TestHistoryKeeping::linesWaitForTheTableSave()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    f.control->FormActivate();
+    const std::string path = f.control->historyPath();
+    startRunOn(f, 0); // the first save: the opening lines
+    QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(2));
+
+    const QByteArray grid = ControlFixture::read(f.gridFile());
+    QFile::remove(f.gridFile());
+    QDir(f.workFolder).mkdir("gridsave.txt");
+    ticks(f, 1);
+    guarded(*f.view, [&] { f.control->BBreakClick(); });
+    QCOMPARE(f.view->errors.size(), std::size_t(1));
+    f.view->edits[MainWindowView::Edit::EditPName] = "Neu";
+    f.control->BNeuOKClick();
+    guarded(*f.view, [&] { f.control->BBreakClick(); });
+    QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(2));
+    QCOMPARE(f.control->history().due().size(), std::size_t(3)); // run, new project, its run
+
+    QDir(f.workFolder).rmdir("gridsave.txt");
+    f.write(f.gridFile(), grid);
+    f.control->MenuStartClick();
+    const HistoryContents h = readHistoryContents(path);
+    QCOMPARE(h.lines.size(), std::size_t(5));
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+
+    // Changed and then ended without saving: the history stays as the table file.
+    changeProject(f, 0, "P1", "500");
+    f.restart();
+    f.control->FormActivate();
+    QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(5));
+    QVERIFY(f.control->history().due().empty());
+}
+
+// A crash after the table save and before the history append: the history
+// file and the run journal are put back as they stood before the save point.
+// The next start books what the history lacks, each run exactly once.
+void TestHistoryKeeping::crashBeforeTheAppend_data()
+{
+    QTest::addColumn<Scenario>("event");
+    QTest::addColumn<std::vector<Expected>>("mended"); // the lines after the first two
+    QTest::addColumn<long>("runs");
+
+    QTest::newRow("run") << Scenario([](ControlFixture &f) {
+        startRunOn(f, 1);
+        ticks(f, 4);
+    }) << std::vector<Expected>{{Kind::Recovery, 2, "P2", 5, 10, 15, 5, 15}}
+                         << 1L;
+    QTest::newRow("run on a new project")
+        << Scenario([](ControlFixture &f) {
+               f.control->MneuClick();
+               enterProject(f, specialName, "10", "30", "7");
+               ticks(f, 4);
+           })
+        << std::vector<Expected>{{Kind::Reconciliation, 3, specialName, 0, 0, 7, 10, 30},
+                                 {Kind::Recovery, 3, specialName, 5, 7, 20, 10, 30}}
+        << 1L;
+    QTest::newRow("change") << Scenario([](ControlFixture &f) {
+        changeProject(f, 1, "P2", "40");
+    }) << std::vector<Expected>{{Kind::Reconciliation, 2, "P2", 0, 10, 40, 5, 15}}
+                            << 0L;
+    QTest::newRow("deletion of the first row")
+        << Scenario([](ControlFixture &f) { deleteProject(f, 0, false); })
+        << std::vector<Expected>{{Kind::Deletion, 2, "P2", 0, 10, 0, 5, 15}} << 0L;
+    QTest::newRow("deletion of the first row, the second one changed")
+        << Scenario([](ControlFixture &f) {
+               changeProject(f, 1, "P2", "33");
+               f.control->MdeleteClick(); // this save's lines reach the history
+               deleteProject(f, 0, false);
+           })
+        << std::vector<Expected>{{Kind::Change, 2, "P2", 0, 10, 33, 5, 15},
+                                 {Kind::Deletion, 2, "P2", 0, 33, 0, 5, 15},
+                                 {Kind::Reconciliation, 1, "P2", 0, 10, 33, 5, 15}}
+        << 0L;
+}
+
+void TestHistoryKeeping::crashBeforeTheAppend()
+{
+    QFETCH(Scenario, event);
+    QFETCH(std::vector<Expected>, mended);
+    QFETCH(long, runs);
+    ControlFixture f;
+    f.writeFiles(2);
+    f.control->FormActivate();
+    f.control->MenuStartClick(); // the opening lines
+    const std::string path = f.control->historyPath();
+    const QString history = QString::fromStdString(path);
+    const QString journal = f.workFolder + "taktomat.lauf";
+
+    event(f);
+    const QByteArray historyBefore = ControlFixture::read(history);
+    const QByteArray journalBefore = ControlFixture::read(journal);
+    f.control->BBreakClick(); // or any save point
+    f.write(history, historyBefore);
+    if (!journalBefore.isEmpty())
+        f.write(journal, journalBefore);
+    const std::vector<std::string> savedTable = [&] {
+        std::vector<std::string> cells;
+        for (int r = 0; r <= f.book->panzahl; ++r)
+            for (int c = 0; c < 5; ++c)
+                cells.push_back(f.cell(c, r));
+        return cells;
+    }();
+
+    crashAndStart(f);
+    std::vector<std::string> table;
+    for (int r = 0; r <= f.book->panzahl; ++r)
+        for (int c = 0; c < 5; ++c)
+            table.push_back(f.cell(c, r));
+    QVERIFY(table == savedTable); // the table file held it all along
+    f.control->MenuStartClick();
+    QVERIFY(!QFile::exists(journal));
+
+    HistoryContents h = readHistoryContents(path);
+    std::vector<Expected> expected{opening1, opening2};
+    expected.insert(expected.end(), mended.begin(), mended.end());
+    compareLines(h.lines, expected);
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(runLineCount(h.lines), runs);
+
+    // A crash after the append and before the journal is removed adds nothing.
+    if (!journalBefore.isEmpty()) {
+        f.write(journal, journalBefore);
+        crashAndStart(f);
+        f.control->MenuStartClick();
+        QCOMPARE(readHistoryContents(path).lines.size(), expected.size());
+    }
+}
+
+// A history kept beside another table (a table file put back from a backup):
+// the start records what differs, so the sums follow this table.
+void TestHistoryKeeping::historyOfAnotherTable()
+{
+    ControlFixture f;
+    f.writeFiles(3);
+    f.control->FormActivate();
+    changeProject(f, 2, "P3", "70");
+    f.control->MenuStartClick();
+    f.writeFiles(2); // two projects of 10 minutes
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    const HistoryContents h = readHistoryContents(f.control->historyPath());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Opening, 3, "P3", 0, 0, 10, 5, 15},
+                           {Kind::Change, 3, "P3", 0, 10, 70, 5, 15},
+                           {Kind::Deletion, 3, "P3", 0, 70, 0, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+}
+
+// Timing and saving go on; the user is told once per session; once the
+// history can be written again, the next start books what it missed.
+void TestHistoryKeeping::unwritableHistory_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QByteArray>("reason"); // Windows-1252, as the window gets it
+    QTest::newRow("a folder of that name") << "folder" << QByteArray("ist ein Ordner");
+    QTest::newRow("a full disk") << "/dev/full" << QByteArray("Datentr\xE4ger voll");
+    QTest::newRow("a pipe") << "fifo" << QByteArray("keine gew\xF6hnliche Datei");
+}
+
+void TestHistoryKeeping::unwritableHistory()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QByteArray, reason);
+    ControlFixture f;
+    f.writeFiles(2);
+    const QString history = f.workFolder + HistoryFile::fileName;
+    if (obstacle == "folder")
+        QVERIFY(QDir(f.workFolder).mkdir(HistoryFile::fileName));
+    else if (obstacle == "fifo")
+        QCOMPARE(::mkfifo(history.toLocal8Bit().constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(obstacle, history));
+
+    for (int session = 1; session <= 2; ++session) {
+        f.control->FormActivate();
+        for (int run = 0; run < 3; ++run) {
+            startRunOn(f, 0);
+            ticks(f, 5);
+            QVERIFY(f.book->runActive());
+            f.control->BBreakClick();
+        }
+        QVERIFY(f.view->errors.empty());
+        QCOMPARE(f.view->informations.size(), std::size_t(1));
+        const std::string &text = f.view->informations[0].text;
+        QVERIFY2(text.find("taktomat-verlauf.csv kann nicht geschrieben werden") !=
+                         std::string::npos &&
+                     text.find(reason.constData()) != std::string::npos,
+                 text.c_str());
+        f.restart();
+    }
+    // 10, then three runs a session of five ticks: 20, 30, 40, ... 70.
+    f.control->FormActivate();
+    QCOMPARE(f.cell(4, 1), std::string("70"));
+
+    QFile::remove(history);
+    QDir(f.workFolder).rmdir(HistoryFile::fileName);
+    f.restart();
+    f.control->FormActivate();
+    f.control->MenuStartClick();
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {{Kind::Opening, 1, "P1", 0, 0, 70, 5, 15}, opening2});
+    QVERIFY(f.view->informations.empty());
+}
+
+// The history can be read but not written for a while (here: the file made
+// immutable): the lines of that save point are dropped, and the lines that
+// bring the history back in step with the saved table go first with the next
+// append that succeeds, in the same session.
+void TestHistoryKeeping::appendRefusedInASession()
+{
+    // A folder on a disk: the immutable mark needs a file system that has it.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qunsetenv("TMPDIR");
+    ControlFixture f;
+    qputenv("TMPDIR", tmp);
+    const QString history = f.workFolder + HistoryFile::fileName;
+    auto chattr = [&](const char *flag) {
+        QProcess p;
+        p.start("chattr", {flag, history});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    // Whatever fails below, the folder must stay removable.
+    struct Unfreeze {
+        std::function<void()> undo;
+        ~Unfreeze() { undo(); }
+    } unfreeze{[&] { chattr("-i"); }};
+
+    f.writeFiles(2);
+    f.control->FormActivate();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick(); // 10 -> 20
+    if (!chattr("+i"))
+        QSKIP("chattr +i is not possible here");
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick(); // 20 -> 30, its line refused
+    changeProject(f, 1, "P2", "45");
+    QVERIFY(chattr("-i"));
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY(f.view->errors.empty());
+    f.control->MenuStartClick();
+    QCOMPARE(f.cell(4, 1), std::string("30"));
+
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {Kind::Reconciliation, 1, "P1", 0, 20, 30, 5, 15},
+                           {Kind::Change, 2, "P2", 0, 10, 45, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestHistoryKeeping)
+#include "tst_historykeeping.moc"
