@@ -5,10 +5,8 @@ std::string evaluationReport(const std::string &name, const std::string &workUni
 {
     const std::string crlf = "\r\n";
     return "Die folgenden Angaben bitte in eine andere" + crlf +
-           "Anwendung \xFC" "bernehmen, hier weiter bearbeiten" + crlf +
-           "oder unter ... .txt speichern." + crlf +
-           " " + crlf +
-           "Projekt: " + name + crlf +
-           "AE(min): " + workUnit + crlf +
-           "Zeit   : " + bookedMinutes + crlf;
+           "Anwendung \xFC"
+           "bernehmen, hier weiter bearbeiten" +
+           crlf + "oder unter ... .txt speichern." + crlf + " " + crlf + "Projekt: " + name + crlf +
+           "AE(min): " + workUnit + crlf + "Zeit   : " + bookedMinutes + crlf;
 }

@@ -34,7 +34,6 @@ bool fileExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-
 } // namespace
 
 WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOpener &opener,

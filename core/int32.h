@@ -6,7 +6,8 @@
 // program was first written for, instead of overflowing into undefined
 // behaviour. Division truncates toward zero; a divisor of 0 raises
 // "Division by zero".
-namespace int32 {
+namespace int32
+{
 
 inline std::int32_t wrap(std::int64_t v)
 {

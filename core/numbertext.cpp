@@ -7,7 +7,8 @@ std::string intToStr(std::int32_t value)
     return std::to_string(value);
 }
 
-namespace {
+namespace
+{
 
 int hexDigit(char c)
 {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
+namespace
+{
 const std::string emptyText;
 const std::string blankText(" ");
 // A table file may announce any column count; room is made ahead for no more

@@ -50,9 +50,8 @@ struct ControlFixture {
         control.reset();
         book = std::make_unique<ProjectBook>();
         view = std::make_unique<FakeView>();
-        control = std::make_unique<WindowControl>(*book, *view, opener, clock,
-                                                  programFolder.toStdString(),
-                                                  workFolder.toStdString());
+        control = std::make_unique<WindowControl>(
+            *book, *view, opener, clock, programFolder.toStdString(), workFolder.toStdString());
     }
 
     // The same folders with another window in place of the fake (the real
@@ -63,8 +62,7 @@ struct ControlFixture {
         control.reset();
         book = std::make_unique<ProjectBook>();
         control = std::make_unique<WindowControl>(
-            *book, window, opener, clock, programFolder.toStdString(),
-            workFolder.toStdString());
+            *book, window, opener, clock, programFolder.toStdString(), workFolder.toStdString());
     }
 
     QString iniFile() const { return programFolder + "projzeit.ini"; }

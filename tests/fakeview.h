@@ -15,16 +15,16 @@
 class FakeView : public MainWindowView
 {
 public:
-    std::map<Panel, bool> panels{{Panel::GNeuGroup, true}, {Panel::GAuswGroup, true},
-                                 {Panel::GMonitor, true}};
+    std::map<Panel, bool> panels{
+        {Panel::GNeuGroup, true}, {Panel::GAuswGroup, true}, {Panel::GMonitor, true}};
     std::map<Button, bool> buttons{{Button::BNeuOK, true},   {Button::BChRun, true},
                                    {Button::BChange, false}, {Button::BValues, false},
                                    {Button::BWeiter, true},  {Button::BDelete, false}};
     std::string neuGroupCaption = " neu ";
-    std::map<Label, std::string> labels{
-        {Label::LPName, "Projektname"}, {Label::bisher, "000"},    {Label::Takte, "000"},
-        {Label::LSumRund, "000"},       {Label::ActTime, "00:00"}, {Label::SumTime, "00:00"},
-        {Label::Uhrzeit, "00:00"}};
+    std::map<Label, std::string> labels{{Label::LPName, "Projektname"}, {Label::bisher, "000"},
+                                        {Label::Takte, "000"},          {Label::LSumRund, "000"},
+                                        {Label::ActTime, "00:00"},      {Label::SumTime, "00:00"},
+                                        {Label::Uhrzeit, "00:00"}};
     std::map<Edit, std::string> edits{{Edit::EditPName, " hier eintragen"},
                                       {Edit::EditTaktRund, "5"},
                                       {Edit::EditSumRund, "10"},
@@ -52,10 +52,10 @@ public:
         std::string pathText() const { return text.substr(path.offset, path.length); }
     };
     std::vector<Question> questions;
-    std::deque<bool> answers; // answers to come; an empty queue answers Cancel
-    std::vector<std::string> errors;       // messages of reportError, in order
-    std::vector<PathSpan> errorPaths;      // the path part of each of them
-    std::vector<Question> informations;    // showInformation boxes, in order
+    std::deque<bool> answers;           // answers to come; an empty queue answers Cancel
+    std::vector<std::string> errors;    // messages of reportError, in order
+    std::vector<PathSpan> errorPaths;   // the path part of each of them
+    std::vector<Question> informations; // showInformation boxes, in order
     // Every modal box, in the order shown: "question", "information", "error".
     std::vector<std::string> boxes;
 

@@ -46,7 +46,8 @@ ProjectTable looperTable(std::int64_t i, std::int32_t &panzahl)
 
 #ifndef SAVELOOPER_TABLE_ONLY
 
-namespace {
+namespace
+{
 
 void say(const std::string &line)
 {

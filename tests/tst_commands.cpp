@@ -10,7 +10,8 @@
 using View = MainWindowView;
 using Edit = View::Edit;
 
-namespace {
+namespace
+{
 
 // Runs the named commands one after another, as the user would click them;
 // an error is reported as the window's guard does and the next command runs.
@@ -26,8 +27,12 @@ void run(ControlFixture &f, const QStringList &commands)
         {"Zeitnahme starten", [&] { c.BWeiterClick(); }},
         {"Projekt l\xC3\xB6schen", [&] { c.BDeleteClick(); }},
         {"Projektwerte \xC3\xA4ndern", [&] { c.BChangeClick(); }},
-        {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen", [&] { c.BChRunClick(); }},
-        {"\xC3\xBC" "bernehmen u. starten", [&] { c.BNeuOKClick(); }},
+        {"\xC3\x84nderung(en) \xC3\xBC"
+         "bernehmen",
+         [&] { c.BChRunClick(); }},
+        {"\xC3\xBC"
+         "bernehmen u. starten",
+         [&] { c.BNeuOKClick(); }},
         {"BREAK", [&] { c.BBreakClick(); }},
         {"stay on top", [&] { c.StayonTopClick(); }},
         {"Hilfe / Info", [&] { c.MHilfeClick(); }},
@@ -95,32 +100,41 @@ void TestCommands::viewModes_data()
 
     const QString neu = " neu ";
     const QString aendern = " Projektwerte \xC3\xA4ndern ";
-    QTest::newRow("start-up") << QStringList{} << "010" << "110010" << neu << "10000";
-    QTest::newRow("starten") << QStringList{"auswerten", "starten"} << "010" << "110010" << neu
-                             << "10000";
-    QTest::newRow("auswerten") << QStringList{"auswerten"} << "010" << "110100" << neu << "01000";
-    QTest::newRow("neu") << QStringList{"neu"} << "100" << "100010" << neu << "00100";
-    QTest::newRow("\xC3\xA4ndern") << QStringList{"\xC3\xA4ndern"} << "010" << "011000"
-                                   << aendern << "00010";
-    QTest::newRow("l\xC3\xB6schen") << QStringList{"l\xC3\xB6schen"} << "010" << "110001" << neu
-                                    << "00001";
+    QTest::newRow("start-up") << QStringList{} << "010"
+                              << "110010" << neu << "10000";
+    QTest::newRow("starten") << QStringList{"auswerten", "starten"} << "010"
+                             << "110010" << neu << "10000";
+    QTest::newRow("auswerten") << QStringList{"auswerten"} << "010"
+                               << "110100" << neu << "01000";
+    QTest::newRow("neu") << QStringList{"neu"} << "100"
+                         << "100010" << neu << "00100";
+    QTest::newRow("\xC3\xA4ndern") << QStringList{"\xC3\xA4ndern"} << "010"
+                                   << "011000" << aendern << "00010";
+    QTest::newRow("l\xC3\xB6schen") << QStringList{"l\xC3\xB6schen"} << "010"
+                                    << "110001" << neu << "00001";
     QTest::newRow("Projektwerte \xC3\xA4ndern")
-        << QStringList{"\xC3\xA4ndern", "Projektwerte \xC3\xA4ndern"} << "100" << "011000"
-        << aendern << "00010";
-    QTest::newRow("\xC3\x84nderung(en) \xC3\xBC" "bernehmen")
+        << QStringList{"\xC3\xA4ndern", "Projektwerte \xC3\xA4ndern"} << "100"
+        << "011000" << aendern << "00010";
+    QTest::newRow("\xC3\x84nderung(en) \xC3\xBC"
+                  "bernehmen")
         << QStringList{"\xC3\xA4ndern", "Projektwerte \xC3\xA4ndern",
-                       "\xC3\x84nderung(en) \xC3\xBC" "bernehmen"}
-        << "010" << "011000" << aendern << "00010";
-    QTest::newRow("\xC3\xBC" "bernehmen u. starten")
-        << QStringList{"neu", "\xC3\xBC" "bernehmen u. starten"} << "001" << "100010" << neu
-        << "00100";
-    QTest::newRow("Zeitnahme starten") << QStringList{"Zeitnahme starten"} << "001" << "110010"
-                                       << neu << "10000";
+                       "\xC3\x84nderung(en) \xC3\xBC"
+                       "bernehmen"}
+        << "010"
+        << "011000" << aendern << "00010";
+    QTest::newRow("\xC3\xBC"
+                  "bernehmen u. starten")
+        << QStringList{"neu", "\xC3\xBC"
+                              "bernehmen u. starten"}
+        << "001"
+        << "100010" << neu << "00100";
+    QTest::newRow("Zeitnahme starten") << QStringList{"Zeitnahme starten"} << "001"
+                                       << "110010" << neu << "10000";
     QTest::newRow("BREAK") << QStringList{"auswerten", "Zeitnahme starten", "BREAK"} << "010"
                            << "110100" << neu << "01000";
     QTest::newRow("stay on top and help change no view")
-        << QStringList{"l\xC3\xB6schen", "stay on top", "Hilfe / Info"} << "010" << "110001"
-        << neu << "00001";
+        << QStringList{"l\xC3\xB6schen", "stay on top", "Hilfe / Info"} << "010"
+        << "110001" << neu << "00001";
 }
 
 void TestCommands::viewModes()
@@ -153,7 +167,8 @@ void TestCommands::viewModes()
 void TestCommands::modeCommandBooksRun_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char *c : {"starten", "auswerten", "neu", "\xC3\xA4ndern", "l\xC3\xB6schen", "BREAK"})
+    for (const char *c :
+         {"starten", "auswerten", "neu", "\xC3\xA4ndern", "l\xC3\xB6schen", "BREAK"})
         QTest::newRow(c) << QString(c);
 }
 
@@ -169,7 +184,10 @@ void TestCommands::modeCommandBooksRun()
     QCOMPARE(f.book->minzaehler(), 0);
     QVERIFY(!f.view->timerOn);
     QVERIFY(!f.view->panels[View::Panel::GMonitor]);
-    QVERIFY(ControlFixture::read(f.gridFile()).contains(QByteArray("\x03" "20#", 4)));
+    QVERIFY(ControlFixture::read(f.gridFile())
+                .contains(QByteArray("\x03"
+                                     "20#",
+                                     4)));
     // Another command books nothing more.
     run(f, {"starten"});
     QCOMPARE(f.cell(4, 2), std::string("20"));
@@ -214,8 +232,10 @@ void TestCommands::failedStart_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("nameShown");
     QTest::newRow("work unit not a number")
-        << QByteArray("abc") << "'abc' is not a valid integer value" << "Projektname";
-    QTest::newRow("work unit 0") << QByteArray("0") << "Division by zero" << "P1";
+        << QByteArray("abc") << "'abc' is not a valid integer value"
+        << "Projektname";
+    QTest::newRow("work unit 0") << QByteArray("0") << "Division by zero"
+                                 << "P1";
 }
 
 void TestCommands::failedStart()
@@ -226,7 +246,9 @@ void TestCommands::failedStart()
     ControlFixture f;
     f.writeFiles(1);
     QByteArray grid = ControlFixture::read(f.gridFile());
-    grid.replace("\x02" "5#", char(taktRund.size() + 1) + taktRund + '#');
+    grid.replace("\x02"
+                 "5#",
+                 char(taktRund.size() + 1) + taktRund + '#');
     ControlFixture::write(f.gridFile(), grid);
     f.control->FormActivate();
     f.view->panelLog.clear();
@@ -299,7 +321,8 @@ void TestCommands::newProjectIsTimed()
     run(f, {"neu"});
     QVERIFY(f.view->hasFocus);
     QCOMPARE(f.view->focus, Edit::EditPName);
-    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    run(f, {"\xC3\xBC"
+            "bernehmen u. starten"});
     QCOMPARE(f.book->panzahl, 4);
     const char *row[] = {"4", " hier eintragen", "10", "30", "1"};
     for (int c = 0; c < 5; ++c)
@@ -319,7 +342,8 @@ void TestCommands::newProjectWithBadNumber()
     start(f);
     run(f, {"neu"});
     f.view->edits[Edit::EditTaktRund] = "abc";
-    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    run(f, {"\xC3\xBC"
+            "bernehmen u. starten"});
     QCOMPARE(f.view->errors, std::vector<std::string>{"'abc' is not a valid integer value"});
     QCOMPARE(f.book->panzahl, 3);
     QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3"}));
@@ -328,7 +352,8 @@ void TestCommands::newProjectWithBadNumber()
     QCOMPARE(f.view->edits[Edit::EditPName], std::string(" hier eintragen"));
 
     f.view->edits[Edit::EditTaktRund] = "$A";
-    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    run(f, {"\xC3\xBC"
+            "bernehmen u. starten"});
     QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3", " hier eintragen"}));
     QCOMPARE(f.cell(2, 4), std::string("10"));
     QVERIFY(f.book->runActive());
@@ -347,7 +372,8 @@ void TestCommands::changeThirdProject()
     QCOMPARE(f.view->focus, Edit::EditBegMin);
     f.view->edits[Edit::EditPName] = "Dritter";
     f.view->edits[Edit::EditBegMin] = "45";
-    run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC"
+            "bernehmen"});
     QVERIFY(f.view->errors.empty());
     QCOMPARE(f.cell(1, 3), std::string("Dritter"));
     QCOMPARE(f.cell(4, 3), std::string("45"));
@@ -371,7 +397,8 @@ void TestCommands::changeWithoutSelection()
     // and the panel stays open with what was typed, after a word why.
     f.view->edits[Edit::EditPName] = "Fremd";
     f.view->panelLog.clear();
-    run(f, {"\xC3\x84nderung(en) \xC3\xBC" "bernehmen"});
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC"
+            "bernehmen"});
     QCOMPARE(f.view->errors.size(), std::size_t(1)); // only the one of the failed load
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QVERIFY(f.view->informations[0].text.find("\"Projektwerte \xE4ndern\" konnte kein Projekt") !=
@@ -399,7 +426,10 @@ void TestCommands::deleteModeSurvivesNewProject()
 {
     ControlFixture f;
     start(f);
-    run(f, {"l\xC3\xB6schen", "neu", "\xC3\xBC" "bernehmen u. starten", "BREAK"});
+    run(f, {"l\xC3\xB6schen", "neu",
+            "\xC3\xBC"
+            "bernehmen u. starten",
+            "BREAK"});
     QVERIFY(f.view->buttons[View::Button::BDelete]);
     QVERIFY(!f.view->buttons[View::Button::BWeiter]);
     QVERIFY(f.view->checks[View::MenuItem::Mneu]);
@@ -410,14 +440,18 @@ void TestCommands::changePanelRemembersNew()
 {
     ControlFixture f;
     start(f);
-    run(f, {"\xC3\xA4ndern", "neu", "\xC3\xBC" "bernehmen u. starten", "BREAK"});
+    run(f, {"\xC3\xA4ndern", "neu",
+            "\xC3\xBC"
+            "bernehmen u. starten",
+            "BREAK"});
     f.view->selected = 1;
     run(f, {"Projektwerte \xC3\xA4ndern"});
     QCOMPARE(f.view->neuGroupCaption, std::string(" neu "));
     QVERIFY(f.view->buttons[View::Button::BNeuOK]);
     QVERIFY(!f.view->buttons[View::Button::BChRun]);
     QCOMPARE(f.view->edits[Edit::EditPName], std::string("P2"));
-    run(f, {"\xC3\xBC" "bernehmen u. starten"});
+    run(f, {"\xC3\xBC"
+            "bernehmen u. starten"});
     QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3", " hier eintragen", "P2"}));
     QVERIFY(f.book->runActive());
 }
@@ -433,7 +467,8 @@ void TestCommands::onTopAndHelpDuringRun()
     QVERIFY(f.view->timerOn);
     QCOMPARE(f.book->minzaehler(), 13);
     QCOMPARE(ControlFixture::read(f.gridFile()), onDisk);
-    QCOMPARE(f.opener.opened, std::vector<std::string>{(f.workFolder + "taktomathilfe.html").toStdString()});
+    QCOMPARE(f.opener.opened,
+             std::vector<std::string>{(f.workFolder + "taktomathilfe.html").toStdString()});
     QVERIFY(f.view->panels[View::Panel::GMonitor]);
     QVERIFY(f.view->informations.empty()); // an opener that works is not reported
 }

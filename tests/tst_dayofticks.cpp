@@ -5,7 +5,8 @@
 
 using View = MainWindowView;
 
-namespace {
+namespace
+{
 
 // A table file of one project.
 QByteArray oneProject(const QByteArray &name, int taktRund, int sumRund, int booked)
@@ -55,13 +56,17 @@ void TestDayOfTicks::dayOfTicks_data()
 
     // The counter ends at booked + 1 + 1440.
     // 1441: up(1441, 5) = 1445, up(1445, 15) = 1455 (97 * 15).
-    QTest::newRow("booked 0, work unit 5, step 15") << 0 << 5 << 15 << "1455" << "1445";
+    QTest::newRow("booked 0, work unit 5, step 15") << 0 << 5 << 15 << "1455"
+                                                    << "1445";
     // 1448: up(1448, 10) = 1450, up(1450, 30) = 1470 (49 * 30).
-    QTest::newRow("booked 7, work unit 10, step 30") << 7 << 10 << 30 << "1470" << "1450";
+    QTest::newRow("booked 7, work unit 10, step 30") << 7 << 10 << 30 << "1470"
+                                                     << "1450";
     // 2881: up(2881, 60) = 2940 (49 * 60) for both.
-    QTest::newRow("booked a day, work unit 60, step 60") << 1440 << 60 << 60 << "2940" << "2940";
+    QTest::newRow("booked a day, work unit 60, step 60") << 1440 << 60 << 60 << "2940"
+                                                         << "2940";
     // 1441 with no rounding at all.
-    QTest::newRow("booked 0, work unit 1, step 1") << 0 << 1 << 1 << "1441" << "1441";
+    QTest::newRow("booked 0, work unit 1, step 1") << 0 << 1 << 1 << "1441"
+                                                   << "1441";
 }
 
 // A run left going for a whole day: 1440 minute ticks, then "BREAK". Every
@@ -104,7 +109,8 @@ void TestDayOfTicks::dayOfTicks()
     QCOMPARE(QString::fromStdString(f.cell(4, 1)), books);
     QCOMPARE(f.book->minzaehler(), 0);
     QVERIFY(!f.view->timerOn);
-    QCOMPARE(ControlFixture::read(f.gridFile()), oneProject("Tag", taktRund, sumRund, books.toInt()));
+    QCOMPARE(ControlFixture::read(f.gridFile()),
+             oneProject("Tag", taktRund, sumRund, books.toInt()));
 
     // Ended without closing right after the save: the day is in the file,
     // and the next start books nothing more.

@@ -6,10 +6,12 @@
 
 using View = MainWindowView;
 
-namespace {
+namespace
+{
 
 const QByteArray sampleReport = "Die folgenden Angaben bitte in eine andere\r\n"
-                                "Anwendung \xFC" "bernehmen, hier weiter bearbeiten\r\n"
+                                "Anwendung \xFC"
+                                "bernehmen, hier weiter bearbeiten\r\n"
                                 "oder unter ... .txt speichern.\r\n"
                                 " \r\n"
                                 "Projekt: Muster Projekt\r\n"
@@ -43,8 +45,8 @@ void TestEvaluation::reportBytes()
 {
     QCOMPARE(QByteArray::fromStdString(evaluationReport("Muster Projekt", "5", "1")), sampleReport);
     // Values exactly as the cells hold them.
-    QVERIFY(QByteArray::fromStdString(evaluationReport("", " 10", "")).endsWith(
-        "Projekt: \r\nAE(min):  10\r\nZeit   : \r\n"));
+    QVERIFY(QByteArray::fromStdString(evaluationReport("", " 10", ""))
+                .endsWith("Projekt: \r\nAE(min):  10\r\nZeit   : \r\n"));
 }
 
 void TestEvaluation::evaluate_data()

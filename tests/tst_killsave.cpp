@@ -19,7 +19,8 @@
 // In savelooper.cpp: the table that the looper's iteration i saves.
 ProjectTable looperTable(std::int64_t i, std::int32_t &panzahl);
 
-namespace {
+namespace
+{
 
 std::string looperBytes(std::int64_t i)
 {

@@ -154,9 +154,8 @@ void TestNumbers::reportText_data()
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("letter") << QByteArray("File not found") << QByteArray("File not found.");
     QTest::newRow("digit") << QByteArray("I/O error 5") << QByteArray("I/O error 5.");
-    QTest::newRow("quote is below the full stop")
-        << QByteArray("'' is not a valid integer value")
-        << QByteArray("'' is not a valid integer value.");
+    QTest::newRow("quote is below the full stop") << QByteArray("'' is not a valid integer value")
+                                                  << QByteArray("'' is not a valid integer value.");
     QTest::newRow("ends in full stop") << QByteArray("Done.") << QByteArray("Done.");
     QTest::newRow("ends in quote") << QByteArray("say 'x'") << QByteArray("say 'x'");
     QTest::newRow("ends in blank") << QByteArray("x ") << QByteArray("x ");

@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // A book whose rows 1..n hold the given names, with work unit 5, step 15 and
 // 10 booked minutes each.
@@ -155,8 +156,8 @@ void TestProjectBook::deletion_data()
 
     QTest::newRow("last row") << QStringList{"a", "b", "c"} << QStringList{} << 3
                               << QStringList{"a", "b"};
-    QTest::newRow("first of three") << QStringList{"a", "b", "c"} << QStringList{} << 1
-                                    << QStringList{"b", "c"};
+    QTest::newRow("first of three")
+        << QStringList{"a", "b", "c"} << QStringList{} << 1 << QStringList{"b", "c"};
     QTest::newRow("only project") << QStringList{"a"} << QStringList{} << 1 << QStringList{};
     QTest::newRow("empty name moves up as a blank")
         << QStringList{"a", "", "c"} << QStringList{} << 1 << QStringList{" ", "c"};
@@ -168,8 +169,8 @@ void TestProjectBook::deletion_data()
     // is deleted, and no project moves into row 0.
     QTest::newRow("no selection") << QStringList{"a", "b"} << QStringList{} << 0
                                   << QStringList{"a", "b"};
-    QTest::newRow("past the projects") << QStringList{"a", "b"} << QStringList{} << 3
-                                       << QStringList{"a", "b"};
+    QTest::newRow("past the projects")
+        << QStringList{"a", "b"} << QStringList{} << 3 << QStringList{"a", "b"};
     QTest::newRow("no projects") << QStringList{} << QStringList{} << 0 << QStringList{};
 }
 
@@ -220,38 +221,84 @@ void TestProjectBook::run_data()
     QTest::addColumn<QString>("books");
 
     // Booked 0, work unit 5, step 15.
-    QTest::newRow("0/5/15 start") << "0" << 5 << 15 << 0 << 1 << "1" << "15" << "5";
-    QTest::newRow("0/5/15 tick 1") << "0" << 5 << 15 << 1 << 2 << "1" << "15" << "5";
-    QTest::newRow("0/5/15 tick 4") << "0" << 5 << 15 << 4 << 5 << "4" << "15" << "5";
-    QTest::newRow("0/5/15 tick 5") << "0" << 5 << 15 << 5 << 6 << "5" << "15" << "10";
-    QTest::newRow("0/5/15 tick 10") << "0" << 5 << 15 << 10 << 11 << "10" << "15" << "15";
-    QTest::newRow("0/5/15 tick 14") << "0" << 5 << 15 << 14 << 15 << "14" << "15" << "15";
-    QTest::newRow("0/5/15 tick 15") << "0" << 5 << 15 << 15 << 16 << "15" << "30" << "20";
-    QTest::newRow("0/5/15 tick 30") << "0" << 5 << 15 << 30 << 31 << "30" << "45" << "35";
+    QTest::newRow("0/5/15 start") << "0" << 5 << 15 << 0 << 1 << "1"
+                                  << "15"
+                                  << "5";
+    QTest::newRow("0/5/15 tick 1") << "0" << 5 << 15 << 1 << 2 << "1"
+                                   << "15"
+                                   << "5";
+    QTest::newRow("0/5/15 tick 4") << "0" << 5 << 15 << 4 << 5 << "4"
+                                   << "15"
+                                   << "5";
+    QTest::newRow("0/5/15 tick 5") << "0" << 5 << 15 << 5 << 6 << "5"
+                                   << "15"
+                                   << "10";
+    QTest::newRow("0/5/15 tick 10") << "0" << 5 << 15 << 10 << 11 << "10"
+                                    << "15"
+                                    << "15";
+    QTest::newRow("0/5/15 tick 14") << "0" << 5 << 15 << 14 << 15 << "14"
+                                    << "15"
+                                    << "15";
+    QTest::newRow("0/5/15 tick 15") << "0" << 5 << 15 << 15 << 16 << "15"
+                                    << "30"
+                                    << "20";
+    QTest::newRow("0/5/15 tick 30") << "0" << 5 << 15 << 30 << 31 << "30"
+                                    << "45"
+                                    << "35";
     // Booked 10, work unit 5, step 15.
-    QTest::newRow("10/5/15 start") << "10" << 5 << 15 << 0 << 11 << "1" << "15" << "15";
-    QTest::newRow("10/5/15 tick 4") << "10" << 5 << 15 << 4 << 15 << "4" << "15" << "15";
-    QTest::newRow("10/5/15 tick 5") << "10" << 5 << 15 << 5 << 16 << "5" << "30" << "20";
+    QTest::newRow("10/5/15 start") << "10" << 5 << 15 << 0 << 11 << "1"
+                                   << "15"
+                                   << "15";
+    QTest::newRow("10/5/15 tick 4") << "10" << 5 << 15 << 4 << 15 << "4"
+                                    << "15"
+                                    << "15";
+    QTest::newRow("10/5/15 tick 5") << "10" << 5 << 15 << 5 << 16 << "5"
+                                    << "30"
+                                    << "20";
     // Booked 7, work unit 5.
-    QTest::newRow("7/5/15 start") << "7" << 5 << 15 << 0 << 8 << "1" << "15" << "10";
+    QTest::newRow("7/5/15 start") << "7" << 5 << 15 << 0 << 8 << "1"
+                                  << "15"
+                                  << "10";
     // Booked 1, work unit 10, step 30.
-    QTest::newRow("1/10/30 start") << "1" << 10 << 30 << 0 << 2 << "1" << "30" << "10";
-    QTest::newRow("1/10/30 tick 8") << "1" << 10 << 30 << 8 << 10 << "8" << "30" << "10";
-    QTest::newRow("1/10/30 tick 9") << "1" << 10 << 30 << 9 << 11 << "9" << "30" << "20";
-    QTest::newRow("1/10/30 tick 29") << "1" << 10 << 30 << 29 << 31 << "29" << "60" << "40";
+    QTest::newRow("1/10/30 start") << "1" << 10 << 30 << 0 << 2 << "1"
+                                   << "30"
+                                   << "10";
+    QTest::newRow("1/10/30 tick 8") << "1" << 10 << 30 << 8 << 10 << "8"
+                                    << "30"
+                                    << "10";
+    QTest::newRow("1/10/30 tick 9") << "1" << 10 << 30 << 9 << 11 << "9"
+                                    << "30"
+                                    << "20";
+    QTest::newRow("1/10/30 tick 29") << "1" << 10 << 30 << 29 << 31 << "29"
+                                     << "60"
+                                     << "40";
     // A work unit that does not divide the step: up to the work unit first
     // (counter 11 -> 20), then to the step (-> 30).
-    QTest::newRow("0/10/15 start") << "0" << 10 << 15 << 0 << 1 << "1" << "15" << "10";
-    QTest::newRow("0/10/15 tick 10") << "0" << 10 << 15 << 10 << 11 << "10" << "30" << "20";
+    QTest::newRow("0/10/15 start") << "0" << 10 << 15 << 0 << 1 << "1"
+                                   << "15"
+                                   << "10";
+    QTest::newRow("0/10/15 tick 10") << "0" << 10 << 15 << 10 << 11 << "10"
+                                     << "30"
+                                     << "20";
     // Work unit 1, step 1.
-    QTest::newRow("0/1/1 start") << "0" << 1 << 1 << 0 << 1 << "1" << "1" << "1";
-    QTest::newRow("0/1/1 tick 1") << "0" << 1 << 1 << 1 << 2 << "1" << "2" << "2";
+    QTest::newRow("0/1/1 start") << "0" << 1 << 1 << 0 << 1 << "1"
+                                 << "1"
+                                 << "1";
+    QTest::newRow("0/1/1 tick 1") << "0" << 1 << 1 << 1 << 2 << "1"
+                                  << "2"
+                                  << "2";
     // Booked -1: the counter starts at 0, a stop before the first tick books
     // nothing and the row keeps -1.
-    QTest::newRow("-1/5/15 start") << "-1" << 5 << 15 << 0 << 0 << "1" << "0" << "-1";
-    QTest::newRow("-1/5/15 tick 1") << "-1" << 5 << 15 << 1 << 1 << "1" << "15" << "5";
+    QTest::newRow("-1/5/15 start") << "-1" << 5 << 15 << 0 << 0 << "1"
+                                   << "0"
+                                   << "-1";
+    QTest::newRow("-1/5/15 tick 1") << "-1" << 5 << 15 << 1 << 1 << "1"
+                                    << "15"
+                                    << "5";
     // Numbers in hexadecimal or with blanks are read as the conversion reads them.
-    QTest::newRow("hex cell") << "$A" << 5 << 15 << 0 << 11 << "1" << "15" << "15";
+    QTest::newRow("hex cell") << "$A" << 5 << 15 << 0 << 11 << "1"
+                              << "15"
+                              << "15";
 }
 
 void TestProjectBook::run()
@@ -323,12 +370,22 @@ void TestProjectBook::startFailures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("aktpName");
 
-    QTest::newRow("no selection reads the header row")
-        << -1 << "5" << "15" << "'' is not a valid integer value" << "";
-    QTest::newRow("work unit not a number")
-        << 0 << "abc" << "15" << "'abc' is not a valid integer value" << "Alpha";
-    QTest::newRow("work unit 0") << 0 << "0" << "15" << "Division by zero" << "Alpha";
-    QTest::newRow("step 0") << 0 << "5" << "0" << "Division by zero" << "Alpha";
+    QTest::newRow("no selection reads the header row") << -1 << "5"
+                                                       << "15"
+                                                       << "'' is not a valid integer value"
+                                                       << "";
+    QTest::newRow("work unit not a number") << 0 << "abc"
+                                            << "15"
+                                            << "'abc' is not a valid integer value"
+                                            << "Alpha";
+    QTest::newRow("work unit 0") << 0 << "0"
+                                 << "15"
+                                 << "Division by zero"
+                                 << "Alpha";
+    QTest::newRow("step 0") << 0 << "5"
+                            << "0"
+                            << "Division by zero"
+                            << "Alpha";
 }
 
 void TestProjectBook::startFailures()

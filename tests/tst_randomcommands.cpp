@@ -38,7 +38,8 @@ using Panel = View::Panel;
 using Button = View::Button;
 using MenuItem = View::MenuItem;
 
-namespace {
+namespace
+{
 
 using Row = std::array<std::string, 5>;
 
@@ -107,18 +108,57 @@ struct Model {
 };
 
 enum class Act {
-    Tick, Select, Type, Weiter, NeuOK, Change, ChRun, Delete, Values, Break,
-    MStart, MValues, MNeu, MAendern, MDelete, OnTop, Help, Ende, Close, Crash, Activate, Move
+    Tick,
+    Select,
+    Type,
+    Weiter,
+    NeuOK,
+    Change,
+    ChRun,
+    Delete,
+    Values,
+    Break,
+    MStart,
+    MValues,
+    MNeu,
+    MAendern,
+    MDelete,
+    OnTop,
+    Help,
+    Ende,
+    Close,
+    Crash,
+    Activate,
+    Move
 };
 
 const char *actName(Act a)
 {
-    static const char *names[] = {
-        "tick", "select", "type", "Zeitnahme starten", "\xFC" "bernehmen u. starten",
-        "Projektwerte \xE4ndern", "\xC4nderung(en) \xFC" "bernehmen", "Projekt l\xF6schen",
-        "Werte in Notepad \xFC" "bernehmen", "BREAK", "starten", "auswerten", "neu", "\xE4ndern",
-        "l\xF6schen", "stay on top", "Hilfe / Info", "beenden", "close", "crash",
-        "activate again", "move window"};
+    static const char *names[] = {"tick",
+                                  "select",
+                                  "type",
+                                  "Zeitnahme starten",
+                                  "\xFC"
+                                  "bernehmen u. starten",
+                                  "Projektwerte \xE4ndern",
+                                  "\xC4nderung(en) \xFC"
+                                  "bernehmen",
+                                  "Projekt l\xF6schen",
+                                  "Werte in Notepad \xFC"
+                                  "bernehmen",
+                                  "BREAK",
+                                  "starten",
+                                  "auswerten",
+                                  "neu",
+                                  "\xE4ndern",
+                                  "l\xF6schen",
+                                  "stay on top",
+                                  "Hilfe / Info",
+                                  "beenden",
+                                  "close",
+                                  "crash",
+                                  "activate again",
+                                  "move window"};
     return names[static_cast<int>(a)];
 }
 
@@ -295,9 +335,9 @@ private:
             static const char *editNames[] = {"EditPName", "EditTaktRund", "EditSumRund",
                                               "EditBegMin"};
             return std::string(editNames[static_cast<int>(edit)]) + " = \"" +
-                   (text.size() > 20 ? text.substr(0, 20) + "...(" + std::to_string(text.size()) +
-                                           " bytes)"
-                                     : text) +
+                   (text.size() > 20
+                        ? text.substr(0, 20) + "...(" + std::to_string(text.size()) + " bytes)"
+                        : text) +
                    "\"";
         }
         case Act::Delete:
@@ -319,9 +359,9 @@ private:
     std::string nameText()
     {
         // The empty name comes often: a row that moves up turns it into " ".
-        static const char *fixed[] = {"", "", "", " ", "abc", "Projekt A", "&", "&&x", "#",
-                                      "#1#", "\xF6", "l\xF6schen", "$1F", "0", "-5",
-                                      " hier eintragen"};
+        static const char *fixed[] = {
+            "",  "",    "",     " ",          "abc", "Projekt A", "&",  "&&x",
+            "#", "#1#", "\xF6", "l\xF6schen", "$1F", "0",         "-5", " hier eintragen"};
         const int k = uniform(0, 18);
         if (k < 16)
             return fixed[k];
@@ -332,12 +372,14 @@ private:
 
     std::string numberText()
     {
-        static const char *usual[] = {"1", "2", "5", "10", "15", "30", "60", " 10", "  1", "+7",
-                                      "$1F", "0x1E", "x5"};
-        static const char *edge[] = {"0", "-0", "-1", "-5", "-30", "2147483647", "-2147483648",
-                                     "2147483646", "$FFFFFFFF", "$80000000", "-2147483647"};
-        static const char *bad[] = {"", " ", "abc", "2147483648", "-2147483649", "99999999999",
-                                    "1 ", "12abc", "$", "0x", "-", "&", "#", "\xF6", "5\xF6"};
+        static const char *usual[] = {"1",   "2",   "5",  "10",  "15",   "30", "60",
+                                      " 10", "  1", "+7", "$1F", "0x1E", "x5"};
+        static const char *edge[] = {"0",         "-0",         "-1",          "-5",
+                                     "-30",       "2147483647", "-2147483648", "2147483646",
+                                     "$FFFFFFFF", "$80000000",  "-2147483647"};
+        static const char *bad[] = {
+            "",  " ",  "abc", "2147483648", "-2147483649", "99999999999", "1 ",   "12abc",
+            "$", "0x", "-",   "&",          "#",           "\xF6",        "5\xF6"};
         const int k = uniform(1, 100);
         if (k <= 65)
             return usual[uniform(0, int(std::size(usual)) - 1)];
@@ -368,8 +410,7 @@ private:
 
     // Runs one handler as the window's guard does; returns the message of a
     // TaktomatError, or nullopt. Any other exception is a failure.
-    template <typename F>
-    std::optional<std::string> guarded(F handler, std::string &failure)
+    template <typename F> std::optional<std::string> guarded(F handler, std::string &failure)
     {
         try {
             handler();
@@ -568,12 +609,24 @@ private:
             got = guarded(
                 [&] {
                     switch (act) {
-                    case Act::Break: c.BBreakClick(); break;
-                    case Act::MStart: c.MenuStartClick(); break;
-                    case Act::MValues: c.MValuesClick(); break;
-                    case Act::MNeu: c.MneuClick(); break;
-                    case Act::MAendern: c.MaendernClick(); break;
-                    default: c.MdeleteClick(); break;
+                    case Act::Break:
+                        c.BBreakClick();
+                        break;
+                    case Act::MStart:
+                        c.MenuStartClick();
+                        break;
+                    case Act::MValues:
+                        c.MValuesClick();
+                        break;
+                    case Act::MNeu:
+                        c.MneuClick();
+                        break;
+                    case Act::MAendern:
+                        c.MaendernClick();
+                        break;
+                    default:
+                        c.MdeleteClick();
+                        break;
                     }
                 },
                 failure);
@@ -603,7 +656,8 @@ private:
             if (expected && got)
                 got = expected;
             if (view().closeRequests != closes + (savedNow ? 1 : 0))
-                failure = "close request " + std::string(savedNow ? "missing" : "after a failed save");
+                failure =
+                    "close request " + std::string(savedNow ? "missing" : "after a failed save");
             if (savedNow && failure.empty() && !got)
                 return close(false);
             break;
@@ -699,11 +753,11 @@ private:
             fromJournal.resize(m_m.journal->row);
             fromJournal.push_back(recreated(*m_m.journal));
         }
-        if (const auto &j = m_m.journal;
-            j && j->row >= 1 && j->row < static_cast<int>(fromJournal.size()) &&
-            fromJournal[j->row][1] == j->name &&
-            (fromJournal[j->row][4] == str(j->bisher) ||
-             fromJournal[j->row][4] == str(j->booked()))) {
+        if (const auto &j = m_m.journal; j && j->row >= 1 &&
+                                         j->row < static_cast<int>(fromJournal.size()) &&
+                                         fromJournal[j->row][1] == j->name &&
+                                         (fromJournal[j->row][4] == str(j->bisher) ||
+                                          fromJournal[j->row][4] == str(j->booked()))) {
             fromJournal[j->row][4] = str(j->booked());
             recovered = true;
             ++m_stats.recovered;

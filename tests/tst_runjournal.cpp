@@ -26,7 +26,8 @@ private slots:
     void unwritableJournal();
 };
 
-namespace {
+namespace
+{
 
 TimingRun sample()
 {
@@ -59,7 +60,8 @@ void TestRunJournal::roundTrip()
     f.control->BWeiterClick();
     f.clock.seconds += 61;
     f.control->Timer1Timer();
-    const auto written = parseRunJournal(ControlFixture::read(f.workFolder + "taktomat.lauf").toStdString());
+    const auto written =
+        parseRunJournal(ControlFixture::read(f.workFolder + "taktomat.lauf").toStdString());
     QVERIFY(written.has_value());
     QVERIFY(*written == *f.book->run());
     const TimingRun expected{2, "P2", 10, 5, 15, 12, 1765700000, 1765700061};
@@ -163,7 +165,11 @@ void TestRunJournal::mismatchBooksNothing()
     if (change == "rename")
         grid.replace("\x03P3#", "\x03Q3#");
     if (change == "minutes")
-        grid.replace(grid.lastIndexOf("\x03" "10#"), 4, "\x03" "12#");
+        grid.replace(grid.lastIndexOf("\x03"
+                                      "10#"),
+                     4,
+                     "\x03"
+                     "12#");
     f.write(f.gridFile(), grid);
     if (change == "damage")
         f.write(journal, journalBytes.left(journalBytes.size() - 3));
@@ -296,7 +302,8 @@ void TestRunJournal::earlierJournals()
     ControlFixture f;
     f.writeFiles(3);
     QByteArray grid = ControlFixture::read(f.gridFile());
-    const QByteArray cell = "\x03" "10#";
+    const QByteArray cell = "\x03"
+                            "10#";
     grid.replace(grid.indexOf(cell, grid.indexOf("\x03P2#")), cell.size(),
                  char(bookedBefore.size() + 1) + bookedBefore + '#');
     f.write(f.gridFile(), grid);

@@ -49,7 +49,8 @@ void TestSingleInstance::foldersDoNotShareTheLock()
     SingleInstance other(b.path());
     QCOMPARE(first.claim(), SingleInstance::Outcome::First);
     QCOMPARE(other.claim(), SingleInstance::Outcome::First);
-    QVERIFY(SingleInstance::serverName(first.folder()) != SingleInstance::serverName(other.folder()));
+    QVERIFY(SingleInstance::serverName(first.folder()) !=
+            SingleInstance::serverName(other.folder()));
 }
 
 void TestSingleInstance::aHolderThatDoesNotAnswerIsReported()
@@ -72,7 +73,8 @@ void TestSingleInstance::secondProgramRaisesTheFirstAndTouchesNoFile()
     // start that took the journal for a crashed run would book and remove it.
     const QByteArray grid("\x01\x00\x00\x00\x05\x00\x00\x00\x02\x00\x00\x00", 12);
     const QByteArray journal("a running run\n");
-    for (const auto &[name, bytes] : {std::pair{"gridsave.txt", grid}, {"taktomat.lauf", journal}}) {
+    for (const auto &[name, bytes] :
+         {std::pair{"gridsave.txt", grid}, {"taktomat.lauf", journal}}) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -93,7 +95,8 @@ void TestSingleInstance::secondProgramRaisesTheFirstAndTouchesNoFile()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(raised.count(), 1);
 
-    for (const auto &[name, bytes] : {std::pair{"gridsave.txt", grid}, {"taktomat.lauf", journal}}) {
+    for (const auto &[name, bytes] :
+         {std::pair{"gridsave.txt", grid}, {"taktomat.lauf", journal}}) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes);

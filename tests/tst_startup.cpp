@@ -28,8 +28,8 @@ private slots:
 
 void TestStartup::startup_data()
 {
-    QTest::addColumn<QByteArray>("ini");   // "" for no settings file
-    QTest::addColumn<int>("tableRows");    // -1 for no table file
+    QTest::addColumn<QByteArray>("ini"); // "" for no settings file
+    QTest::addColumn<int>("tableRows");  // -1 for no table file
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QString>("error");
 

@@ -285,8 +285,8 @@ void TestTableFile::reading_data()
     QTest::newRow("negative counts count as 1")
         << header(-7, -1) + record("a") << 1 << 1 << 1 << 1 << QByteArray("a\n");
     QTest::newRow("huge column count shrinks")
-        << header(1000, INT_MAX) + record("1") + record("a") + record("5") << 1 << 1 << 1000
-        << 5 << QByteArray("1|a|5||\n");
+        << header(1000, INT_MAX) + record("1") + record("a") + record("5") << 1 << 1 << 1000 << 5
+        << QByteArray("1|a|5||\n");
     QTest::newRow("huge row count")
         << header(INT_MAX, 1) + record("x") << 1 << 1 << INT_MAX << 1 << QByteArray("x\n");
     QTest::newRow("length byte past the end")

@@ -11,7 +11,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const QByteArray raiseRequest = "raise\n";
 constexpr int answerMs = 3000;
