@@ -204,9 +204,10 @@ void WindowControl::writeJournal()
         // lose it.
         if (!m_journalWarned) {
             m_journalWarned = true;
-            m_view.showInformation(
-                "Taktomat", "Die laufende Zeitnahme ist nicht gegen Abst\xFCrze gesichert:\n" +
-                                journalPath() + ": " + e.message());
+            const std::string before =
+                "Die laufende Zeitnahme ist nicht gegen Abst\xFCrze gesichert:\n";
+            m_view.showInformation("Taktomat", before + journalPath() + ": " + e.message(),
+                                   {before.size(), journalPath().size()});
         }
     }
 }
@@ -215,8 +216,9 @@ void WindowControl::keepJournalAside(const std::string &why)
 {
     const std::string aside = journalPath() + ".bak";
     std::rename(journalPath().c_str(), aside.c_str());
-    m_view.showInformation("Taktomat", "Eine unterbrochene Zeitnahme wurde nicht gebucht: " + why +
-                                           "\nSie liegt in " + aside + ".");
+    const std::string before =
+        "Eine unterbrochene Zeitnahme wurde nicht gebucht: " + why + "\nSie liegt in ";
+    m_view.showInformation("Taktomat", before + aside + ".", {before.size(), aside.size()});
 }
 
 // A journal left behind by a run that never reached a save point: the run is
@@ -229,9 +231,10 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     } catch (const TaktomatError &e) {
         // Not a file this program wrote (a folder, a pipe, a device) or one it
         // cannot read: reported, and left where it is.
-        m_view.showInformation("Taktomat", "Die Datei einer unterbrochenen Zeitnahme kann nicht "
-                                           "gelesen werden:\n" +
-                                               journalPath() + ": " + e.message());
+        const std::string before =
+            "Die Datei einer unterbrochenen Zeitnahme kann nicht gelesen werden:\n";
+        m_view.showInformation("Taktomat", before + journalPath() + ": " + e.message(),
+                               {before.size(), journalPath().size()});
         return false;
     }
     if (!bytes)

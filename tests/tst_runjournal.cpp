@@ -180,6 +180,8 @@ void TestRunJournal::mismatchBooksNothing()
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QVERIFY(!QFile::exists(journal));
     QCOMPARE(ControlFixture::read(journal + ".bak"), aside);
+    // The window decodes the path part as a file name, the rest as text.
+    QCOMPARE(f.view->informations[0].pathText(), (journal + ".bak").toStdString());
     f.control->shutdown();
     QCOMPARE(ControlFixture::read(f.gridFile()), grid); // nothing booked on a guess
 }
@@ -352,6 +354,8 @@ void TestRunJournal::unwritableJournal()
         f.control->Timer1Timer();
         QVERIFY(f.book->runActive());
         QCOMPARE(f.view->informations.size(), std::size_t(run + 1)); // once per run
+        QCOMPARE(f.view->informations.back().pathText(),
+                 f.workFolder.toStdString() + "taktomat.lauf");
         f.control->BBreakClick();
     }
     QCOMPARE(f.cell(4, 1), std::string("20")); // 10 -> 15 -> 20
