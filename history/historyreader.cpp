@@ -376,7 +376,7 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
             HistoryLine line;
             LineDamage damage;
             bool skip = false;
-            if (!decodeRecord(bytes, line, damage, skip))
+            if (!decodeRecord(bytes, line, damage, skip, true))
                 damaged(number, damage);
             else if (!skip) {
                 ++linesRead_;
@@ -411,7 +411,7 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
     HistoryLine line;
     LineDamage damage;
     bool skip = false;
-    if (!decodeRecord(joined, line, damage, skip)) {
+    if (!decodeRecord(joined, line, damage, skip, false)) {
         resync(damage);
         return;
     }
@@ -439,21 +439,24 @@ void HistoryReader::resync(LineDamage damage)
 }
 
 bool HistoryReader::decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage,
-                                 bool &skip)
+                                 bool &skip, bool passOver)
 {
     // A line ends in CRLF; a bare LF (a file saved by an editor) is taken too.
     if (!bytes.empty() && bytes.back() == '\n')
         bytes.remove_suffix(1);
     if (!bytes.empty() && bytes.back() == '\r')
         bytes.remove_suffix(1);
-    if (bytes.empty() || (windowSet_ && outsideWindow(bytes)) || bytes == headerFields()) {
+    const bool outside = windowSet_ && outsideWindow(bytes);
+    if (bytes.empty() || (outside && passOver) || bytes == headerFields()) {
         skip = true;
         return true;
     }
     if (!splitCsvRecord(bytes, fields_))
         damage = LineDamage::Quoting;
-    else if (decodeHistoryFields(fields_, line, damage))
+    else if (decodeHistoryFields(fields_, line, damage)) {
+        skip = outside;
         return true;
+    }
     if (!isValidUtf8(bytes))
         damage = LineDamage::Encoding;
     return false;

@@ -68,7 +68,12 @@ private:
     void appendCurrent(std::string_view piece);
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
     void record(std::string_view bytes, std::uint64_t number);
-    bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip);
+    // `passOver`: a record outside the window is skipped on its dates alone.
+    // Only for a record of one line: whether a record of several lines is
+    // damaged decides how the lines after its first are read, so it is
+    // always decoded.
+    bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip,
+                      bool passOver);
     bool outsideWindow(std::string_view bytes) const;
     bool skipQuickly(const char *line) const;
     void resync(LineDamage damage);

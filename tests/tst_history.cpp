@@ -411,6 +411,12 @@ void TestHistory::windowInPieces_data()
     QTest::newRow("a quote left open in May")
         << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july << QList<quint64>{3}
         << QList<quint64>{2};
+    // The open quote of May closes in June's first line: that joined record
+    // is damaged, so June's record is read again on its own, as without a
+    // window.
+    QTest::newRow("a quote left open in May closed by a two-line record of June")
+        << QByteArray(may).replace(";Bau;", ";\"Bau;") + twoLinesJune + july << QList<quint64>{3}
+        << QList<quint64>{2};
     QTest::newRow("a line of June cut off at the end")
         << may + june + june.left(40) << QList<quint64>{3} << QList<quint64>{};
 }
