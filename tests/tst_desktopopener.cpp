@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <signal.h>
 
 // The desktop's opener as the program starts it: "xdg-open" found on PATH,
 // here a script that records its argument and ends as the row says.
@@ -95,13 +96,24 @@ void TestDesktopOpener::outcome()
 void TestDesktopOpener::stillRunning()
 {
     const QString ended = m_dir + "/ended";
-    installOpener("/bin/sleep 1; echo > '" + QFile::encodeName(ended) + "'; exit 3");
+    const QString pidFile = m_dir + "/pid";
+    installOpener("echo $$ > '" + QFile::encodeName(pidFile) + "'; /bin/sleep 1; echo > '" +
+                  QFile::encodeName(ended) + "'; exit 3");
     DesktopOpener opener(100);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(opener.open(QFile::encodeName(m_dir + "/report.txt").toStdString()));
     QVERIFY(clock.elapsed() < 900);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ended), 10000);
+
+    // Once it has ended, the opener's process object goes away by itself
+    // (nothing is left behind for the leak check of the sanitizer build).
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const pid_t openerPid = static_cast<pid_t>(pid.readAll().trimmed().toLongLong());
+    QVERIFY(openerPid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(openerPid, 0) != 0, 10000);
+    QTest::qWait(300);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopOpener)
