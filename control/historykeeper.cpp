@@ -186,11 +186,17 @@ std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) co
     }
     const std::int32_t count = std::max(0, book.panzahl - added);
 
+    // One reading of the clock for all lines: a table of 100,000 projects
+    // meeting a history for the first time gets as many opening lines.
+    const LocalDateTime now = localTime(m_clock.now());
     std::vector<HistoryLine> lines;
+    if (!replay.anyLine)
+        lines.reserve(static_cast<std::size_t>(count));
     // Rows the table no longer has, from the last one up, so no row moves.
     for (std::int32_t r = static_cast<std::int32_t>(replay.rows.size()); r > count; --r) {
         const ReplayedRow &old = replay.rows[static_cast<std::size_t>(r - 1)];
         HistoryLine l = line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund});
+        l.begin = l.end = now;
         l.before = clamp32(old.minutes);
         lines.push_back(std::move(l));
     }
@@ -199,12 +205,19 @@ std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) co
         const std::int64_t has = static_cast<std::size_t>(r) <= replay.rows.size()
                                      ? replay.rows[static_cast<std::size_t>(r - 1)].minutes
                                      : 0;
-        const RowValues values = rowOf(book, r);
+        const auto &t = book.PTabelle;
         const auto due = dueMinutes.find(r);
-        const std::int64_t target = values.minutes - (due == dueMinutes.end() ? 0 : due->second);
+        const std::int64_t target =
+            numberIn(t.cell(4, r)) - (due == dueMinutes.end() ? 0 : due->second);
         if (replay.anyLine && has == target)
             continue;
-        HistoryLine l = line(kind, r, values);
+        HistoryLine l;
+        l.begin = l.end = now;
+        l.kind = kind;
+        l.row = r;
+        l.name = t.cellView(1, r);
+        l.taktRund = numberIn(t.cell(2, r));
+        l.sumRund = numberIn(t.cell(3, r));
         l.before = clamp32(has);
         l.after = clamp32(target);
         lines.push_back(std::move(l));
