@@ -94,13 +94,20 @@ HistoryKeeper::RowValues HistoryKeeper::rowOf(const ProjectBook &book, std::int3
             numberIn(t.cell(3, row))};
 }
 
-HistoryLine HistoryKeeper::line(HistoryKind kind, std::int32_t row, const RowValues &values) const
+HistoryLine HistoryKeeper::lineNow(HistoryKind kind, std::int32_t row,
+                                   const RowValues &values) const
+{
+    return line(kind, row, values, localTime(m_clock.now()));
+}
+
+HistoryLine HistoryKeeper::line(HistoryKind kind, std::int32_t row, RowValues values,
+                                const LocalDateTime &when)
 {
     HistoryLine l;
-    l.begin = l.end = localTime(m_clock.now());
+    l.begin = l.end = when;
     l.kind = kind;
     l.row = row;
-    l.name = values.name;
+    l.name = std::move(values.name);
     l.taktRund = values.taktRund;
     l.sumRund = values.sumRund;
     return l;
@@ -130,7 +137,7 @@ void HistoryKeeper::runBooked(const TimingRun &run, HistoryKind kind)
 void HistoryKeeper::projectNew(const ProjectBook &book, std::int32_t row)
 {
     const RowValues values = rowOf(book, row);
-    HistoryLine l = line(HistoryKind::New, row, values);
+    HistoryLine l = lineNow(HistoryKind::New, row, values);
     l.after = values.minutes;
     m_due.push_back(std::move(l));
 }
@@ -141,7 +148,7 @@ void HistoryKeeper::projectChanged(const ProjectBook &book, std::int32_t row,
     const RowValues values = rowOf(book, row);
     if (values == before)
         return;
-    HistoryLine l = line(HistoryKind::Change, row, values);
+    HistoryLine l = lineNow(HistoryKind::Change, row, values);
     l.before = before.minutes;
     l.after = values.minutes;
     m_due.push_back(std::move(l));
@@ -150,7 +157,7 @@ void HistoryKeeper::projectChanged(const ProjectBook &book, std::int32_t row,
 void HistoryKeeper::projectDeleted(const ProjectBook &book, std::int32_t row)
 {
     const RowValues values = rowOf(book, row);
-    HistoryLine l = line(HistoryKind::Deletion, row, values);
+    HistoryLine l = lineNow(HistoryKind::Deletion, row, values);
     l.before = values.minutes;
     m_due.push_back(std::move(l));
 }
@@ -195,8 +202,8 @@ std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) co
     // Rows the table no longer has, from the last one up, so no row moves.
     for (std::int32_t r = static_cast<std::int32_t>(replay.rows.size()); r > count; --r) {
         const ReplayedRow &old = replay.rows[static_cast<std::size_t>(r - 1)];
-        HistoryLine l = line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund});
-        l.begin = l.end = now;
+        HistoryLine l =
+            line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund}, now);
         l.before = clamp32(old.minutes);
         lines.push_back(std::move(l));
     }
@@ -205,19 +212,12 @@ std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) co
         const std::int64_t has = static_cast<std::size_t>(r) <= replay.rows.size()
                                      ? replay.rows[static_cast<std::size_t>(r - 1)].minutes
                                      : 0;
-        const auto &t = book.PTabelle;
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
-            numberIn(t.cell(4, r)) - (due == dueMinutes.end() ? 0 : due->second);
+            numberIn(book.PTabelle.cell(4, r)) - (due == dueMinutes.end() ? 0 : due->second);
         if (replay.anyLine && has == target)
             continue;
-        HistoryLine l;
-        l.begin = l.end = now;
-        l.kind = kind;
-        l.row = r;
-        l.name = t.cellView(1, r);
-        l.taktRund = numberIn(t.cell(2, r));
-        l.sumRund = numberIn(t.cell(3, r));
+        HistoryLine l = line(kind, r, rowOf(book, r), now);
         l.before = clamp32(has);
         l.after = clamp32(target);
         lines.push_back(std::move(l));

@@ -74,7 +74,10 @@ public:
 
 private:
     LocalDateTime localTime(std::int64_t seconds) const;
-    HistoryLine line(HistoryKind kind, std::int32_t row, const RowValues &values) const;
+    // A line of `kind` for `row` with its values, at `when` (Beginn = Ende).
+    static HistoryLine line(HistoryKind kind, std::int32_t row, RowValues values,
+                            const LocalDateTime &when);
+    HistoryLine lineNow(HistoryKind kind, std::int32_t row, const RowValues &values) const;
     std::vector<HistoryLine> mendingLines(const ProjectBook &book) const;
 
     const Clock &m_clock;
