@@ -17,13 +17,16 @@ namespace
 
 using Found = std::vector<std::pair<std::uint64_t, HistoryLine>>;
 
-// Feeds `bytes` in pieces of `piece` bytes (all at once for 0).
-Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window)
+// Feeds `bytes` in pieces of `piece` bytes (all at once for 0), line ends
+// looked for with `finder`.
+Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window,
+           HistoryReader::LineFinder finder)
 {
     Found found;
     HistoryReader reader([&found](const HistoryLine &line,
                                   std::uint64_t number) { found.emplace_back(number, line); },
                          [](std::uint64_t, LineDamage) {});
+    reader.useLineFinder(finder);
     if (window)
         reader.setWindow(window[0], window[1]);
     if (piece == 0)
@@ -38,7 +41,8 @@ Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window
 
 } // namespace
 
-// Input: one byte for the piece size, one for the window, then the file.
+// Input: one byte for the piece size (and the finder), one for the window,
+// then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)
@@ -57,9 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         month == 0 ? LocalDateTime{{1, 1, 1}, 0, 0}.minuteNumber() : from, to};
     const std::string_view bytes(reinterpret_cast<const char *>(data + 2), size - 2);
 
-    const Found all = read(bytes, 0, nullptr);
-    if (read(bytes, piece, nullptr) != all)
-        std::abort(); // the pieces must not change what is read
+    // The plain way of finding line ends against one the processor has.
+    static const std::vector<HistoryReader::LineFinder> finders = HistoryReader::lineFinders();
+    const HistoryReader::LineFinder finder = finders[data[0] % finders.size()];
+    const Found all = read(bytes, 0, nullptr, HistoryReader::LineFinder::Plain);
+    if (read(bytes, piece, nullptr, finder) != all)
+        std::abort(); // neither the pieces nor the finder may change what is read
 
     Found expected;
     for (const auto &entry : all) {
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expected.push_back(entry);
     }
     Found windowed;
-    for (const auto &entry : read(bytes, piece, window)) {
+    for (const auto &entry : read(bytes, piece, window, finder)) {
         const HistoryLine &line = entry.second;
         if (line.end.minuteNumber() >= window[0] && line.begin.minuteNumber() <= window[1])
             windowed.push_back(entry);

@@ -29,22 +29,26 @@ std::string csvRecord(const std::vector<std::string> &fields)
     return line;
 }
 
-bool splitCsvRecord(std::string_view record, std::vector<std::string> &fields)
+bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fields,
+                    std::string &unquoted)
 {
     fields.clear();
+    unquoted.clear();
+    // Never more than the record: the views into it stay where they are.
+    unquoted.reserve(record.size());
     std::size_t pos = 0;
     for (;;) {
-        std::string field;
         if (pos < record.size() && record[pos] == '"') {
             ++pos;
+            const std::size_t from = unquoted.size();
             for (;;) {
                 const std::size_t quote = record.find('"', pos);
                 if (quote == std::string_view::npos)
                     return false;
-                field.append(record.substr(pos, quote - pos));
+                unquoted.append(record.substr(pos, quote - pos));
                 pos = quote + 1;
                 if (pos < record.size() && record[pos] == '"') {
-                    field += '"';
+                    unquoted += '"';
                     ++pos;
                     continue;
                 }
@@ -52,16 +56,16 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string> &fields)
             }
             if (pos < record.size() && record[pos] != ';')
                 return false;
+            fields.push_back(std::string_view(unquoted).substr(from));
         } else {
             const std::size_t end = record.find(';', pos);
             const std::string_view raw = record.substr(
                 pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
             if (raw.find('"') != std::string_view::npos)
                 return false;
-            field.assign(raw);
+            fields.push_back(raw);
             pos += raw.size();
         }
-        fields.push_back(std::move(field));
         if (pos >= record.size())
             return true;
         ++pos; // the ';'

@@ -14,10 +14,13 @@ void appendCsvField(std::string &line, std::string_view field);
 // One record from its fields, CRLF included.
 std::string csvRecord(const std::vector<std::string> &fields);
 
-// Splits one record (its CRLF already taken off) into fields. False for a
-// record that breaks the quoting rules: a quote inside an unquoted field,
-// text after a closing quote, a quote left open.
-bool splitCsvRecord(std::string_view record, std::vector<std::string> &fields);
+// Splits one record (its CRLF already taken off) into fields: views into
+// `record`, or for a quoted field into `unquoted`, which holds it without its
+// quotes and with each "" made one (the views stay valid until `unquoted`
+// changes). False for a record that breaks the quoting rules: a quote inside
+// an unquoted field, text after a closing quote, a quote left open.
+bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fields,
+                    std::string &unquoted);
 
 // "\xEF\xBB\xBF": the byte-order mark that tells a spreadsheet the file is UTF-8.
 extern const char utf8Bom[4];

@@ -129,35 +129,33 @@ bool parseInt32(std::string_view text, std::int32_t &value)
     return true;
 }
 
-bool decodeHistoryFields(const std::vector<std::string> &fields, HistoryLine &line,
+bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
                          LineDamage &damage)
 {
     if (fields.size() != historyColumnCount) {
         damage = LineDamage::FieldCount;
         return false;
     }
-    HistoryLine l;
-    if (!parseIsoDateTime(fields[0], l.begin) || !parseIsoDateTime(fields[1], l.end) ||
-        l.end < l.begin) {
+    if (!parseIsoDateTime(fields[0], line.begin) || !parseIsoDateTime(fields[1], line.end) ||
+        line.end < line.begin) {
         damage = LineDamage::Date;
         return false;
     }
-    if (!kindFromWord(fields[2], l.kind)) {
+    if (!kindFromWord(fields[2], line.kind)) {
         damage = isValidUtf8(fields[2]) ? LineDamage::Kind : LineDamage::Encoding;
         return false;
     }
-    if (!utf8ToCp1252(fields[4], l.name)) {
+    if (!utf8ToCp1252(fields[4], line.name)) {
         damage = LineDamage::Encoding;
         return false;
     }
-    std::int32_t *const numbers[] = {&l.row,   &l.counted,  &l.before,
-                                     &l.after, &l.taktRund, &l.sumRund};
+    std::int32_t *const numbers[] = {&line.row,   &line.counted,  &line.before,
+                                     &line.after, &line.taktRund, &line.sumRund};
     const std::size_t columns[] = {3, 5, 6, 7, 8, 9};
     for (std::size_t i = 0; i < 6; ++i)
         if (!parseInt32(fields[columns[i]], *numbers[i])) {
             damage = LineDamage::Number;
             return false;
         }
-    line = std::move(l);
     return true;
 }

@@ -86,8 +86,8 @@ const char *damageText(LineDamage damage); // German, for the notes
 
 // Reads the fields of one record back. The name must be well-formed UTF-8;
 // dates must be real and Ende not before Beginn; numbers are decimal 32-bit
-// integers with an optional "-".
-bool decodeHistoryFields(const std::vector<std::string> &fields, HistoryLine &line,
+// integers with an optional "-". On false, `line` holds nothing of use.
+bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
                          LineDamage &damage);
 
 // Decimal text of a 32-bit integer, exactly: no sign "+", no blanks, no

@@ -74,48 +74,79 @@ std::uint64_t wordOf(const unsigned char (&bytes)[8])
     return w;
 }
 
-// Where a line ends ('\n') and where its quotes stand, as bits of a block of
-// 64 bytes, so that a line costs a few bit operations instead of a pass of
-// its own over its bytes.
-struct BlockBits {
-    std::uint64_t newlines;
-    std::uint64_t quotes;
+// The end of the line that begins at `p`, looked for in the next
+// lineSpan bytes (which must be readable), and whether its quotes are
+// balanced: a line found at once costs a few compares of whole 64-byte
+// blocks, with no loop over its bytes and no branch that depends on them.
+struct LineEnd {
+    std::size_t size; // 0: no line end in the span
+    bool balanced;
 };
 
-constexpr std::size_t blockBytes = 64;
+constexpr std::size_t lineSpan = 128;
 
-BlockBits blockBits(const char *p)
+// The end from two 64-bit masks of line ends and of quotes over the span.
+inline LineEnd endFromMasks(std::uint64_t newlinesLo, std::uint64_t newlinesHi,
+                            std::uint64_t quotesLo, std::uint64_t quotesHi)
 {
-#if defined(__SSE2__)
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    BlockBits bits{0, 0};
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        bits.newlines |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline))))
-                         << (16 * i);
-        bits.quotes |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))))
-                       << (16 * i);
+    if (newlinesLo != 0) {
+        const unsigned at = static_cast<unsigned>(__builtin_ctzll(newlinesLo));
+        const std::uint64_t upTo = (std::uint64_t(2) << at) - 1; // bits 0..at
+        return {at + 1u, (__builtin_popcountll(quotesLo & upTo) & 1) == 0};
     }
-    return bits;
-#else
-    BlockBits bits{0, 0};
-    for (std::size_t i = 0; i < blockBytes; ++i) {
-        bits.newlines |= std::uint64_t(p[i] == '\n') << i;
-        bits.quotes |= std::uint64_t(p[i] == '"') << i;
+    if (newlinesHi != 0) {
+        const unsigned at = static_cast<unsigned>(__builtin_ctzll(newlinesHi));
+        const std::uint64_t upTo = (std::uint64_t(2) << at) - 1;
+        return {65u + at,
+                ((__builtin_popcountll(quotesLo) + __builtin_popcountll(quotesHi & upTo)) & 1) ==
+                    0};
     }
-    return bits;
+    return {0, false};
+}
+
+// Any processor.
+struct PlainLines {
+    static LineEnd find(const char *p)
+    {
+        const void *nl = std::memchr(p, '\n', lineSpan);
+        if (!nl)
+            return {0, false};
+        const std::size_t size = static_cast<std::size_t>(static_cast<const char *>(nl) - p) + 1;
+        return {size, (std::count(p, p + size, '"') & 1) == 0};
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HISTORY_READER_X86 1
+
+struct Avx2Lines {
+    __attribute__((target("avx2,popcnt"))) static std::uint64_t mask(const char *p, char c)
+    {
+        const __m256i v = _mm256_set1_epi8(c);
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+        return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, v)))) |
+               std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, v)))) << 32;
+    }
+    __attribute__((target("avx2,popcnt"))) static LineEnd find(const char *p)
+    {
+        return endFromMasks(mask(p, '\n'), mask(p + 64, '\n'), mask(p, '"'), mask(p + 64, '"'));
+    }
+};
+
+struct Avx512Lines {
+    __attribute__((target("avx512f,avx512bw,popcnt"))) static LineEnd find(const char *p)
+    {
+        const __m512i newline = _mm512_set1_epi8('\n');
+        const __m512i quote = _mm512_set1_epi8('"');
+        const __m512i lo = _mm512_loadu_si512(p);
+        const __m512i hi = _mm512_loadu_si512(p + 64);
+        return endFromMasks(_mm512_cmpeq_epi8_mask(lo, newline),
+                            _mm512_cmpeq_epi8_mask(hi, newline), _mm512_cmpeq_epi8_mask(lo, quote),
+                            _mm512_cmpeq_epi8_mask(hi, quote));
+    }
+};
 #endif
-}
-
-// The last, short block: copied into a block of zeros, which holds neither
-// '\n' nor '"'.
-BlockBits tailBits(const char *p, std::size_t size)
-{
-    char block[blockBytes] = {};
-    std::memcpy(block, p, size);
-    return blockBits(block);
-}
 
 } // namespace
 
@@ -153,11 +184,10 @@ void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
 // nothing more of it is needed then. A byte is a digit when its high nibble
 // is 3 and adding 6 does not reach 0x40; once the first holds, no addition
 // carries into the next byte. Bits or-ed together, no branch.
-inline bool HistoryReader::skipQuickly(const char *line) const
+inline bool HistoryReader::skipQuickly(const QuickWindow &q, const char *line)
 {
     const std::uint64_t b0 = loadWord(line), b1 = loadWord(line + 8);
     const std::uint64_t e0 = loadWord(line + 17), e1 = loadWord(line + 25);
-    const QuickWindow &q = quick_;
     const std::uint64_t off =
         ((b0 & q.formMask[0]) ^ q.formBytes[0]) | ((e0 & q.formMask[0]) ^ q.formBytes[0]) |
         ((b1 & q.formMask[1]) ^ q.formBytes[1]) | ((e1 & q.formMask[1]) ^ q.formBytes[1]) |
@@ -187,157 +217,115 @@ void HistoryReader::feed(std::string_view bytes)
     scanLines(bytes);
 }
 
-inline void HistoryReader::wholeLine(const char *line, std::size_t size, bool quoteOpen)
+// Every line that ends in `bytes` is passed over on its dates or goes to
+// physicalLine; the rest is kept for the next piece. Line by line: a line
+// whose end lies within lineSpan bytes is found with a few compares; the
+// values the loop needs stay in registers, and only a line that is not
+// passed over leaves the loop.
+template <class Lines> inline void HistoryReader::scanWith(std::string_view bytes)
 {
-    // Balanced quotes: the line is a record of its own, not the start of one
-    // whose quoted field goes on in the next line.
-    if (windowSet_ && !quoteOpen && size >= 35 && size <= maxLineBytes && pending_.empty() &&
-        skipQuickly(line)) {
+    const char *data = bytes.data();
+    const std::size_t size = bytes.size();
+    const QuickWindow window = quick_;
+    std::uint64_t number = nextNumber_;
+    bool quick = windowSet_ && pending_.empty();
+    std::size_t start = 0;
+    while (size - start >= lineSpan) {
+        const char *line = data + start;
+        const LineEnd end = Lines::find(line);
+        if (end.size >= 35 && quick && end.balanced && skipQuickly(window, line)) {
+            ++number;
+            start += end.size;
+            continue;
+        }
+        std::size_t lineSize = end.size;
+        if (lineSize == 0) {
+            const void *nl = std::memchr(line + lineSpan, '\n', size - start - lineSpan);
+            if (!nl)
+                break;
+            lineSize = static_cast<std::size_t>(static_cast<const char *>(nl) - line) + 1;
+        }
+        nextNumber_ = number;
+        wholeLine(line, lineSize);
+        number = nextNumber_;
+        quick = windowSet_ && pending_.empty();
+        start += lineSize;
+    }
+    nextNumber_ = number;
+    // The last lines of the piece, too close to its end for the look ahead.
+    while (start < size) {
+        const void *nl = std::memchr(data + start, '\n', size - start);
+        if (!nl)
+            break;
+        const std::size_t lineSize =
+            static_cast<std::size_t>(static_cast<const char *>(nl) - (data + start)) + 1;
+        wholeLine(data + start, lineSize);
+        start += lineSize;
+    }
+    if (start < size)
+        appendCurrent(bytes.substr(start));
+}
+
+// A line found the slow way: passed over on its dates when it can be, else
+// read in full.
+__attribute__((noinline)) void HistoryReader::wholeLine(const char *line, std::size_t size)
+{
+    if (windowSet_ && pending_.empty() && size >= 35 && size <= maxLineBytes &&
+        !oddQuotes(std::string_view(line, size)) && skipQuickly(quick_, line)) {
         ++nextNumber_;
         return;
     }
     physicalLine(std::string_view(line, size), nextNumber_++, size > maxLineBytes);
 }
 
-namespace
+#ifdef HISTORY_READER_X86
+__attribute__((target("avx512f,avx512bw,popcnt"), flatten)) void
+HistoryReader::scanAvx512(std::string_view bytes)
 {
-
-// The quotes from the block's start up to and including each byte, as odd
-// (1) or even (0), carried on from the blocks before by `carry`. The carry
-// comes from the block's parity, not from the prefix, so that one block need
-// not wait for the whole of the last.
-std::uint64_t quoteState(std::uint64_t quotes, std::uint64_t &carry)
-{
-    std::uint64_t state = quotes ^ (quotes << 1);
-    state ^= state << 2;
-    state ^= state << 4;
-    state ^= state << 8;
-    state ^= state << 16;
-    state ^= state << 32;
-    state ^= carry;
-    carry ^= std::uint64_t(0) - static_cast<std::uint64_t>(__builtin_parityll(quotes));
-    return state;
+    scanWith<Avx512Lines>(bytes);
 }
 
-// A line end as its offset in the chunk, with the quote state at it in the
-// top bit.
-std::uint32_t lineEnd(std::size_t offset, unsigned at, std::uint64_t state)
+__attribute__((target("avx2,popcnt"), flatten)) void HistoryReader::scanAvx2(std::string_view bytes)
 {
-    return static_cast<std::uint32_t>(offset + at) |
-           static_cast<std::uint32_t>(((state >> at) & 1) << 31);
-}
-
-// The line ends of one block into `ends`, the first two without a branch
-// (a block of history lines holds one or two); how many there are.
-std::size_t listBlockEnds(std::uint64_t newlines, std::uint64_t state, std::size_t offset,
-                          std::uint32_t *ends)
-{
-    const std::uint64_t top = std::uint64_t(1) << 63; // ctz of an empty word
-    const std::uint64_t second = newlines & (newlines - 1);
-    ends[0] = lineEnd(offset, static_cast<unsigned>(__builtin_ctzll(newlines | top)), state);
-    ends[1] = lineEnd(offset, static_cast<unsigned>(__builtin_ctzll(second | top)), state);
-    std::size_t count = (newlines != 0) + (second != 0);
-    for (std::uint64_t rest = second & (second - 1); rest != 0; rest &= rest - 1)
-        ends[count++] = lineEnd(offset, static_cast<unsigned>(__builtin_ctzll(rest)), state);
-    return count;
-}
-
-// The line ends of a chunk (at most 16 KiB, so an end fits in 31 bits);
-// `ends` has room for two more than its bytes.
-std::size_t listLineEnds(const char *chunk, std::size_t size, std::uint64_t &carry,
-                         std::uint32_t *ends)
-{
-    std::size_t count = 0;
-    for (std::size_t base = 0; base < size; base += blockBytes) {
-        const BlockBits bits = size - base >= blockBytes ? blockBits(chunk + base)
-                                                         : tailBits(chunk + base, size - base);
-        count += listBlockEnds(bits.newlines, quoteState(bits.quotes, carry), base, ends + count);
-    }
-    return count;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define HISTORY_READER_AVX2 1
-
-// The same with 32-byte compares, the quote state by one carry-less multiply
-// and the parity by popcnt, on processors that have them.
-__attribute__((target("avx2,pclmul,popcnt,bmi"))) std::size_t
-listLineEndsAvx2(const char *chunk, std::size_t size, std::uint64_t &carry, std::uint32_t *ends)
-{
-    const __m256i newline = _mm256_set1_epi8('\n');
-    const __m256i quote = _mm256_set1_epi8('"');
-    const __m128i ones = _mm_set1_epi8(-1);
-    std::size_t count = 0;
-    for (std::size_t base = 0; base < size; base += blockBytes) {
-        char tail[blockBytes];
-        const char *p = chunk + base;
-        if (size - base < blockBytes) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, p, size - base);
-            p = tail;
-        }
-        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
-        const std::uint64_t newlines =
-            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, newline)))) |
-            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, newline))))
-                << 32;
-        const std::uint64_t quotes =
-            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, quote)))) |
-            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, quote)))) << 32;
-        const std::uint64_t state =
-            std::uint64_t(_mm_cvtsi128_si64(
-                _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(quotes)), ones, 0))) ^
-            carry;
-        carry ^= std::uint64_t(0) - static_cast<std::uint64_t>(__builtin_popcountll(quotes) & 1);
-        count += listBlockEnds(newlines, state, base, ends + count);
-    }
-    return count;
+    scanWith<Avx2Lines>(bytes);
 }
 #endif
 
-} // namespace
+std::vector<HistoryReader::LineFinder> HistoryReader::lineFinders()
+{
+    std::vector<LineFinder> finders{LineFinder::Plain};
+#ifdef HISTORY_READER_X86
+    if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx2"))
+        finders.push_back(LineFinder::Avx2);
+    if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx512bw"))
+        finders.push_back(LineFinder::Avx512);
+#endif
+    return finders;
+}
 
-// Every line that ends in `bytes` goes to wholeLine with the parity of its
-// quotes; the rest is kept for the next piece. A chunk at a time, its line
-// ends are first listed, and then gone through in one loop: the branches
-// stay predictable.
+HistoryReader::LineFinder HistoryReader::bestLineFinder()
+{
+    static const LineFinder best = lineFinders().back();
+    return best;
+}
+
 void HistoryReader::scanLines(std::string_view bytes)
 {
-#ifdef HISTORY_READER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
-                             __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+    switch (finder_) {
+#ifdef HISTORY_READER_X86
+    case LineFinder::Avx512:
+        return scanAvx512(bytes);
+    case LineFinder::Avx2:
+        return scanAvx2(bytes);
 #endif
-    const char *data = bytes.data();
-    const std::size_t size = bytes.size();
-    ends_.resize(scanChunkBytes + 2);
-    std::uint32_t *ends = ends_.data();
-    std::size_t lineStart = 0;
-    std::uint64_t carry = 0;      // quote state at the chunk's start
-    std::uint32_t startState = 0; // quote state before lineStart
-    for (std::size_t chunk = 0; chunk < size; chunk += scanChunkBytes) {
-        const std::size_t chunkSize = std::min(scanChunkBytes, size - chunk);
-#ifdef HISTORY_READER_AVX2
-        const std::size_t count = avx2 ? listLineEndsAvx2(data + chunk, chunkSize, carry, ends)
-                                       : listLineEnds(data + chunk, chunkSize, carry, ends);
-#else
-        const std::size_t count = listLineEnds(data + chunk, chunkSize, carry, ends);
-#endif
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t end = chunk + (ends[k] & 0x7FFFFFFFu) + 1;
-            const std::uint32_t state = ends[k] >> 31;
-            wholeLine(data + lineStart, end - lineStart, state != startState);
-            lineStart = end;
-            startState = state;
-        }
+    default:
+        return scanWith<PlainLines>(bytes);
     }
-    if (lineStart < size)
-        appendCurrent(bytes.substr(lineStart));
 }
 
 // Part of a line whose end is still to come; beyond maxLineBytes only its
 // length is noted.
-void HistoryReader::appendCurrent(std::string_view piece)
+__attribute__((noinline)) void HistoryReader::appendCurrent(std::string_view piece)
 {
     if (currentTooLong_)
         return;
@@ -362,7 +350,8 @@ void HistoryReader::finish()
         resync(LineDamage::Quoting);
 }
 
-void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong)
+__attribute__((noinline)) void HistoryReader::physicalLine(std::string_view bytes,
+                                                           std::uint64_t number, bool tooLong)
 {
     if (number == 1 && bytes.substr(0, 3) == utf8Bom)
         bytes.remove_prefix(3);
@@ -373,7 +362,7 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
             return;
         }
         if (!oddQuotes(bytes)) {
-            HistoryLine line;
+            HistoryLine &line = line_;
             LineDamage damage;
             bool skip = false;
             if (!decodeRecord(bytes, line, damage, skip, true))
@@ -408,7 +397,7 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
     joined.reserve(pendingBytes_);
     for (const PhysicalLine &l : pending_)
         joined += l.bytes;
-    HistoryLine line;
+    HistoryLine &line = line_;
     LineDamage damage;
     bool skip = false;
     if (!decodeRecord(joined, line, damage, skip, false)) {
@@ -451,7 +440,7 @@ bool HistoryReader::decodeRecord(std::string_view bytes, HistoryLine &line, Line
         skip = true;
         return true;
     }
-    if (!splitCsvRecord(bytes, fields_))
+    if (!splitCsvRecord(bytes, fields_, unquoted_))
         damage = LineDamage::Quoting;
     else if (decodeHistoryFields(fields_, line, damage)) {
         skip = outside;

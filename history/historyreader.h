@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads the run history as a stream of bytes, in pieces of any size, and
 // hands on each good line. Memory stays bounded by the longest line it
@@ -38,6 +39,12 @@ public:
     // the cost of reading the file.
     void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
 
+    // How line ends are looked for: with the widest compares the processor
+    // has, or with a narrower one (the tests read the same bytes with each).
+    enum class LineFinder { Plain, Avx2, Avx512 };
+    static std::vector<LineFinder> lineFinders(); // those this processor has
+    void useLineFinder(LineFinder finder) { finder_ = finder; }
+
     void feed(std::string_view bytes);
     void finish();
 
@@ -64,7 +71,10 @@ private:
     };
 
     void scanLines(std::string_view bytes);
-    void wholeLine(const char *line, std::size_t size, bool quoteOpen);
+    template <class Lines> void scanWith(std::string_view bytes);
+    void wholeLine(const char *line, std::size_t size);
+    void scanAvx512(std::string_view bytes);
+    void scanAvx2(std::string_view bytes);
     void appendCurrent(std::string_view piece);
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
     void record(std::string_view bytes, std::uint64_t number);
@@ -75,10 +85,13 @@ private:
     bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip,
                       bool passOver);
     bool outsideWindow(std::string_view bytes) const;
-    bool skipQuickly(const char *line) const;
+    static bool skipQuickly(const QuickWindow &window, const char *line);
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
 
+    static LineFinder bestLineFinder();
+
+    LineFinder finder_ = bestLineFinder();
     LineHandler onLine_;
     DamageHandler onDamage_;
     bool windowSet_ = false;
@@ -95,11 +108,10 @@ private:
     std::size_t pendingBytes_ = 0;
     bool pendingOdd_ = false;
 
-    // The line ends of a chunk of the bytes fed, see scanLines.
-    static constexpr std::size_t scanChunkBytes = 16 * 1024;
-    std::vector<std::uint32_t> ends_;
-
-    std::vector<std::string> fields_;
+    // Reused from line to line, so that reading a line allocates nothing.
+    std::vector<std::string_view> fields_;
+    std::string unquoted_;
+    HistoryLine line_;
     std::uint64_t linesRead_ = 0;
     std::uint64_t linesDamaged_ = 0;
     bool tornLastLine_ = false;

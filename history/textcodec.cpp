@@ -95,15 +95,13 @@ std::string cp1252ToUtf8(std::string_view bytes)
 
 bool utf8ToCp1252(std::string_view text, std::string &out)
 {
-    std::string result;
-    result.reserve(text.size());
+    out.clear();
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c;
         if (!nextChar(text, pos, c))
             return false;
-        result += toByte(c);
+        out += toByte(c);
     }
-    out = std::move(result);
     return true;
 }
 

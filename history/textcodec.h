@@ -12,8 +12,8 @@
 std::string cp1252ToUtf8(std::string_view bytes);
 
 // False for text that is not well-formed UTF-8 (overlong forms, surrogates,
-// code points above U+10FFFF, cut-off sequences). A character Windows-1252
-// cannot hold becomes "?".
+// code points above U+10FFFF, cut-off sequences; `out` then holds nothing of
+// use). A character Windows-1252 cannot hold becomes "?".
 bool utf8ToCp1252(std::string_view text, std::string &out);
 
 bool isValidUtf8(std::string_view text);

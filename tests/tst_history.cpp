@@ -320,8 +320,8 @@ namespace
 {
 
 // The lines of `bytes` read with the window of June 2026, fed in pieces of
-// `piece` bytes (0: all at once).
-ReadBack readJune(const QByteArray &bytes, int piece)
+// `piece` bytes (0: all at once), line ends looked for with `finder`.
+ReadBack readJune(const QByteArray &bytes, int piece, HistoryReader::LineFinder finder)
 {
     ReadBack r;
     HistoryReader reader(
@@ -333,6 +333,7 @@ ReadBack readJune(const QByteArray &bytes, int piece)
             r.damaged.append(number);
             r.reasons.append(static_cast<int>(damage));
         });
+    reader.useLineFinder(finder);
     reader.setWindow(at("2026-06-01 00:00").minuteNumber(), at("2026-06-30 23:59").minuteNumber());
     const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
     for (int i = 0; i < bytes.size(); i += step)
@@ -377,7 +378,8 @@ void TestHistory::windowInPieces_data()
     // The name's second line looks like a whole line of May, quotes balanced.
     const QByteArray fakeMay = encoded(run("2026-06-15 10:00", "2026-06-15 11:00",
                                            "a\r\n2026-05-01 08:00;2026-05-01 09:00;\"x\"\r\nb"));
-    // Quotes standing on both sides of the 64-byte steps the lines are found in.
+    // A line longer than the look ahead for line ends, quotes on both sides
+    // of its 64-byte halves.
     const QByteArray manyQuotes =
         encoded(run("2026-05-02 08:00", "2026-05-02 09:00", QByteArray(150, '"') + "x\"y"));
 
@@ -387,7 +389,7 @@ void TestHistory::windowInPieces_data()
         << twoLinesMay + twoLinesJune + july << QList<quint64>{4} << QList<quint64>{};
     QTest::newRow("a name whose second line looks like a line of May")
         << may + fakeMay + july << QList<quint64>{3} << QList<quint64>{};
-    QTest::newRow("quotes over many 64-byte steps")
+    QTest::newRow("quotes over many 64-byte blocks")
         << manyQuotes + june + manyQuotes + june << QList<quint64>{3, 5} << QList<quint64>{};
     QTest::newRow("runs across the month")
         << may + encoded(run("2026-05-31 23:00", "2026-07-01 01:00")) +
@@ -441,14 +443,16 @@ void TestHistory::windowInPieces()
     for (int piece = 1; piece <= 140; ++piece)
         pieces.append(piece);
     pieces << 255 << 256 << 4096 << 16384;
-    for (const int piece : pieces) {
-        const ReadBack r = readJune(bytes, piece);
-        QVERIFY2(r.lineNumbers == lines && r.damaged == damaged && r.lines == expected &&
-                     !r.torn == !full.torn,
-                 qPrintable(QString("piece %1: lines %2, damaged %3")
-                                .arg(piece)
-                                .arg(numberList(r.lineNumbers), numberList(r.damaged))));
-    }
+    for (const HistoryReader::LineFinder finder : HistoryReader::lineFinders())
+        for (const int piece : pieces) {
+            const ReadBack r = readJune(bytes, piece, finder);
+            QVERIFY2(r.lineNumbers == lines && r.damaged == damaged && r.lines == expected &&
+                         !r.torn == !full.torn,
+                     qPrintable(QString("finder %1, piece %2: lines %3, damaged %4")
+                                    .arg(static_cast<int>(finder))
+                                    .arg(piece)
+                                    .arg(numberList(r.lineNumbers), numberList(r.damaged))));
+        }
 }
 
 // A long history of runs in and around June, some names over two lines and
@@ -500,12 +504,13 @@ void TestHistory::windowAgreesWithFullRead()
     }
     QVERIFY(expected.size() > 500 && expected.size() < full.lines.size() / 2);
 
-    for (const int piece : {0, 1, 7, 64, 1000, 16383, 16384, 65536, 100000}) {
-        const ReadBack r = readJune(bytes, piece);
-        QCOMPARE(r.lineNumbers, numbers);
-        QVERIFY(r.lines == expected);
-        QCOMPARE(r.damaged, QList<quint64>{});
-    }
+    for (const HistoryReader::LineFinder finder : HistoryReader::lineFinders())
+        for (const int piece : {0, 1, 7, 64, 127, 128, 129, 1000, 16384, 65536, 100000}) {
+            const ReadBack r = readJune(bytes, piece, finder);
+            QCOMPARE(r.lineNumbers, numbers);
+            QVERIFY(r.lines == expected);
+            QCOMPARE(r.damaged, QList<quint64>{});
+        }
 }
 
 // A history that cannot be written says so in German, naming the file; what

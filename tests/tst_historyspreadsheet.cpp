@@ -25,12 +25,14 @@ QList<QStringList> rowsOf(const QByteArray &text)
     for (const QByteArray &line : text.split('\n')) {
         if (line.isEmpty())
             continue;
-        std::vector<std::string> fields;
-        if (!splitCsvRecord(line.toStdString(), fields))
+        const std::string record = line.toStdString();
+        std::vector<std::string_view> fields;
+        std::string unquoted;
+        if (!splitCsvRecord(record, fields, unquoted))
             return {};
         QStringList row;
-        for (const std::string &f : fields)
-            row << QString::fromStdString(f);
+        for (const std::string_view f : fields)
+            row << QString::fromUtf8(f.data(), qsizetype(f.size()));
         rows << row;
     }
     return rows;
