@@ -7,8 +7,11 @@
 #   BUILD_FOLDER  where taktomat and bench/ were built (default: build/)
 #
 # One interleaved run, round by round: the minimal program (A), Taktomat with
-# the sample project (B) and Taktomat with 100,000 projects (C), so a busy
-# moment of the machine falls on all three alike. For each start it measures
+# the sample project (B), Taktomat with 100,000 projects meeting the run
+# history for the first time (C: it writes one opening line per project) and
+# the same table with its history (D: every later start, which reads the
+# history through to check it against the table), so a busy moment of the
+# machine falls on all four alike. For each start it measures
 #   mapped  from the launch until the window manager has mapped the window
 #           (its client list names a window of the new process: no polling,
 #           the list's change is reported as it happens);
@@ -56,8 +59,23 @@ ini 0 >"$tmp/B/projzeit.ini" # a count of 0: the sample project
 cp "$build/taktomat" "$tmp/C/"
 ini "$projects" >"$tmp/C/projzeit.ini"
 "$build/bench/bench_maketable" "$projects" "$tmp/C"
-declare -A program=([A]=taktomat_minimal [B]=taktomat [C]=taktomat)
-declare -A title=([A]="minimal program" [B]="Taktomat, sample project" [C]="Taktomat, $projects projects")
+declare -A program=([A]=taktomat_minimal [B]=taktomat [C]=taktomat [D]=taktomat)
+declare -A title=([A]="minimal program" [B]="Taktomat, sample project"
+    [C]="Taktomat, $projects projects" [D]="the same, with history")
+keys="A B C D"
+
+# D: C's folder after its first start, which wrote the history.
+cp -r "$tmp/C" "$tmp/D"
+(cd "$tmp/D" && exec ./taktomat) >"$tmp/D.first.log" 2>&1 &
+first=$!
+history="$tmp/D/taktomat-verlauf.csv"
+for _ in $(seq 300); do
+    [ -s "$history" ] && [ "$(wc -l <"$history")" -gt "$projects" ] && break
+    sleep 0.1
+done
+kill -TERM "$first"
+wait "$first" 2>/dev/null || true
+[ "$(wc -l <"$history")" -gt "$projects" ] || { echo "no history written" >&2; exit 1; }
 
 # A read that waits: `wait_ms 5` sleeps 5 ms without starting a process.
 exec {never}<> <(:)
@@ -133,24 +151,24 @@ measure() {
     echo "$mapped $ready $cpu $rss" >>"$tmp/$key.times"
 }
 
-echo "Start-up, $rounds interleaved rounds (A B C ...), DISPLAY=$DISPLAY"
+echo "Start-up, $rounds interleaved rounds (A B C D ...), DISPLAY=$DISPLAY"
 for round in $(seq "$rounds"); do
-    for key in A B C; do measure "$key"; done
+    for key in $keys; do measure "$key"; done
     printf '  round %2d:' "$round"
-    for key in A B C; do printf '  %s %s' "$key" "$(tail -n1 "$tmp/$key.times" | tr ' ' '/')"; done
+    for key in $keys; do printf '  %s %s' "$key" "$(tail -n1 "$tmp/$key.times" | tr ' ' '/')"; done
     echo
 done
 echo "  (mapped ms / ready ms / CPU ms / RSS kB)"
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 declare -A med
-for key in A B C; do
+for key in $keys; do
     for col in 1 2 3 4; do med[$key$col]=$(cut -d' ' -f"$col" "$tmp/$key.times" | median); done
 done
 
 echo
 printf '%-30s %10s %10s %10s %10s\n' "Medians" "mapped ms" "ready ms" "CPU ms" "RSS kB"
-for key in A B C; do
+for key in $keys; do
     printf '%-30s %10s %10s %10s %10s\n' "${title[$key]}" "${med[${key}1]}" "${med[${key}2]}" \
         "${med[${key}3]}" "${med[${key}4]}"
 done
@@ -169,11 +187,15 @@ target "mapped, sample project" "$(ratio "${med[B1]}" "${med[A1]}")" 1.2
 target "mapped, $projects projects" "$(ratio "${med[C1]}" "${med[A1]}")" 2
 target "ready, sample project" "$(ratio "${med[B2]}" "${med[A2]}")" 1.2
 target "ready, $projects projects" "$(ratio "${med[C2]}" "${med[A2]}")" 2
+target "ready, $projects projects with history" "$(ratio "${med[D2]}" "${med[A2]}")" 2
 target "start-up CPU time, sample project" "$(ratio "${med[B3]}" "${med[A3]}")" 1.2
 target "start-up CPU time, $projects projects" "$(ratio "${med[C3]}" "${med[A3]}")" 2
+target "start-up CPU time, with history" "$(ratio "${med[D3]}" "${med[A3]}")" 2
 target "resident memory, sample project" "$(ratio "${med[B4]}" "${med[A4]}")" 1.2
 printf '  %-46s %6sx (no target of its own)\n' "resident memory, $projects projects" \
     "$(ratio "${med[C4]}" "${med[A4]}")"
+printf '  %-46s %6sx (no target of its own)\n' "resident memory, with history" \
+    "$(ratio "${med[D4]}" "${med[A4]}")"
 
 bench="$build/bench/bench_tablefile"
 if [ -x "$bench" ]; then

@@ -1,6 +1,7 @@
 #include "historykeeper.h"
 
 #include "clock.h"
+#include "historyappender.h"
 #include "historyfile.h"
 #include "historyreader.h"
 #include "numbertext.h"
@@ -19,9 +20,9 @@ namespace
 
 // A cell that holds no number counts as 0 minutes: the history holds numbers
 // only, and such a row books nothing.
-std::int32_t numberIn(const std::string &cell)
+std::int32_t numberIn(std::string_view cell)
 {
-    return tryStrToInt(cell).value_or(0);
+    return tryStrToInt(std::string(cell)).value_or(0);
 }
 
 // What the history says of one row: its booked minutes and its last values.
@@ -51,7 +52,8 @@ public:
             rows.resize(r);
         ReplayedRow &row = rows[r - 1];
         row.minutes += line.booked();
-        row.name = line.name;
+        if (row.name != line.name) // most lines keep the name: no copy
+            row.name = line.name;
         row.taktRund = line.taktRund;
         row.sumRund = line.sumRund;
     }
@@ -176,9 +178,10 @@ bool HistoryKeeper::holdsRun(const TimingRun &run) const
 // The lines that make the history, followed by the lines due, add up to the
 // table row by row. The lines due at this moment never delete a row; a "Neu"
 // among them adds the row after the others.
-std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) const
+void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) const
 {
     Replay replay;
+    replay.rows.reserve(static_cast<std::size_t>(std::max(0, book.panzahl)));
     readHistory(m_path, [&](const HistoryLine &l, std::uint64_t) {
         replay.anyLine = true;
         replay.add(l);
@@ -196,39 +199,60 @@ std::vector<HistoryLine> HistoryKeeper::mendingLines(const ProjectBook &book) co
     // One reading of the clock for all lines: a table of 100,000 projects
     // meeting a history for the first time gets as many opening lines.
     const LocalDateTime now = localTime(m_clock.now());
-    std::vector<HistoryLine> lines;
-    if (!replay.anyLine)
-        lines.reserve(static_cast<std::size_t>(count));
     // Rows the table no longer has, from the last one up, so no row moves.
     for (std::int32_t r = static_cast<std::int32_t>(replay.rows.size()); r > count; --r) {
         const ReplayedRow &old = replay.rows[static_cast<std::size_t>(r - 1)];
         HistoryLine l =
             line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund}, now);
         l.before = clamp32(old.minutes);
-        lines.push_back(std::move(l));
+        sink(l);
     }
-    const HistoryKind kind = replay.anyLine ? HistoryKind::Reconciliation : HistoryKind::Opening;
+    // One line filled row by row: a table's worth of lines costs no string
+    // of its own for each.
+    HistoryLine l =
+        line(replay.anyLine ? HistoryKind::Reconciliation : HistoryKind::Opening, 0, {}, now);
+    const ProjectTable &t = book.PTabelle;
     for (std::int32_t r = 1; r <= count; ++r) {
         const std::int64_t has = static_cast<std::size_t>(r) <= replay.rows.size()
                                      ? replay.rows[static_cast<std::size_t>(r - 1)].minutes
                                      : 0;
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
-            numberIn(book.PTabelle.cell(4, r)) - (due == dueMinutes.end() ? 0 : due->second);
+            numberIn(t.cellView(4, r)) - (due == dueMinutes.end() ? 0 : due->second);
         if (replay.anyLine && has == target)
             continue;
-        HistoryLine l = line(kind, r, rowOf(book, r), now);
+        l.row = r;
+        l.name.assign(t.cellView(1, r));
+        l.taktRund = numberIn(t.cellView(2, r));
+        l.sumRund = numberIn(t.cellView(3, r));
         l.before = clamp32(has);
         l.after = clamp32(target);
-        lines.push_back(std::move(l));
+        sink(l);
     }
-    return lines;
 }
 
 void HistoryKeeper::reconcile(const ProjectBook &book)
 {
+    // Straight to the file, in pieces: the mending lines are true already
+    // (they bring the history to the table as saved), and a table of 100,000
+    // projects meeting the history for the first time is not held twice.
     try {
-        std::vector<HistoryLine> lines = mendingLines(book);
+        HistoryAppender appender(m_path, mendingPieceBytes);
+        mendingLines(book, [&appender](const HistoryLine &l) { appender.add(l); });
+        appender.finish();
+        return;
+    } catch (const TaktomatError &) {
+        // Held instead, in front of the lines due, and tried again with
+        // them at the next save.
+    }
+    queueMendingLines(book);
+}
+
+void HistoryKeeper::queueMendingLines(const ProjectBook &book)
+{
+    try {
+        std::vector<HistoryLine> lines;
+        mendingLines(book, [&lines](const HistoryLine &l) { lines.push_back(l); });
         lines.insert(lines.end(), m_due.begin(), m_due.end());
         m_due = std::move(lines);
     } catch (const TaktomatError &) {
@@ -248,7 +272,7 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
         m_due.clear();
         // What the file holds now (some of the lines, perhaps) against the
         // table just saved: the difference goes first with the next append.
-        reconcile(book);
+        queueMendingLines(book);
         if (m_warned)
             return std::nullopt;
         m_warned = true;

@@ -3,6 +3,7 @@
 #include "historyline.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,9 +61,9 @@ public:
     // for a journal whose run the table file already holds).
     bool holdsRun(const TimingRun &run) const;
 
-    // Start-up, after the table is loaded and a crashed run recovered: puts
-    // the lines that make the history add up to the table in front of the
-    // lines due.
+    // Start-up, after the table is loaded and a crashed run recovered:
+    // appends the lines that make the history add up to the table as saved
+    // (when that fails, they wait in front of the lines due).
     void reconcile(const ProjectBook &book);
 
     // After a table save succeeded: appends the lines due. Returns the
@@ -78,7 +79,12 @@ private:
     static HistoryLine line(HistoryKind kind, std::int32_t row, RowValues values,
                             const LocalDateTime &when);
     HistoryLine lineNow(HistoryKind kind, std::int32_t row, const RowValues &values) const;
-    std::vector<HistoryLine> mendingLines(const ProjectBook &book) const;
+    using LineSink = std::function<void(const HistoryLine &)>;
+    // The lines that bring the history, followed by the lines due, to the
+    // table, one by one.
+    void mendingLines(const ProjectBook &book, const LineSink &sink) const;
+    void queueMendingLines(const ProjectBook &book);
+    static constexpr std::size_t mendingPieceBytes = 256 * 1024;
 
     const Clock &m_clock;
     std::string m_path;

@@ -5,14 +5,11 @@
 #include <string>
 
 // The run history "taktomat-verlauf.csv", written only by appending. Each
-// line goes to the file whole, in one write on a descriptor opened with
+// append goes to the file whole, in one write on a descriptor opened with
 // O_APPEND, and is flushed to disk before append() returns, so a crash leaves
-// at most the last line cut off. Earlier lines are never rewritten. A file
-// that does not end in CRLF ends in such a cut-off line: the next append
-// starts with ";" and CRLF, in the same write, so the new line stands on its
-// own and the cut-off one, its last field now empty, is skipped by every
-// reader even when only its CRLF was missing. A new or empty file gets the
-// byte-order mark and the header row first, again in the same write.
+// at most the last line cut off. Earlier lines are never rewritten; see
+// HistoryAppender for how a cut-off line is closed off and how a new file
+// begins.
 //
 // It does not decide when a line is due (that is the save point's business)
 // and does not read the history back (historyreader.h).
@@ -27,7 +24,7 @@ public:
     // line cannot be stored; the file then holds at most a cut-off line.
     void append(const HistoryLine &line) const;
 
-    // Several lines in the one write (the opening lines of a whole table).
+    // Several lines in the one write.
     void append(const std::vector<HistoryLine> &lines) const;
 
     // The file name in the working folder, beside "gridsave.txt".

@@ -3,6 +3,8 @@
 #include "csvfield.h"
 #include "textcodec.h"
 
+#include <charconv>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -76,12 +78,90 @@ const std::string &historyHeader()
     return header;
 }
 
+namespace
+{
+
+// `value` in `width` digits with leading zeros, as "%0*d" gives it.
+void appendDigits(std::string &out, int value, int width)
+{
+    char text[16];
+    char *end = text + sizeof text;
+    char *p = end;
+    if (value < 0) { // never from a clock or a good line
+        std::snprintf(text, sizeof text, "%0*d", width, value);
+        out += text;
+        return;
+    }
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (end - p < width)
+        *--p = '0';
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
+void appendIso(std::string &out, const LocalDateTime &t)
+{
+    appendDigits(out, t.date.year, 4);
+    out += '-';
+    appendDigits(out, t.date.month, 2);
+    out += '-';
+    appendDigits(out, t.date.day, 2);
+    out += ' ';
+    appendDigits(out, t.hour, 2);
+    out += ':';
+    appendDigits(out, t.minute, 2);
+}
+
+void appendNumber(std::string &out, std::int32_t value)
+{
+    char text[12];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+} // namespace
+
+void appendHistoryLine(std::string &out, const HistoryLine &line)
+{
+    // Only the name can hold ";", '"' or a line break: dates, kinds and
+    // numbers never need quotes.
+    appendIso(out, line.begin);
+    out += ';';
+    appendIso(out, line.end);
+    out += ';';
+    out += kindWord(line.kind);
+    out += ';';
+    appendNumber(out, line.row);
+    out += ';';
+    if (line.name.find_first_of(";\"\r\n") == std::string::npos) {
+        appendCp1252AsUtf8(out, line.name);
+    } else {
+        out += '"';
+        for (std::size_t from = 0;;) {
+            const std::size_t quote = line.name.find('"', from);
+            appendCp1252AsUtf8(out, std::string_view(line.name).substr(from, quote - from));
+            if (quote == std::string::npos)
+                break;
+            out += "\"\"";
+            from = quote + 1;
+        }
+        out += '"';
+    }
+    for (const std::int32_t n :
+         {line.counted, line.before, line.after, line.taktRund, line.sumRund}) {
+        out += ';';
+        appendNumber(out, n);
+    }
+    out += "\r\n";
+}
+
 std::string encodeHistoryLine(const HistoryLine &line)
 {
-    return csvRecord(
-        {line.begin.iso(), line.end.iso(), kindWord(line.kind), std::to_string(line.row),
-         cp1252ToUtf8(line.name), std::to_string(line.counted), std::to_string(line.before),
-         std::to_string(line.after), std::to_string(line.taktRund), std::to_string(line.sumRund)});
+    std::string out;
+    appendHistoryLine(out, line);
+    return out;
 }
 
 const char *damageText(LineDamage damage)

@@ -71,6 +71,9 @@ constexpr std::size_t historyColumnCount = 10;
 
 // The line as the file holds it: UTF-8, ";", quoted where needed, CRLF.
 std::string encodeHistoryLine(const HistoryLine &line);
+// The same, appended to `out` (a table's worth of lines without a string
+// for each field).
+void appendHistoryLine(std::string &out, const HistoryLine &line);
 
 // Why a line of the file was not taken.
 enum class LineDamage {

@@ -87,7 +87,12 @@ struct ControlFixture {
     {
         write(iniFile(), "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=" +
                              QByteArray::number(count) + "\r\n[ontop]\r\nchecked=1\r\n");
-        QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
+        // Row count (at least 1000, as the program saves it) and 5 columns.
+        const qint32 rows = qMax(1000, count + 1);
+        QByteArray grid;
+        for (const qint32 v : {rows, qint32(5)})
+            for (int i = 0; i < 4; ++i)
+                grid += char((v >> (8 * i)) & 0xFF);
         for (int r = 1; r <= count; ++r) {
             const QByteArray cells[] = {QByteArray::number(r), "P" + QByteArray::number(r), "5",
                                         "15", "10"};

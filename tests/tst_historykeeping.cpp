@@ -149,6 +149,7 @@ private slots:
     void crashBeforeTheAppend_data();
     void crashBeforeTheAppend();
     void historyOfAnotherTable();
+    void openingLinesOfALargeTable();
     void unwritableHistory_data();
     void unwritableHistory();
     void appendRefusedInASession();
@@ -307,8 +308,10 @@ void TestHistoryKeeping::linesWaitForTheTableSave()
     f.writeFiles(2);
     f.control->FormActivate();
     const std::string path = f.control->historyPath();
-    startRunOn(f, 0); // the first save: the opening lines
+    // The opening lines are true at once: they describe the table as saved.
     QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(2));
+    QVERIFY(f.control->history().due().empty());
+    startRunOn(f, 0);
 
     const QByteArray grid = ControlFixture::read(f.gridFile());
     QFile::remove(f.gridFile());
@@ -430,6 +433,32 @@ void TestHistoryKeeping::crashBeforeTheAppend()
         f.control->MenuStartClick();
         QCOMPARE(readHistoryContents(path).lines.size(), expected.size());
     }
+}
+
+// A table meeting the history for the first time: its opening lines go to
+// the file at start-up, in pieces, none of them held until the first save.
+void TestHistoryKeeping::openingLinesOfALargeTable()
+{
+    ControlFixture f;
+    f.writeFiles(12000);
+    f.control->FormActivate();
+    QVERIFY(f.control->history().due().empty());
+    const HistoryContents h = readHistoryContents(f.control->historyPath());
+    QCOMPARE(h.lines.size(), std::size_t(12000));
+    QCOMPARE(h.damaged, std::uint64_t(0));
+    QCOMPARE(h.lines.back().kind, Kind::Opening);
+    QCOMPARE(h.lines.back().row, 12000);
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+
+    // A start cut off part way through them: the next start adds the rows
+    // still missing, and the sums add up.
+    const QByteArray bytes = ControlFixture::read(QString::fromStdString(f.control->historyPath()));
+    f.write(QString::fromStdString(f.control->historyPath()), bytes.left(bytes.size() / 2 + 7));
+    crashAndStart(f);
+    QVERIFY(f.control->history().due().empty());
+    const HistoryContents again = readHistoryContents(f.control->historyPath());
+    QCOMPARE(again.lines.back().kind, Kind::Reconciliation);
+    QCOMPARE(QString::fromStdString(historyDiff(again.lines, *f.book)), QString());
 }
 
 // A history kept beside another table (a table file put back from a backup):
