@@ -34,10 +34,13 @@ struct ReplayedRow {
 };
 
 // Replays lines by row: every line adds nachher − vorher to its row; a
-// "Löschung" removes its row and moves the later rows up.
+// "Löschung" removes its row and moves the later rows up. The names only
+// when asked for: only a row the table no longer has needs one.
 class Replay
 {
 public:
+    explicit Replay(bool keepNames) : m_keepNames(keepNames) {}
+
     void add(const HistoryLine &line)
     {
         if (line.row < 1)
@@ -52,7 +55,7 @@ public:
             rows.resize(r);
         ReplayedRow &row = rows[r - 1];
         row.minutes += line.booked();
-        if (row.name != line.name) // most lines keep the name: no copy
+        if (m_keepNames)
             row.name = line.name;
         row.taktRund = line.taktRund;
         row.sumRund = line.sumRund;
@@ -60,6 +63,9 @@ public:
 
     std::vector<ReplayedRow> rows; // row 1 at index 0
     bool anyLine = false;
+
+private:
+    bool m_keepNames;
 };
 
 std::int32_t clamp32(std::int64_t v)
@@ -180,12 +186,15 @@ bool HistoryKeeper::holdsRun(const TimingRun &run) const
 // among them adds the row after the others.
 void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) const
 {
-    Replay replay;
-    replay.rows.reserve(static_cast<std::size_t>(std::max(0, book.panzahl)));
-    readHistory(m_path, [&](const HistoryLine &l, std::uint64_t) {
-        replay.anyLine = true;
-        replay.add(l);
-    });
+    const auto replayHistory = [&](bool keepNames) {
+        Replay replay(keepNames);
+        replay.rows.reserve(static_cast<std::size_t>(std::max(0, book.panzahl)));
+        readHistory(m_path, [&](const HistoryLine &l, std::uint64_t) {
+            replay.anyLine = true;
+            replay.add(l);
+        });
+        return replay;
+    };
 
     std::map<std::int32_t, std::int64_t> dueMinutes;
     std::int32_t added = 0;
@@ -195,6 +204,13 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
             ++added;
     }
     const std::int32_t count = std::max(0, book.panzahl - added);
+
+    Replay replay = replayHistory(false);
+    // Rows the table no longer has get "Löschung" lines with their last
+    // names: read once more for those (a crash fell between a deletion's
+    // save and its line, or the table is another one).
+    if (replay.rows.size() > static_cast<std::size_t>(count))
+        replay = replayHistory(true);
 
     // One reading of the clock for all lines: a table of 100,000 projects
     // meeting a history for the first time gets as many opening lines.
