@@ -58,13 +58,14 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fiel
                 return false;
             fields.push_back(std::string_view(unquoted).substr(from));
         } else {
-            const std::size_t end = record.find(';', pos);
-            const std::string_view raw = record.substr(
-                pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-            if (raw.find('"') != std::string_view::npos)
-                return false;
-            fields.push_back(raw);
-            pos += raw.size();
+            // A byte at a time: fields are short, a call per field costs more.
+            const std::size_t from = pos;
+            while (pos < record.size() && record[pos] != ';') {
+                if (record[pos] == '"')
+                    return false;
+                ++pos;
+            }
+            fields.push_back(record.substr(from, pos - from));
         }
         if (pos >= record.size())
             return true;

@@ -104,6 +104,25 @@ inline LineEnd endFromMasks(std::uint64_t newlinesLo, std::uint64_t newlinesHi,
     return {0, false};
 }
 
+// The bytes the two dates may hold, position by position, for a compare of
+// whole blocks: a digit from '0' to '9', a separator only itself; the rest of
+// the block anything.
+struct DateBounds {
+    alignas(64) unsigned char low[64];
+    alignas(64) unsigned char high[64];
+    DateBounds()
+    {
+        const char form[] = "0000-00-00 00:00;0000-00-00 00:00;";
+        for (std::size_t i = 0; i < 64; ++i) {
+            const bool inForm = i < sizeof form - 1;
+            const bool digit = inForm && form[i] == '0';
+            low[i] = !inForm ? 0x00 : digit ? '0' : static_cast<unsigned char>(form[i]);
+            high[i] = !inForm ? 0xFF : digit ? '9' : static_cast<unsigned char>(form[i]);
+        }
+    }
+};
+const DateBounds dateBounds;
+
 // Any processor.
 struct PlainLines {
     static LineEnd find(const char *p)
@@ -113,6 +132,10 @@ struct PlainLines {
             return {0, false};
         const std::size_t size = static_cast<std::size_t>(static_cast<const char *>(nl) - p) + 1;
         return {size, (std::count(p, p + size, '"') & 1) == 0};
+    }
+    static bool datesInForm(const HistoryReader::QuickWindow &q, const char *line)
+    {
+        return HistoryReader::datesInForm(q, line);
     }
 };
 
@@ -132,6 +155,22 @@ struct Avx2Lines {
     {
         return endFromMasks(mask(p, '\n'), mask(p + 64, '\n'), mask(p, '"'), mask(p + 64, '"'));
     }
+    // Bytes 0 to 31 in one compare each way (signed: every allowed byte is
+    // below 0x80, every byte above is negative and fails), 32 and 33 alone.
+    __attribute__((target("avx2"))) static bool datesInForm(const HistoryReader::QuickWindow &,
+                                                            const char *line)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line));
+        const __m256i one = _mm256_set1_epi8(1);
+        const __m256i below = _mm256_sub_epi8(
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(dateBounds.low)), one);
+        const __m256i above = _mm256_add_epi8(
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(dateBounds.high)), one);
+        const __m256i in =
+            _mm256_and_si256(_mm256_cmpgt_epi8(v, below), _mm256_cmpgt_epi8(above, v));
+        return _mm256_movemask_epi8(in) == -1 && line[32] >= '0' && line[32] <= '9' &&
+               line[33] == ';';
+    }
 };
 
 struct Avx512Lines {
@@ -144,6 +183,14 @@ struct Avx512Lines {
         return endFromMasks(_mm512_cmpeq_epi8_mask(lo, newline),
                             _mm512_cmpeq_epi8_mask(hi, newline), _mm512_cmpeq_epi8_mask(lo, quote),
                             _mm512_cmpeq_epi8_mask(hi, quote));
+    }
+    __attribute__((target("avx512f,avx512bw"))) static bool
+    datesInForm(const HistoryReader::QuickWindow &, const char *line)
+    {
+        const __m512i v = _mm512_loadu_si512(line);
+        const __mmask64 in = _mm512_cmpge_epu8_mask(v, _mm512_load_si512(dateBounds.low)) &
+                             _mm512_cmple_epu8_mask(v, _mm512_load_si512(dateBounds.high));
+        return in == ~__mmask64(0);
     }
 };
 #endif
@@ -178,13 +225,15 @@ void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
     quick_.to = dateKey(loadWord(to.data()), loadWord(to.data() + 8));
 }
 
-// A whole line of at least 35 bytes with its quotes balanced: true when both
-// dates are in form ("dddd-dd-dd dd:dd", without the calendar check), Ende is
-// not before Beginn and the line lies wholly before or after the window;
-// nothing more of it is needed then. A byte is a digit when its high nibble
-// is 3 and adding 6 does not reach 0x40; once the first holds, no addition
-// carries into the next byte. Bits or-ed together, no branch.
-inline bool HistoryReader::skipQuickly(const QuickWindow &q, const char *line)
+// A whole line of at least 35 bytes with its quotes balanced is passed over
+// when both dates are in form ("dddd-dd-dd dd:dd;" twice, without the
+// calendar check), Ende is not before Beginn and the line lies wholly before
+// or after the window; nothing more of it is needed then.
+
+// The form, in 8-byte words: a byte is a digit when its high nibble is 3 and
+// adding 6 does not reach 0x40; once the first holds, no addition carries
+// into the next byte. Bits or-ed together, no branch.
+inline bool HistoryReader::datesInForm(const QuickWindow &q, const char *line)
 {
     const std::uint64_t b0 = loadWord(line), b1 = loadWord(line + 8);
     const std::uint64_t e0 = loadWord(line + 17), e1 = loadWord(line + 25);
@@ -194,8 +243,20 @@ inline bool HistoryReader::skipQuickly(const QuickWindow &q, const char *line)
         (((b0 + q.digitAdd[0]) | (e0 + q.digitAdd[0])) & q.digitMask[0]) |
         (((b1 + q.digitAdd[1]) | (e1 + q.digitAdd[1])) & q.digitMask[1]) |
         static_cast<unsigned char>(line[16] ^ ';') | static_cast<unsigned char>(line[33] ^ ';');
-    const unsigned __int128 begin = dateKey(b0, b1), end = dateKey(e0, e1);
-    return (off == 0) & (end >= begin) & ((end < q.from) | (begin > q.to));
+    return off == 0;
+}
+
+// The order, on the dates' bytes: ISO date-times sort as their bytes do.
+inline bool HistoryReader::outsideQuickly(const QuickWindow &q, const char *line)
+{
+    const unsigned __int128 begin = dateKey(loadWord(line), loadWord(line + 8));
+    const unsigned __int128 end = dateKey(loadWord(line + 17), loadWord(line + 25));
+    return (end >= begin) & ((end < q.from) | (begin > q.to));
+}
+
+inline bool HistoryReader::skipQuickly(const QuickWindow &q, const char *line)
+{
+    return datesInForm(q, line) && outsideQuickly(q, line);
 }
 
 void HistoryReader::feed(std::string_view bytes)
@@ -233,20 +294,25 @@ template <class Lines> inline void HistoryReader::scanWith(std::string_view byte
     while (size - start >= lineSpan) {
         const char *line = data + start;
         const LineEnd end = Lines::find(line);
-        if (end.size >= 35 && quick && end.balanced && skipQuickly(window, line)) {
+        std::size_t lineSize = end.size;
+        const bool tested = lineSize >= 35 && quick && end.balanced;
+        if (tested && Lines::datesInForm(window, line) && outsideQuickly(window, line)) {
             ++number;
-            start += end.size;
+            start += lineSize;
             continue;
         }
-        std::size_t lineSize = end.size;
         if (lineSize == 0) {
+            // A line longer than the look ahead: found the plain way.
             const void *nl = std::memchr(line + lineSpan, '\n', size - start - lineSpan);
             if (!nl)
                 break;
             lineSize = static_cast<std::size_t>(static_cast<const char *>(nl) - line) + 1;
         }
         nextNumber_ = number;
-        wholeLine(line, lineSize);
+        if (tested) // in the window, or its dates not in form: read in full
+            physicalLine(std::string_view(line, lineSize), nextNumber_++, false);
+        else
+            wholeLine(line, lineSize);
         number = nextNumber_;
         quick = windowSet_ && pending_.empty();
         start += lineSize;
@@ -435,17 +501,25 @@ bool HistoryReader::decodeRecord(std::string_view bytes, HistoryLine &line, Line
         bytes.remove_suffix(1);
     if (!bytes.empty() && bytes.back() == '\r')
         bytes.remove_suffix(1);
-    const bool outside = windowSet_ && outsideWindow(bytes);
-    if (bytes.empty() || (outside && passOver) || bytes == headerFields()) {
+    if (bytes.empty() || bytes == headerFields()) {
         skip = true;
         return true;
     }
-    if (!splitCsvRecord(bytes, fields_, unquoted_))
-        damage = LineDamage::Quoting;
-    else if (decodeHistoryFields(fields_, line, damage)) {
-        skip = outside;
+    // A good line is outside the window by its dates as read; a line that
+    // does not read is passed over all the same when its dates can be read
+    // and lie outside, and is named as damaged otherwise.
+    const bool split = splitCsvRecord(bytes, fields_, unquoted_);
+    if (split && decodeHistoryFields(fields_, line, damage)) {
+        skip = windowSet_ &&
+               (line.end.minuteNumber() < fromMinute_ || line.begin.minuteNumber() > toMinute_);
         return true;
     }
+    if (passOver && windowSet_ && outsideWindow(bytes)) {
+        skip = true;
+        return true;
+    }
+    if (!split)
+        damage = LineDamage::Quoting;
     if (!isValidUtf8(bytes))
         damage = LineDamage::Encoding;
     return false;

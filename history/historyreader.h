@@ -54,20 +54,21 @@ public:
     // The most bytes of lines held at any one time (the memory bound).
     std::size_t peakHeld() const { return peakHeld_; }
 
+    // The two dates at a line's start, as the writer puts them
+    // ("JJJJ-MM-TT hh:mm;JJJJ-MM-TT hh:mm;"), tested against the window in
+    // 8-byte words (public for the ways of finding line ends).
+    struct QuickWindow {
+        std::uint64_t formMask[2], formBytes[2]; // digits' high nibble, separators
+        std::uint64_t digitAdd[2], digitMask[2]; // no digit above '9'
+        unsigned __int128 from = 0, to = 0;      // the window's dates as big-endian keys
+    };
+    static bool datesInForm(const QuickWindow &window, const char *line);
+
 private:
     struct PhysicalLine {
         std::uint64_t number;
         std::string bytes;
         bool tooLong;
-    };
-
-    // The two dates at a line's start, as the writer puts them
-    // ("JJJJ-MM-TT hh:mm;JJJJ-MM-TT hh:mm;"), tested against the window in
-    // 8-byte words.
-    struct QuickWindow {
-        std::uint64_t formMask[2], formBytes[2]; // digits' high nibble, separators
-        std::uint64_t digitAdd[2], digitMask[2]; // no digit above '9'
-        unsigned __int128 from = 0, to = 0;      // the window's dates as big-endian keys
     };
 
     void scanLines(std::string_view bytes);
@@ -86,6 +87,7 @@ private:
                       bool passOver);
     bool outsideWindow(std::string_view bytes) const;
     static bool skipQuickly(const QuickWindow &window, const char *line);
+    static bool outsideQuickly(const QuickWindow &window, const char *line);
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
 

@@ -58,9 +58,14 @@ void TimeSheetBuilder::add(const HistoryLine &line)
         return;
     }
 
-    const bool first = projects_.count(line.name) == 0;
-    ProjectSheet &project = projects_[line.name];
-    project.name = line.name;
+    // One look-up: the name is copied only for a project met first.
+    auto at = projects_.lower_bound(line.name);
+    const bool first = at == projects_.end() || at->first != line.name;
+    if (first) {
+        at = projects_.emplace_hint(at, line.name, ProjectSheet{});
+        at->second.name = line.name;
+    }
+    ProjectSheet &project = at->second;
     // A run that ends after the range still gives its unit and step to a
     // project that has no other line in it.
     if (endDay <= toDay_ || first) {

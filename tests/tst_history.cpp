@@ -56,6 +56,7 @@ private slots:
     void piecesGiveSameResult_data();
     void piecesGiveSameResult();
     void window();
+    void everyByteOfTheDates();
     void windowInPieces_data();
     void windowInPieces();
     void windowAgreesWithFullRead();
@@ -410,6 +411,17 @@ void TestHistory::windowInPieces_data()
     QTest::newRow("a colon where a digit belongs")
         << QByteArray(may).replace("2026-05-20 09:00", "2026-05-2: 09:00") + june
         << QList<quint64>{3} << QList<quint64>{2};
+    // The last bytes of the dates' form: the second date's last digit and
+    // the ";" after it.
+    QTest::newRow("a letter for the last digit")
+        << QByteArray(may).replace("2026-05-20 09:00", "2026-05-20 09:0x") + june
+        << QList<quint64>{3} << QList<quint64>{2};
+    QTest::newRow("a colon for the second date's semicolon")
+        << QByteArray(may).replace("09:00;Zeitnahme", "09:00:Zeitnahme") + june << QList<quint64>{3}
+        << QList<quint64>{2};
+    QTest::newRow("a colon for the first date's semicolon")
+        << QByteArray(may).replace("08:00;2026", "08:00:2026") + june << QList<quint64>{3}
+        << QList<quint64>{2};
     QTest::newRow("a quote left open in May")
         << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july << QList<quint64>{3}
         << QList<quint64>{2};
@@ -452,6 +464,33 @@ void TestHistory::windowInPieces()
                                     .arg(static_cast<int>(finder))
                                     .arg(piece)
                                     .arg(numberList(r.lineNumbers), numberList(r.damaged))));
+        }
+}
+
+// A line of May with any byte of its dates' form (the 34 bytes up to the
+// second ";") one off, below or above what belongs there, is named as
+// damaged, never passed over, whichever way its line end is found.
+void TestHistory::everyByteOfTheDates()
+{
+    const QByteArray may = encoded(run("2026-05-20 08:00", "2026-05-20 09:00"));
+    const QByteArray june = encoded(run("2026-06-10 08:00", "2026-06-10 09:00"));
+    const QByteArray form = "0000-00-00 00:00;0000-00-00 00:00;";
+    for (int i = 0; i < form.size(); ++i)
+        for (const int off : {-1, +1}) {
+            // A digit one below '0' or above '9'; a separator one off itself.
+            QByteArray line = may;
+            line[i] = form[i] == '0' ? char(off < 0 ? '0' - 1 : '9' + 1) : char(line[i] + off);
+            const QByteArray bytes = bomAndHeader() + line + june + line + june;
+            for (const HistoryReader::LineFinder finder : HistoryReader::lineFinders()) {
+                const ReadBack r = readJune(bytes, 0, finder);
+                QVERIFY2(r.lineNumbers == (QList<quint64>{3, 5}) &&
+                             r.damaged == (QList<quint64>{2, 4}),
+                         qPrintable(QString("byte %1 %2, finder %3: lines %4, damaged %5")
+                                        .arg(i)
+                                        .arg(off)
+                                        .arg(static_cast<int>(finder))
+                                        .arg(numberList(r.lineNumbers), numberList(r.damaged))));
+            }
         }
 }
 
