@@ -4,10 +4,11 @@
 // booking's append (write + fsync) beside the same bytes written and flushed
 // on a plain descriptor.
 //
-// Counters: "floor_us" (reading the file once in 64 KiB pieces),
-// "x_floor" (time / floor), "x_lines" (time / reading it and finding every
-// line end), "pairs" (project-day pairs kept: the time sheet's memory) and
-// "held_bytes" (the most line bytes the reader held at once). A summary after
+// Counters: "floor_us" (reading the file once in the reader's pieces of
+// readPieceBytes, the fastest plain read here), "x_floor" (time / floor),
+// "x_lines" (time / reading it once and finding every line end with memchr:
+// the least any reader that looks at every line must do), "pairs" (project-day pairs kept: the time
+// sheet's memory) and "held_bytes" (the most line bytes the reader held at once). A summary after
 // the run checks the target at 1,000,000 lines; the exit status is 1 when it
 // is missed.
 
@@ -101,7 +102,7 @@ std::string historyOf(long lines)
 std::size_t readOnce(const std::string &path, bool findLines)
 {
     const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(readPieceBytes);
     std::size_t count = 0;
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());

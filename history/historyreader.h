@@ -120,10 +120,11 @@ private:
     std::size_t peakHeld_ = 0;
 };
 
-// Reads the file at `path` through `reader` in pieces of readPieceBytes.
-// False when the file does not exist (no history yet); TaktomatError when it
-// cannot be read.
-constexpr std::size_t readPieceBytes = 64 * 1024;
+// Reads the file at `path` through `reader` in pieces of readPieceBytes
+// (large enough that the calls to read() cost little, small enough to stay
+// in the processor's cache while the lines are looked at). False when the
+// file does not exist (no history yet); TaktomatError when it cannot be read.
+constexpr std::size_t readPieceBytes = 256 * 1024;
 bool readHistoryFile(const std::string &path, HistoryReader &reader);
 
 // The short form: every good line to `onLine`, every damaged line number to

@@ -174,10 +174,10 @@ void TestTimeSheet::runAcrossTheMonth()
     };
     const std::int64_t may31 = CivilDate{2026, 5, 31}.dayNumber() * 1440;
     const std::int64_t july2 = CivilDate{2026, 7, 2}.dayNumber() * 1440;
-    for (int i = 0; i < 3000; ++i)
-        bytes += line(may31 - 3000 * 60 + i * 60, may31 - 3000 * 60 + i * 60 + 5, 5);
+    for (int i = 0; i < 6000; ++i)
+        bytes += line(may31 - 6000 * 60 + i * 60, may31 - 6000 * 60 + i * 60 + 5, 5);
     bytes += line(may31, july2, static_cast<std::int32_t>(july2 - may31));
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 6000; ++i)
         bytes += line(july2 + i * 60, july2 + i * 60 + 5, 5);
     QVERIFY(bytes.size() > 3 * readPieceBytes);
     QVERIFY(writeFileBytes(QString::fromStdString(path), QByteArray::fromStdString(bytes)));
