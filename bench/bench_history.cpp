@@ -7,10 +7,10 @@
 // Counters: "floor_us" (reading the file once in the reader's pieces of
 // readPieceBytes, the fastest plain read here), "x_floor" (time / floor),
 // "x_lines" (time / reading it once and finding every line end with memchr:
-// the least any reader that looks at every line must do), "pairs" (project-day pairs kept: the time
-// sheet's memory) and "held_bytes" (the most line bytes the reader held at once). A summary after
-// the run checks the target at 1,000,000 lines; the exit status is 1 when it
-// is missed.
+// the least any reader that looks at every line must do), "pairs"
+// (project-day pairs kept: the time sheet's memory) and "held_bytes" (the
+// most line bytes the reader held at once). A summary after the run checks
+// the target at 1,000,000 lines; the exit status is 1 when it is missed.
 
 #include "historyfile.h"
 #include "historyline.h"
