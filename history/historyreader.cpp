@@ -309,8 +309,9 @@ template <class Lines> inline void HistoryReader::scanWith(std::string_view byte
             lineSize = static_cast<std::size_t>(static_cast<const char *>(nl) - line) + 1;
         }
         nextNumber_ = number;
-        if (tested) // in the window, or its dates not in form: read in full
-            physicalLine(std::string_view(line, lineSize), nextNumber_++, false);
+        if (end.size != 0) // not to be passed over: read in full, its quotes known
+            physicalLine(std::string_view(line, lineSize), nextNumber_++, false,
+                         end.balanced ? Quotes::Even : Quotes::Odd);
         else
             wholeLine(line, lineSize);
         number = nextNumber_;
@@ -417,17 +418,21 @@ void HistoryReader::finish()
 }
 
 __attribute__((noinline)) void HistoryReader::physicalLine(std::string_view bytes,
-                                                           std::uint64_t number, bool tooLong)
+                                                           std::uint64_t number, bool tooLong,
+                                                           Quotes quotes)
 {
     if (number == 1 && bytes.substr(0, 3) == utf8Bom)
         bytes.remove_prefix(3);
+    const auto odd = [&] {
+        return quotes == Quotes::Unknown ? oddQuotes(bytes) : quotes == Quotes::Odd;
+    };
 
     if (pending_.empty()) {
         if (tooLong) {
             damaged(number, LineDamage::TooLong);
             return;
         }
-        if (!oddQuotes(bytes)) {
+        if (!odd()) {
             HistoryLine &line = line_;
             LineDamage damage;
             bool skip = false;
@@ -454,7 +459,7 @@ __attribute__((noinline)) void HistoryReader::physicalLine(std::string_view byte
         resync(LineDamage::Quoting);
         return;
     }
-    if (oddQuotes(bytes))
+    if (odd())
         pendingOdd_ = !pendingOdd_;
     if (pendingOdd_)
         return;

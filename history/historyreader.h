@@ -77,7 +77,10 @@ private:
     void scanAvx512(std::string_view bytes);
     void scanAvx2(std::string_view bytes);
     void appendCurrent(std::string_view piece);
-    void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
+    // Whether a line's quotes are balanced, when the caller already knows.
+    enum class Quotes { Unknown, Even, Odd };
+    void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong,
+                      Quotes quotes = Quotes::Unknown);
     void record(std::string_view bytes, std::uint64_t number);
     // `passOver`: a record outside the window is skipped on its dates alone.
     // Only for a record of one line: whether a record of several lines is
