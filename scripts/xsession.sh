@@ -56,16 +56,26 @@ start_xsession() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     # Only this X server: not the Wayland desktop the tests may be started from.
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
+    openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+    local wm=$!
+    pids+=("$wm")
     # The window manager is ready once it has announced itself on the root
-    # window; without xprop, a second's wait.
+    # window; without xprop, a second's wait. On a busy machine it may take
+    # a while, and one that ended on its own is started once more.
     if command -v xprop >/dev/null; then
-        for _ in $(seq 100); do
+        local again=1
+        for _ in $(seq 300); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            if [ "$again" = 1 ] && ! kill -0 "$wm" 2>/dev/null; then
+                again=0
+                openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
+                wm=$!
+                pids+=("$wm")
+            fi
             sleep 0.1
         done
-        echo "openbox did not start" >&2
+        echo "openbox did not start:" >&2
+        cat "$tmp/openbox.log" >&2
         exit 1
     fi
     sleep 1
