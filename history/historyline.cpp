@@ -53,23 +53,6 @@ bool HistoryLine::operator==(const HistoryLine &o) const
            taktRund == o.taktRund && sumRund == o.sumRund;
 }
 
-HistoryLine openingLine(const LocalDateTime &when, std::int32_t row, const std::string &name,
-                        std::int32_t minutes, std::int32_t taktRund, std::int32_t sumRund)
-{
-    HistoryLine line;
-    line.begin = when;
-    line.end = when;
-    line.kind = HistoryKind::Opening;
-    line.row = row;
-    line.name = name;
-    line.counted = 0;
-    line.before = 0;
-    line.after = minutes;
-    line.taktRund = taktRund;
-    line.sumRund = sumRund;
-    return line;
-}
-
 const std::string &historyHeader()
 {
     static const std::string header =
@@ -135,20 +118,7 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
     out += ';';
     appendNumber(out, line.row);
     out += ';';
-    if (line.name.find_first_of(";\"\r\n") == std::string::npos) {
-        appendCp1252AsUtf8(out, line.name);
-    } else {
-        out += '"';
-        for (std::size_t from = 0;;) {
-            const std::size_t quote = line.name.find('"', from);
-            appendCp1252AsUtf8(out, std::string_view(line.name).substr(from, quote - from));
-            if (quote == std::string::npos)
-                break;
-            out += "\"\"";
-            from = quote + 1;
-        }
-        out += '"';
-    }
+    appendCsvField(out, cp1252ToUtf8(line.name));
     for (const std::int32_t n :
          {line.counted, line.before, line.after, line.taktRund, line.sumRund}) {
         out += ';';

@@ -59,12 +59,6 @@ struct HistoryLine {
     bool operator==(const HistoryLine &o) const;
 };
 
-// The line that records what a project holds when the history starts (or
-// when a table meets the history for the first time): booked from 0 to its
-// minutes at `when`.
-HistoryLine openingLine(const LocalDateTime &when, std::int32_t row, const std::string &name,
-                        std::int32_t minutes, std::int32_t taktRund, std::int32_t sumRund);
-
 // The header row (UTF-8, CRLF included) and the number of columns.
 const std::string &historyHeader();
 constexpr std::size_t historyColumnCount = 10;

@@ -81,12 +81,6 @@ std::string cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    appendCp1252AsUtf8(out, bytes);
-    return out;
-}
-
-void appendCp1252AsUtf8(std::string &out, std::string_view bytes)
-{
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80)
@@ -96,6 +90,7 @@ void appendCp1252AsUtf8(std::string &out, std::string_view bytes)
         else
             appendUtf8(out, b);
     }
+    return out;
 }
 
 bool utf8ToCp1252(std::string_view text, std::string &out)

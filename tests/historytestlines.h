@@ -10,6 +10,7 @@
 #include <QList>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 inline LocalDateTime at(const char *iso)
@@ -49,8 +50,10 @@ struct ReadBack {
     std::size_t peakHeld = 0;
 };
 
-// Feeds `bytes` to a reader in pieces of `piece` bytes (0: all at once).
-inline ReadBack readBytes(const QByteArray &bytes, int piece = 0)
+// Feeds `bytes` to a reader in pieces of `piece` bytes (0: all at once),
+// after `prepare` (a window, a way of finding line ends) if given.
+inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
+                          const std::function<void(HistoryReader &)> &prepare = {})
 {
     ReadBack r;
     HistoryReader reader(
@@ -62,6 +65,8 @@ inline ReadBack readBytes(const QByteArray &bytes, int piece = 0)
             r.damaged.append(number);
             r.reasons.append(static_cast<int>(damage));
         });
+    if (prepare)
+        prepare(reader);
     const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
     for (int i = 0; i < bytes.size(); i += step)
         reader.feed(

@@ -324,26 +324,11 @@ namespace
 // `piece` bytes (0: all at once), line ends looked for with `finder`.
 ReadBack readJune(const QByteArray &bytes, int piece, HistoryReader::LineFinder finder)
 {
-    ReadBack r;
-    HistoryReader reader(
-        [&r](const HistoryLine &line, std::uint64_t number) {
-            r.lines.push_back(line);
-            r.lineNumbers.append(number);
-        },
-        [&r](std::uint64_t number, LineDamage damage) {
-            r.damaged.append(number);
-            r.reasons.append(static_cast<int>(damage));
-        });
-    reader.useLineFinder(finder);
-    reader.setWindow(at("2026-06-01 00:00").minuteNumber(), at("2026-06-30 23:59").minuteNumber());
-    const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
-    for (int i = 0; i < bytes.size(); i += step)
-        reader.feed(
-            std::string_view(bytes.constData() + i,
-                             static_cast<std::size_t>(qMin<qsizetype>(step, bytes.size() - i))));
-    reader.finish();
-    r.torn = reader.tornLastLine();
-    return r;
+    return readBytes(bytes, piece, [finder](HistoryReader &reader) {
+        reader.useLineFinder(finder);
+        reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
+                         at("2026-06-30 23:59").minuteNumber());
+    });
 }
 
 QString numberList(const QList<quint64> &numbers)
@@ -621,10 +606,14 @@ void TestHistory::linesAddUpToTable()
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
-    const LocalDateTime now = at("2026-12-01 07:00");
+    const auto opening = [](std::int32_t row, const QByteArray &name, std::int32_t minutes,
+                            std::int32_t taktRund, std::int32_t sumRund) {
+        return historyLine("2026-12-01 07:00", "2026-12-01 07:00", HistoryKind::Opening, row, name,
+                           0, 0, minutes, taktRund, sumRund);
+    };
     HistoryFile file(path);
-    file.append({openingLine(now, 1, mueller.toStdString(), 120, 15, 60),
-                 openingLine(now, 2, "Beta", 0, 5, 15), openingLine(now, 3, "Alt", 30, 1, 1)});
+    file.append({opening(1, mueller, 120, 15, 60), opening(2, "Beta", 0, 5, 15),
+                 opening(3, "Alt", 30, 1, 1)});
     file.append(good1()); // Müller 120 → 195
     file.append(historyLine("2026-12-02 08:00", "2026-12-02 08:00", HistoryKind::Change, 2, "Beta",
                             0, 0, 10, 5, 15));
