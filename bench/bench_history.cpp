@@ -7,7 +7,9 @@
 // Counters: "floor_us" (reading the file once in the reader's pieces of
 // readPieceBytes, the fastest plain read here), "x_floor" (time / floor),
 // "x_lines" (time / reading it once and finding every line end with memchr:
-// the least any reader that looks at every line must do), "pairs"
+// the least any reader that looks at every line must do), "x_floor_cpu"
+// (processor time of all threads / that of the floor: a large history is
+// read by two threads, so this is above x_floor), "pairs"
 // (project-day pairs kept: the time sheet's memory) and "held_bytes" (the
 // most line bytes the reader held at once). A summary after the run checks
 // the target at 1,000,000 lines; the exit status is 1 when it is missed.
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -38,6 +41,14 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of the whole process (every thread).
+double cpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string tempFolder()
@@ -132,17 +143,20 @@ void BM_TimeSheetMonth(benchmark::State &state)
     TimeSheetRequest request;
     request.from = CivilDate{2026, 6, 1};
     request.to = CivilDate{2026, 6, 30};
-    double floor = 0, lines = 0, total = 0;
+    double floor = 0, lines = 0, total = 0, floorCpu = 0, totalCpu = 0;
     std::size_t pairs = 0;
     std::size_t held = 0;
     for (auto _ : state) {
+        double cpu = cpuSeconds();
         auto start = Clock::now();
         benchmark::DoNotOptimize(readOnce(path, false));
         floor += secondsSince(start);
+        floorCpu += cpuSeconds() - cpu;
         start = Clock::now();
         benchmark::DoNotOptimize(readOnce(path, true));
         lines += secondsSince(start);
 
+        cpu = cpuSeconds();
         start = Clock::now();
         TimeSheetBuilder builder(request);
         HistoryReader reader([&builder](const HistoryLine &l, std::uint64_t) { builder.add(l); },
@@ -151,6 +165,7 @@ void BM_TimeSheetMonth(benchmark::State &state)
         readHistoryFile(path, reader);
         const TimeSheet sheet = builder.finish(true);
         const double t = secondsSince(start);
+        totalCpu += cpuSeconds() - cpu;
         state.SetIterationTime(t);
         total += t;
         pairs = 0;
@@ -162,6 +177,7 @@ void BM_TimeSheetMonth(benchmark::State &state)
     state.counters["floor_us"] = floor / n * 1e6;
     state.counters["x_floor"] = total / floor;
     state.counters["x_lines"] = total / lines;
+    state.counters["x_floor_cpu"] = totalCpu / floorCpu;
     state.counters["pairs"] = static_cast<double>(pairs);
     state.counters["held_bytes"] = static_cast<double>(held);
     ratioAt[state.range(0)] = total / floor;

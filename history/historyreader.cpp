@@ -1,12 +1,9 @@
 #include "historyreader.h"
 
 #include "csvfield.h"
-#include "historyfile.h"
-#include "taktomaterror.h"
 #include "textcodec.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +12,6 @@
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -421,7 +415,7 @@ __attribute__((noinline)) void HistoryReader::physicalLine(std::string_view byte
                                                            std::uint64_t number, bool tooLong,
                                                            Quotes quotes)
 {
-    if (number == 1 && bytes.substr(0, 3) == utf8Bom)
+    if (number == 1 && atFileStart_ && bytes.substr(0, 3) == utf8Bom)
         bytes.remove_prefix(3);
     const auto odd = [&] {
         return quotes == Quotes::Unknown ? oddQuotes(bytes) : quotes == Quotes::Odd;
@@ -540,57 +534,35 @@ bool HistoryReader::outsideWindow(std::string_view bytes) const
     return end.minuteNumber() < fromMinute_ || begin.minuteNumber() > toMinute_;
 }
 
+void HistoryReader::readAsRestOf(const HistoryReader &first)
+{
+    finder_ = first.finder_;
+    windowSet_ = first.windowSet_;
+    fromMinute_ = first.fromMinute_;
+    toMinute_ = first.toMinute_;
+    quick_ = first.quick_;
+    atFileStart_ = false;
+}
+
+void HistoryReader::takeOverRest(const HistoryReader &rest, const std::deque<RestEvent> &events)
+{
+    const std::uint64_t before = nextNumber_ - 1;
+    for (const RestEvent &e : events) {
+        if (e.damaged) {
+            damaged(before + e.lineNumber, e.damage);
+        } else {
+            ++linesRead_;
+            onLine_(e.line, before + e.lineNumber);
+        }
+    }
+    nextNumber_ += rest.nextNumber_ - 1;
+    tornLastLine_ = rest.tornLastLine_;
+    peakHeld_ = std::max(peakHeld_, rest.peakHeld_);
+}
+
 void HistoryReader::damaged(std::uint64_t number, LineDamage damage)
 {
     ++linesDamaged_;
     if (onDamage_)
         onDamage_(number, damage);
-}
-
-bool readHistoryFile(const std::string &path, HistoryReader &reader)
-{
-    // Without blocking, and only a regular file: a pipe would stop the
-    // start-up in open(), a device would never end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return false;
-        throw TaktomatError(historyReadMessage(errno, path));
-    }
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        err = ENODEV;
-    if (err != 0) {
-        ::close(fd);
-        throw TaktomatError(historyReadMessage(err, path));
-    }
-    std::vector<char> buffer(readPieceBytes);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            throw TaktomatError(historyReadMessage(err, path));
-        }
-        if (n == 0)
-            break;
-        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    ::close(fd);
-    reader.finish();
-    return true;
-}
-
-bool readHistory(const std::string &path, const HistoryReader::LineHandler &onLine,
-                 const HistoryReader::DamageHandler &onDamage)
-{
-    HistoryReader reader(onLine, onDamage);
-    return readHistoryFile(path, reader);
 }

@@ -38,6 +38,7 @@ public:
     // word compares at the line's start: it keeps a month's time sheet near
     // the cost of reading the file.
     void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
+    bool windowSet() const { return windowSet_; }
 
     // How line ends are looked for: with the widest compares the processor
     // has, or with a narrower one (the tests read the same bytes with each).
@@ -47,6 +48,25 @@ public:
 
     void feed(std::string_view bytes);
     void finish();
+
+    // Reading one file on two threads (readHistoryFile): the reader of the
+    // lines after a point between two records takes this one's window and
+    // way of finding line ends; its first line is not the file's first, so a
+    // byte-order mark there is not taken for one.
+    void readAsRestOf(const HistoryReader &first);
+    // Whether the bytes fed so far end with a whole record: then the lines
+    // after them read the same on their own.
+    bool betweenRecords() const { return current_.empty() && !currentTooLong_ && pending_.empty(); }
+    // What the reader of the rest handed on, kept in the order it came.
+    struct RestEvent {
+        std::uint64_t lineNumber; // counted from the rest's first line
+        bool damaged;
+        LineDamage damage;
+        HistoryLine line;
+    };
+    // Hands on the rest's lines and damages as if this reader had read them
+    // after its own, with their numbers in the whole file.
+    void takeOverRest(const HistoryReader &rest, const std::deque<RestEvent> &events);
 
     std::uint64_t linesRead() const { return linesRead_; }
     std::uint64_t linesDamaged() const { return linesDamaged_; }
@@ -105,7 +125,8 @@ private:
     QuickWindow quick_;
 
     std::uint64_t nextNumber_ = 1;
-    std::string current_; // the line read so far, up to maxLineBytes
+    bool atFileStart_ = true; // line 1 may begin with the byte-order mark
+    std::string current_;     // the line read so far, up to maxLineBytes
     bool currentTooLong_ = false;
 
     // Lines of a record whose quotes are still open.
@@ -127,8 +148,26 @@ private:
 // (large enough that the calls to read() cost little, small enough to stay
 // in the processor's cache while the lines are looked at). False when the
 // file does not exist (no history yet); TaktomatError when it cannot be read.
+//
+// A large file read through a window (a time sheet) is cut into parts at
+// line ends and read by two threads at once; the lines reach `reader`'s
+// handlers on the calling thread, in the file's order, exactly as a read by
+// one thread gives them.
 constexpr std::size_t readPieceBytes = 256 * 1024;
-bool readHistoryFile(const std::string &path, HistoryReader &reader);
+struct HistoryFileRead {
+    // From this size on, a read with a window is shared by two threads.
+    std::uint64_t inTwoFromBytes = 4 * 1024 * 1024;
+    // Parts of about this size (at most maxParts of them), so that the two
+    // threads end close together.
+    std::uint64_t partBytes = 4 * 1024 * 1024;
+    static constexpr std::uint64_t maxParts = 32;
+    // The most lines and damages the parts may hold for the calling thread,
+    // all together; beyond it (a window of years) the calling thread reads
+    // on by itself from the part that met the limit.
+    std::size_t restLimit = 32 * 1024;
+};
+bool readHistoryFile(const std::string &path, HistoryReader &reader,
+                     const HistoryFileRead &how = {});
 
 // The short form: every good line to `onLine`, every damaged line number to
 // `onDamage` (may be empty).

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <map>
+#include <stdexcept>
+#include <thread>
 
 Q_DECLARE_METATYPE(HistoryKind)
 Q_DECLARE_METATYPE(LineDamage)
@@ -60,6 +62,9 @@ private slots:
     void windowInPieces_data();
     void windowInPieces();
     void windowAgreesWithFullRead();
+    void readInParts_data();
+    void readInParts();
+    void readInPartsStopsOnThrow();
     void appendFailures_data();
     void appendFailures();
     void runKeys();
@@ -344,6 +349,41 @@ HistoryLine run(const char *begin, const char *end, const QByteArray &name = "Ba
     return historyLine(begin, end, HistoryKind::Run, 2, name, 5, 0, 15);
 }
 
+// A long history of runs in and around June, some names over two lines and
+// some lines much longer than others.
+QByteArray runsAroundJune(int count, std::uint32_t seed)
+{
+    QByteArray bytes = bomAndHeader();
+    const std::int64_t from = at("2026-04-01 00:00").minuteNumber();
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t begin = from + next(130 * 1440);
+        const std::int64_t end = begin + (next(20) == 0 ? next(90 * 1440) : next(300));
+        QByteArray name = "P" + QByteArray::number(i);
+        switch (next(6)) {
+        case 0:
+            name += "\r\nzweite Zeile";
+            break;
+        case 1:
+            name += "; \"Q\"" + QByteArray(static_cast<int>(next(200)), '"');
+            break;
+        case 2:
+            name += QByteArray(static_cast<int>(next(300)), 'x');
+            break;
+        default:
+            break;
+        }
+        HistoryLine l = run("2026-01-01 00:00", "2026-01-01 00:00", name);
+        l.begin = LocalDateTime::fromMinuteNumber(begin);
+        l.end = LocalDateTime::fromMinuteNumber(end);
+        bytes += encoded(l);
+    }
+    return bytes;
+}
+
 } // namespace
 
 // The window passes over lines on the bytes of their dates, while a record
@@ -484,35 +524,7 @@ void TestHistory::everyByteOfTheDates()
 // full read gives whose dates touch June, however the bytes arrive.
 void TestHistory::windowAgreesWithFullRead()
 {
-    QByteArray bytes = bomAndHeader();
-    const std::int64_t from = at("2026-04-01 00:00").minuteNumber();
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
-    for (int i = 0; i < 3000; ++i) {
-        const std::int64_t begin = from + next(130 * 1440);
-        const std::int64_t end = begin + (next(20) == 0 ? next(90 * 1440) : next(300));
-        QByteArray name = "P" + QByteArray::number(i);
-        switch (next(6)) {
-        case 0:
-            name += "\r\nzweite Zeile";
-            break;
-        case 1:
-            name += "; \"Q\"" + QByteArray(static_cast<int>(next(200)), '"');
-            break;
-        case 2:
-            name += QByteArray(static_cast<int>(next(300)), 'x');
-            break;
-        default:
-            break;
-        }
-        HistoryLine l = run("2026-01-01 00:00", "2026-01-01 00:00", name);
-        l.begin = LocalDateTime::fromMinuteNumber(begin);
-        l.end = LocalDateTime::fromMinuteNumber(end);
-        bytes += encoded(l);
-    }
+    const QByteArray bytes = runsAroundJune(3000, 12345);
     const std::int64_t juneFrom = at("2026-06-01 00:00").minuteNumber();
     const std::int64_t juneTo = at("2026-06-30 23:59").minuteNumber();
     const ReadBack full = readBytes(bytes);
@@ -535,6 +547,127 @@ void TestHistory::windowAgreesWithFullRead()
             QVERIFY(r.lines == expected);
             QCOMPARE(r.damaged, QList<quint64>{});
         }
+}
+
+// A large file read with a window is cut into parts at line ends and read
+// by two threads: whatever the parts, the handlers see on the calling thread
+// exactly what one reader of the whole file gives, in the same order and with
+// the same line numbers. Borders fall inside quoted records over two lines,
+// damaged records, a long line, a byte-order mark in the middle of the file
+// and a torn last line; with a small limit of held lines, the calling thread
+// reads on itself.
+void TestHistory::readInParts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("restLimit");
+
+    const QByteArray runs = runsAroundJune(600, 4711);
+    QTest::newRow("runs") << runs << 32 * 1024;
+    QTest::newRow("few lines held") << runs << 3;
+
+    // Lines that do not read, and lines that read only at the file's start.
+    QByteArray damaged = bomAndHeader();
+    const QList<QByteArray> runLines =
+        runsAroundJune(400, 7).mid(bomAndHeader().size()).split('\n');
+    for (qsizetype i = 0; i + 1 < runLines.size(); ++i) {
+        damaged += runLines[i] + '\n';
+        if (i % 10 == 3)
+            damaged += "\xEF\xBB\xBF" + encoded(run("2026-06-05 08:00", "2026-06-05 09:00"));
+        if (i % 25 == 7)
+            damaged += "2026-06-3x 10:00;2026-06-30 10:00;Zeitnahme;1;A;5;0;15;15;60\r\n";
+        if (i == 200)
+            damaged += "2026-06-04 10:00;2026-06-04 10:05;" + QByteArray(70000, 'x') + "\r\n";
+    }
+    damaged += "2026-06-07 10:00;2026-06-07 10:05;Zeitnahme;1;ab";
+    QTest::newRow("damaged") << damaged << 32 * 1024;
+
+    // A quote that never closes holds the lines after it until the record
+    // is too long; from there on they are read on their own.
+    QByteArray open = runsAroundJune(100, 8);
+    open += "2026-06-04 10:00;2026-06-04 10:05;Zeitnahme;1;\"offen;5;0;15;15;60\r\n";
+    open += runsAroundJune(900, 9).mid(bomAndHeader().size());
+    QTest::newRow("open quote") << open << 32 * 1024;
+}
+
+void TestHistory::readInParts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, restLimit);
+    const auto june = [](HistoryReader &reader) {
+        reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
+                         at("2026-06-30 23:59").minuteNumber());
+    };
+    const ReadBack whole = readBytes(bytes, 0, june);
+    QVERIFY(whole.lines.size() > 20);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
+    QVERIFY(writeFileBytes(QString::fromStdString(path), bytes));
+    // Many sizes of parts: borders at many places, the first one too.
+    std::vector<std::uint64_t> sizes{1};
+    for (std::uint64_t size = 400; size < std::uint64_t(bytes.size()); size += size / 3 + 97)
+        sizes.push_back(size);
+    for (const std::uint64_t partBytes : sizes) {
+        ReadBack r;
+        bool otherThread = false;
+        const auto caller = std::this_thread::get_id();
+        HistoryReader reader(
+            [&](const HistoryLine &line, std::uint64_t number) {
+                otherThread |= std::this_thread::get_id() != caller;
+                r.lines.push_back(line);
+                r.lineNumbers.append(number);
+            },
+            [&](std::uint64_t number, LineDamage damage) {
+                otherThread |= std::this_thread::get_id() != caller;
+                r.damaged.append(number);
+                r.reasons.append(static_cast<int>(damage));
+            });
+        june(reader);
+        HistoryFileRead how;
+        how.inTwoFromBytes = 0;
+        how.partBytes = partBytes;
+        how.restLimit = static_cast<std::size_t>(restLimit);
+        QVERIFY(readHistoryFile(path, reader, how));
+        QVERIFY(!otherThread);
+        QCOMPARE(r.lineNumbers, whole.lineNumbers);
+        QVERIFY(r.lines == whole.lines);
+        QCOMPARE(r.damaged, whole.damaged);
+        QCOMPARE(r.reasons, whole.reasons);
+        QCOMPARE(reader.tornLastLine(), whole.torn);
+        QCOMPARE(reader.linesRead(), quint64(whole.lines.size()));
+        QCOMPARE(reader.linesDamaged(), quint64(whole.damaged.size()));
+    }
+}
+
+// A handler that throws while the second thread is still reading: the
+// exception reaches the caller, and the file reads again afterwards.
+void TestHistory::readInPartsStopsOnThrow()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
+    QVERIFY(writeFileBytes(QString::fromStdString(path), runsAroundJune(3000, 5)));
+    HistoryFileRead how;
+    how.inTwoFromBytes = 0;
+    how.partBytes = 1;
+    for (const int throwAt : {1, 40}) {
+        int seen = 0;
+        HistoryReader reader(
+            [&](const HistoryLine &, std::uint64_t) {
+                if (++seen == throwAt)
+                    throw std::runtime_error("Abbruch");
+            },
+            {});
+        reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
+                         at("2026-06-30 23:59").minuteNumber());
+        bool thrown = false;
+        try {
+            readHistoryFile(path, reader, how);
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(seen, throwAt);
+    }
 }
 
 // A history that cannot be written says so in German, naming the file; what
