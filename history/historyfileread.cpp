@@ -94,13 +94,14 @@ public:
         bool endsBetween = false; // no record open at its end
     };
 
-    PartsReader(int fd, const std::vector<std::uint64_t> &starts, std::uint64_t end,
-                const HistoryReader &first, std::size_t limit)
+    PartsReader(int fd, const std::vector<std::uint64_t> &starts, const HistoryReader &first,
+                std::size_t limit)
         : fd_(fd), limit_(limit)
     {
         parts_.reserve(starts.size());
         for (std::size_t i = 0; i < starts.size(); ++i) {
-            const std::uint64_t to = i + 1 < starts.size() ? starts[i + 1] : end;
+            // The last part reads on to the end, as far as the file goes then.
+            const std::uint64_t to = i + 1 < starts.size() ? starts[i + 1] : toTheEnd;
             parts_.push_back(std::make_unique<Part>(
                 Part{starts[i],
                      to,
@@ -165,8 +166,7 @@ private:
     void read(Part &part, bool last)
     {
         try {
-            if (feedFrom(fd_, part.from, last ? toTheEnd : part.to, part.reader, &stop_) != 0 ||
-                stop_)
+            if (feedFrom(fd_, part.from, part.to, part.reader, &stop_) != 0 || stop_)
                 return;
             part.endsBetween = part.reader.betweenRecords();
             if (last)
@@ -193,14 +193,14 @@ std::vector<std::uint64_t> partStarts(int fd, std::uint64_t size, const HistoryF
         HistoryFileRead::maxParts,
         std::max<std::uint64_t>(2, size / std::max<std::uint64_t>(1, how.partBytes)));
     std::vector<std::uint64_t> starts;
-    for (std::uint64_t i = 1; i < parts; ++i)
-        starts.push_back(lineStartAfter(fd, size * i / parts));
-    // A part with no line end in reach, or none left after it, joins the one before.
-    std::vector<std::uint64_t> kept;
-    for (const std::uint64_t s : starts)
-        if (s > 0 && s < size && (kept.empty() || s > kept.back()))
-            kept.push_back(s);
-    return kept;
+    for (std::uint64_t i = 1; i < parts; ++i) {
+        // A part with no line end in reach, or none left after it, joins the
+        // one before.
+        const std::uint64_t start = lineStartAfter(fd, size * i / parts);
+        if (start > 0 && start < size && (starts.empty() || start > starts.back()))
+            starts.push_back(start);
+    }
+    return starts;
 }
 
 } // namespace
@@ -232,14 +232,14 @@ bool readHistoryFile(const std::string &path, HistoryReader &reader, const Histo
     // beside this one.
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint64_t> starts;
-    if (reader.windowSet() && size >= how.inTwoFromBytes && size > 0 &&
+    if (reader.windowSet() && size >= how.inTwoFromBytes &&
         std::thread::hardware_concurrency() >= 2)
         starts = partStarts(fd, size, how);
     std::uint64_t from = 0;
     if (!starts.empty()) {
         std::unique_ptr<PartsReader> parts;
         try {
-            parts = std::make_unique<PartsReader>(fd, starts, size, reader, how.restLimit);
+            parts = std::make_unique<PartsReader>(fd, starts, reader, how.restLimit);
         } catch (const std::system_error &) {
             // No thread to be had: this one reads it all.
         }

@@ -4,7 +4,6 @@
 #include "textcodec.h"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 namespace
@@ -64,39 +63,6 @@ const std::string &historyHeader()
 namespace
 {
 
-// `value` in `width` digits with leading zeros, as "%0*d" gives it.
-void appendDigits(std::string &out, int value, int width)
-{
-    char text[16];
-    char *end = text + sizeof text;
-    char *p = end;
-    if (value < 0) { // never from a clock or a good line
-        std::snprintf(text, sizeof text, "%0*d", width, value);
-        out += text;
-        return;
-    }
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (end - p < width)
-        *--p = '0';
-    out.append(p, static_cast<std::size_t>(end - p));
-}
-
-void appendIso(std::string &out, const LocalDateTime &t)
-{
-    appendDigits(out, t.date.year, 4);
-    out += '-';
-    appendDigits(out, t.date.month, 2);
-    out += '-';
-    appendDigits(out, t.date.day, 2);
-    out += ' ';
-    appendDigits(out, t.hour, 2);
-    out += ':';
-    appendDigits(out, t.minute, 2);
-}
-
 void appendNumber(std::string &out, std::int32_t value)
 {
     char text[12];
@@ -110,9 +76,9 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
 {
     // Only the name can hold ";", '"' or a line break: dates, kinds and
     // numbers never need quotes.
-    appendIso(out, line.begin);
+    line.begin.appendIso(out);
     out += ';';
-    appendIso(out, line.end);
+    line.end.appendIso(out);
     out += ';';
     out += kindWord(line.kind);
     out += ';';

@@ -537,10 +537,8 @@ bool HistoryReader::outsideWindow(std::string_view bytes) const
 void HistoryReader::readAsRestOf(const HistoryReader &first)
 {
     finder_ = first.finder_;
-    windowSet_ = first.windowSet_;
-    fromMinute_ = first.fromMinute_;
-    toMinute_ = first.toMinute_;
-    quick_ = first.quick_;
+    if (first.windowSet_)
+        setWindow(first.fromMinute_, first.toMinute_);
     atFileStart_ = false;
 }
 

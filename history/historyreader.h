@@ -101,7 +101,6 @@ private:
     enum class Quotes { Unknown, Even, Odd };
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong,
                       Quotes quotes = Quotes::Unknown);
-    void record(std::string_view bytes, std::uint64_t number);
     // `passOver`: a record outside the window is skipped on its dates alone.
     // Only for a record of one line: whether a record of several lines is
     // damaged decides how the lines after its first are read, so it is

@@ -71,10 +71,45 @@ CivilDate CivilDate::fromDayNumber(std::int64_t z)
     return date;
 }
 
-std::string CivilDate::iso() const
+namespace
+{
+
+// `value` in `width` digits with leading zeros, as "%0*d" gives it; without
+// printf, since a table's worth of history lines writes two dates each.
+void appendDigits(std::string &out, int value, int width)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    char *end = text + sizeof text;
+    char *p = end;
+    if (value < 0) { // never from a clock or a good line
+        std::snprintf(text, sizeof text, "%0*d", width, value);
+        out += text;
+        return;
+    }
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (end - p < width)
+        *--p = '0';
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
+} // namespace
+
+void CivilDate::appendIso(std::string &out) const
+{
+    appendDigits(out, year, 4);
+    out += '-';
+    appendDigits(out, month, 2);
+    out += '-';
+    appendDigits(out, day, 2);
+}
+
+std::string CivilDate::iso() const
+{
+    std::string text;
+    appendIso(text);
     return text;
 }
 
@@ -101,11 +136,20 @@ LocalDateTime LocalDateTime::fromMinuteNumber(std::int64_t minutes)
     return t;
 }
 
+void LocalDateTime::appendIso(std::string &out) const
+{
+    date.appendIso(out);
+    out += ' ';
+    appendDigits(out, hour, 2);
+    out += ':';
+    appendDigits(out, minute, 2);
+}
+
 std::string LocalDateTime::iso() const
 {
-    char text[16];
-    std::snprintf(text, sizeof text, " %02d:%02d", hour, minute);
-    return date.iso() + text;
+    std::string text;
+    appendIso(text);
+    return text;
 }
 
 bool parseIsoDate(std::string_view text, CivilDate &out)

@@ -20,6 +20,7 @@ struct CivilDate {
 
     // "2026-12-14" and "14.12.2026".
     std::string iso() const;
+    void appendIso(std::string &out) const;
     std::string german() const;
 
     bool operator==(const CivilDate &o) const { return dayNumber() == o.dayNumber(); }
@@ -37,6 +38,7 @@ struct LocalDateTime {
 
     // "2026-12-14 09:05".
     std::string iso() const;
+    void appendIso(std::string &out) const;
 
     bool operator==(const LocalDateTime &o) const { return minuteNumber() == o.minuteNumber(); }
     bool operator<(const LocalDateTime &o) const { return minuteNumber() < o.minuteNumber(); }

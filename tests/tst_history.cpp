@@ -9,7 +9,6 @@
 
 #include <map>
 #include <stdexcept>
-#include <thread>
 
 Q_DECLARE_METATYPE(HistoryKind)
 Q_DECLARE_METATYPE(LineDamage)
@@ -608,34 +607,22 @@ void TestHistory::readInParts()
     for (std::uint64_t size = 400; size < std::uint64_t(bytes.size()); size += size / 3 + 97)
         sizes.push_back(size);
     for (const std::uint64_t partBytes : sizes) {
-        ReadBack r;
-        bool otherThread = false;
-        const auto caller = std::this_thread::get_id();
-        HistoryReader reader(
-            [&](const HistoryLine &line, std::uint64_t number) {
-                otherThread |= std::this_thread::get_id() != caller;
-                r.lines.push_back(line);
-                r.lineNumbers.append(number);
-            },
-            [&](std::uint64_t number, LineDamage damage) {
-                otherThread |= std::this_thread::get_id() != caller;
-                r.damaged.append(number);
-                r.reasons.append(static_cast<int>(damage));
-            });
-        june(reader);
         HistoryFileRead how;
         how.inTwoFromBytes = 0;
         how.partBytes = partBytes;
         how.restLimit = static_cast<std::size_t>(restLimit);
-        QVERIFY(readHistoryFile(path, reader, how));
-        QVERIFY(!otherThread);
+        bool exists = false;
+        const ReadBack r = readBack(
+            [&](HistoryReader &reader) { exists = readHistoryFile(path, reader, how); }, june);
+        QVERIFY(exists);
+        QVERIFY(!r.otherThread);
         QCOMPARE(r.lineNumbers, whole.lineNumbers);
         QVERIFY(r.lines == whole.lines);
         QCOMPARE(r.damaged, whole.damaged);
         QCOMPARE(r.reasons, whole.reasons);
-        QCOMPARE(reader.tornLastLine(), whole.torn);
-        QCOMPARE(reader.linesRead(), quint64(whole.lines.size()));
-        QCOMPARE(reader.linesDamaged(), quint64(whole.damaged.size()));
+        QCOMPARE(r.torn, whole.torn);
+        QCOMPARE(r.linesRead, quint64(whole.lines.size()));
+        QCOMPARE(r.linesDamaged, quint64(whole.damaged.size()));
     }
 }
 
