@@ -59,10 +59,10 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     }
 
     // One look-up: the name is copied only for a project met first.
-    auto at = projects_.lower_bound(line.name);
-    const bool first = at == projects_.end() || at->first != line.name;
+    auto at = projects_.find(line.name);
+    const bool first = at == projects_.end();
     if (first) {
-        at = projects_.emplace_hint(at, line.name, ProjectSheet{});
+        at = projects_.emplace(line.name, ProjectSheet{}).first;
         at->second.name = line.name;
     }
     ProjectSheet &project = at->second;
@@ -72,22 +72,26 @@ void TimeSheetBuilder::add(const HistoryLine &line)
         project.taktRund = line.taktRund;
         project.sumRund = line.sumRund;
     }
-    if (endDay <= toDay_) {
+
+    const std::int64_t clock = end - begin;
+    if (endDay <= toDay_ &&
+        (clock == 0 || (floorDiv(begin, 1440) == endDay && floorDiv(end - 1, 1440) == endDay))) {
+        // Most runs: within the day they are booked on, worked all on it (a
+        // run of no clock minutes always is: it begins in the range).
         DayFigures &day = project.days[endDay];
         day.booked += line.booked();
+        day.worked += line.counted;
+        project.booked += line.booked();
+        project.worked += line.counted;
+        return;
+    }
+    if (endDay <= toDay_) {
+        project.days[endDay].booked += line.booked();
         project.booked += line.booked();
     }
 
     // Worked minutes by clock minutes over the days the run covers, only for
     // the days of the range (a damaged year-long run costs no more).
-    const std::int64_t clock = end - begin;
-    if (clock == 0) {
-        if (endDay <= toDay_) {
-            project.days[endDay].worked += line.counted;
-            project.worked += line.counted;
-        }
-        return;
-    }
     const std::int64_t firstDay = std::max(floorDiv(begin, 1440), fromDay_);
     const std::int64_t lastDay = std::min(floorDiv(end - 1, 1440), toDay_);
     for (std::int64_t d = firstDay; d <= lastDay; ++d) {
@@ -116,7 +120,15 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
     sheet.historyExists = historyExists;
     sheet.linesDamaged = linesDamaged_;
     sheet.damagedLines = damagedLines_;
-    for (auto &[name, project] : projects_) {
+    // By name, as the sheet lists them.
+    std::vector<ProjectSheet *> byName;
+    byName.reserve(projects_.size());
+    for (auto &entry : projects_)
+        byName.push_back(&entry.second);
+    std::sort(byName.begin(), byName.end(),
+              [](const ProjectSheet *a, const ProjectSheet *b) { return a->name < b->name; });
+    for (ProjectSheet *p : byName) {
+        ProjectSheet &project = *p;
         // A unit or step of 0 has no billing time (the division fails).
         try {
             project.billing =

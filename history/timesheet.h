@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The time sheet "Zeitnachweis": from the run history alone, for a range of
@@ -77,7 +78,7 @@ private:
     TimeSheetRequest request_;
     std::int64_t fromDay_;
     std::int64_t toDay_;
-    std::map<std::string, ProjectSheet> projects_;
+    std::unordered_map<std::string, ProjectSheet> projects_;
     std::uint64_t linesDamaged_ = 0;
     std::vector<std::uint64_t> damagedLines_;
 };
