@@ -1,7 +1,9 @@
 // The run history reader on arbitrary bytes, fed in pieces. Beyond the
 // sanitizers it checks that the fast pass over lines outside a time window
 // finds exactly the lines a full read finds inside that window, with the same
-// line numbers, and that no more bytes are held than the longest line allows.
+// line numbers, that no more bytes are held than the longest line allows,
+// and that the one-pass reading of a record gives the line its fields give.
+#include "csvfield.h"
 #include "historyline.h"
 #include "historyreader.h"
 
@@ -39,6 +41,27 @@ Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window
     return found;
 }
 
+// Every line of `bytes` read in one pass and field by field: where the
+// first gives a line, the second gives the same.
+void compareRecordReadings(std::string_view bytes)
+{
+    std::vector<std::string_view> fields;
+    std::string unquoted, scratch;
+    while (!bytes.empty()) {
+        const std::size_t nl = bytes.find('\n');
+        std::string_view record = bytes.substr(0, nl);
+        bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
+        if (!record.empty() && record.back() == '\r')
+            record.remove_suffix(1);
+        HistoryLine fast, byFields;
+        LineDamage damage;
+        if (decodeWrittenRecord(record, fast, scratch) &&
+            !(splitCsvRecord(record, fields, unquoted) &&
+              decodeHistoryFields(fields, byFields, damage) && byFields == fast))
+            std::abort();
+    }
+}
+
 } // namespace
 
 // Input: one byte for the piece size (and the finder), one for the window,
@@ -60,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int64_t window[2] = {
         month == 0 ? LocalDateTime{{1, 1, 1}, 0, 0}.minuteNumber() : from, to};
     const std::string_view bytes(reinterpret_cast<const char *>(data + 2), size - 2);
+
+    compareRecordReadings(bytes);
 
     // The plain way of finding line ends against one the processor has.
     static const std::vector<HistoryReader::LineFinder> finders = HistoryReader::lineFinders();

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,18 +34,26 @@ private:
     int fd_;
 };
 
+// Room for one piece of the file, one for each thread that reads; left as it
+// comes, since every byte is read into before it is looked at.
+using PieceBuffer = std::unique_ptr<char[]>;
+PieceBuffer pieceBuffer()
+{
+    return PieceBuffer(new char[readPieceBytes]);
+}
+
 // The bytes from `offset` to the end (or to `until`) fed to `reader` in
-// pieces; `stop` is looked at between pieces. The errno of a failed read, or 0.
-int feedFrom(int fd, std::uint64_t offset, std::uint64_t until, HistoryReader &reader,
+// pieces through `buffer`; `stop` is looked at between pieces. The errno of a
+// failed read, or 0.
+int feedFrom(int fd, std::uint64_t offset, std::uint64_t until, HistoryReader &reader, char *buffer,
              const std::atomic<bool> *stop = nullptr)
 {
-    std::vector<char> buffer(readPieceBytes);
     while (offset < until) {
         if (stop && stop->load(std::memory_order_relaxed))
             return 0;
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), until - offset));
-        const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(offset));
+            static_cast<std::size_t>(std::min<std::uint64_t>(readPieceBytes, until - offset));
+        const ssize_t n = ::pread(fd, buffer, want, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -50,7 +61,7 @@ int feedFrom(int fd, std::uint64_t offset, std::uint64_t until, HistoryReader &r
         }
         if (n == 0)
             break;
-        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
         offset += static_cast<std::uint64_t>(n);
     }
     return 0;
@@ -58,9 +69,16 @@ int feedFrom(int fd, std::uint64_t offset, std::uint64_t until, HistoryReader &r
 
 constexpr std::uint64_t toTheEnd = ~std::uint64_t(0);
 
-// The first byte after the first line end at or after `from`; 0 when there
-// is none within a line's greatest length (a longer line is read by one).
-std::uint64_t lineStartAfter(int fd, std::uint64_t from)
+// Where a part begins, and the first bytes of its first line there (its
+// Beginn, when the bytes were at hand).
+struct Border {
+    std::uint64_t offset;
+    std::string begin;
+};
+
+// The first byte after the first line end at or after `from`; offset 0 when
+// there is none within a line's greatest length (a longer line is read by one).
+Border lineStartAfter(int fd, std::uint64_t from)
 {
     char buffer[4096];
     for (std::uint64_t looked = 0; looked < HistoryReader::maxLineBytes + 2;) {
@@ -68,139 +86,252 @@ std::uint64_t lineStartAfter(int fd, std::uint64_t from)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return 0;
-        if (const void *nl = std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
-            return from + looked +
-                   static_cast<std::uint64_t>(static_cast<const char *>(nl) - buffer) + 1;
+            return {0, {}};
+        if (const void *nl = std::memchr(buffer, '\n', static_cast<std::size_t>(n))) {
+            const char *start = static_cast<const char *>(nl) + 1;
+            const std::size_t after = static_cast<std::size_t>(buffer + n - start);
+            return {from + looked + static_cast<std::uint64_t>(start - buffer),
+                    std::string(start, std::min<std::size_t>(after, 16))};
+        }
         looked += static_cast<std::uint64_t>(n);
     }
-    return 0;
+    return {0, {}};
 }
 
 // The file after its first part, cut into parts at line ends, read by a
-// second thread and by the calling thread once it is through the first part:
-// each takes a part not yet begun, so that neither waits long for the other.
-// What a part finds is held (up to a limit, for all parts together) and
-// handed on afterwards by the calling thread, in the file's order: the
-// handlers are only ever called there.
+// second thread and by the calling thread once it is through the first part.
+// The calling thread reads the next part in the file's order straight into
+// its own reader when that part is not yet begun; any other part it or the
+// second thread reads into a reader of its own, and what that finds is held
+// (up to a limit, for all parts together) until the parts before it are
+// handed on. So the handlers are only ever called on the calling thread, in
+// the file's order, while the second thread goes on reading.
 class PartsReader
 {
 public:
     struct Part {
         std::uint64_t from, to;
         HistoryReader reader;
-        std::deque<HistoryReader::RestEvent> events;
+        HistoryReader::HeldLines held;
         bool done = false;        // read to its end
         bool endsBetween = false; // no record open at its end
     };
 
-    PartsReader(int fd, const std::vector<std::uint64_t> &starts, const HistoryReader &first,
+    // `borders`: where the parts after the first begin.
+    PartsReader(int fd, const std::vector<Border> &borders, const HistoryReader &first,
                 std::size_t limit)
         : fd_(fd), limit_(limit)
     {
-        parts_.reserve(starts.size());
-        for (std::size_t i = 0; i < starts.size(); ++i) {
+        parts_.reserve(borders.size());
+        for (std::size_t i = 0; i < borders.size(); ++i) {
             // The last part reads on to the end, as far as the file goes then.
-            const std::uint64_t to = i + 1 < starts.size() ? starts[i + 1] : toTheEnd;
+            const std::uint64_t to = i + 1 < borders.size() ? borders[i + 1].offset : toTheEnd;
             parts_.push_back(std::make_unique<Part>(
-                Part{starts[i],
+                Part{borders[i].offset,
                      to,
                      HistoryReader(
                          [this, i](const HistoryLine &line, std::uint64_t number) {
-                             hold(i, {number, false, LineDamage::FieldCount, line});
+                             roomForOneMore();
+                             parts_[i]->held.line(line, number);
                          },
                          [this, i](std::uint64_t number, LineDamage damage) {
-                             hold(i, {number, true, damage, HistoryLine()});
+                             roomForOneMore();
+                             parts_[i]->held.damage(number, damage);
                          }),
                      {}}));
             parts_.back()->reader.readAsRestOf(first);
         }
-        helper_ = std::thread([this] { work(); });
+        state_.assign(parts_.size(), State::NotBegun);
+        order_ = readingOrder(borders, first);
+        helper_ = std::thread([this] { help(); });
     }
+    ~PartsReader() { stopHelper(); }
+    PartsReader(const PartsReader &) = delete;
+    PartsReader &operator=(const PartsReader &) = delete;
+
+    // Reads the parts into `main`, which has read the file up to the first.
+    // Returns where `main` is to read on by itself to the end (toTheEnd when
+    // the parts took it there), or the errno of a failed read in `error`.
+    std::uint64_t readInto(HistoryReader &main, char *buffer, int &error)
+    {
+        std::size_t next = 0; // the first part not handed on
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            while (state_[next] == State::Read) {
+                lock.unlock();
+                Part &part = *parts_[next];
+                const bool last = next + 1 == parts_.size();
+                // A record open at a border reads differently from its middle
+                // on: from such a part on, `main` reads the rest itself.
+                if (!part.done || !main.betweenRecords() || (!last && !part.endsBetween)) {
+                    stopHelper();
+                    return part.from;
+                }
+                main.takeOverRest(part.reader, part.held);
+                heldCount_.fetch_sub(part.held.size(), std::memory_order_relaxed);
+                part.held.release();
+                if (last)
+                    return toTheEnd;
+                ++next;
+                lock.lock();
+            }
+            if (state_[next] == State::NotBegun) {
+                // The next part in order: read straight on.
+                state_[next] = State::Reading;
+                lock.unlock();
+                if (next + 1 == parts_.size()) {
+                    stopHelper(); // nothing left for it
+                    return parts_[next]->from;
+                }
+                error = feedFrom(fd_, parts_[next]->from, parts_[next]->to, main, buffer);
+                if (error != 0)
+                    return toTheEnd;
+                ++next;
+                lock.lock();
+                continue;
+            }
+            if (const std::size_t other = takeNext(); other != none) {
+                lock.unlock();
+                read(other, buffer);
+                lock.lock();
+                continue;
+            }
+            // The next part is being read by the other thread.
+            readDone_.wait(lock, [&] { return state_[next] == State::Read; });
+        }
+    }
+
+private:
+    enum class State { NotBegun, Reading, Read };
+    static constexpr std::size_t none = ~std::size_t(0);
+    struct Full {
+    };
+
+    // The parts that may hold the window's lines first, as their Beginn at
+    // the borders suggests (a history is mostly in the order of time): they
+    // take longest, and the one left over when the other thread has nothing
+    // more to do is then a short one. Then the parts before them and last
+    // those after them, each in the file's order: the window's lines are
+    // handed on while the parts after them are still read.
+    static std::vector<std::size_t> readingOrder(const std::vector<Border> &borders,
+                                                 const HistoryReader &first)
+    {
+        std::vector<std::size_t> window, before, after;
+        for (std::size_t i = 0; i < borders.size(); ++i) {
+            const bool beginsAfter = first.sideOfWindow(borders[i].begin) > 0;
+            const bool endsBefore =
+                i + 1 < borders.size() && first.sideOfWindow(borders[i + 1].begin) < 0;
+            if (!beginsAfter && !endsBefore)
+                window.push_back(i);
+            else
+                (window.empty() ? before : after).push_back(i);
+        }
+        window.insert(window.end(), before.begin(), before.end());
+        window.insert(window.end(), after.begin(), after.end());
+        return window;
+    }
+
+    // A part not yet begun, in reading order, marked as begun (the lock held).
+    std::size_t takeNext()
+    {
+        for (; orderAt_ < order_.size(); ++orderAt_) {
+            const std::size_t i = order_[orderAt_];
+            if (state_[i] == State::NotBegun) {
+                state_[i] = State::Reading;
+                ++orderAt_;
+                return i;
+            }
+        }
+        return none;
+    }
+
+    void help()
+    {
+        PieceBuffer buffer;
+        try {
+            buffer = pieceBuffer();
+        } catch (const std::bad_alloc &) {
+            return; // the calling thread reads every part then
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+            const std::size_t i = takeNext();
+            if (i == none)
+                return;
+            lock.unlock();
+            read(i, buffer.get());
+            lock.lock();
+        }
+    }
+
+    void roomForOneMore()
+    {
+        if (heldCount_.fetch_add(1, std::memory_order_relaxed) >= limit_)
+            throw Full();
+    }
+
+    // Whatever goes wrong in a part, the calling thread reads from there on
+    // itself and meets it there, where it is reported.
+    void read(std::size_t i, char *buffer)
+    {
+        Part &part = *parts_[i];
+        try {
+            if (feedFrom(fd_, part.from, part.to, part.reader, buffer, &stop_) == 0 && !stop_) {
+                part.endsBetween = part.reader.betweenRecords();
+                if (i + 1 == parts_.size())
+                    part.reader.finish();
+                part.done = true;
+            }
+        } catch (...) {
+            part.done = false;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            state_[i] = State::Read;
+        }
+        readDone_.notify_one();
+    }
+
     // A calling thread that ends early (its handler threw, a read failed)
     // stops the other before the file is closed.
-    ~PartsReader()
+    void stopHelper()
     {
         stop_ = true;
         if (helper_.joinable())
             helper_.join();
     }
-    PartsReader(const PartsReader &) = delete;
-    PartsReader &operator=(const PartsReader &) = delete;
-
-    // Reads the parts not yet begun, then waits for the other thread.
-    const std::vector<std::unique_ptr<Part>> &finish()
-    {
-        work();
-        helper_.join();
-        return parts_;
-    }
-
-private:
-    struct Full {
-    };
-
-    void hold(std::size_t part, HistoryReader::RestEvent event)
-    {
-        if (held_.fetch_add(1, std::memory_order_relaxed) >= limit_)
-            throw Full();
-        parts_[part]->events.push_back(std::move(event));
-    }
-
-    // The last parts first: a window's lines lie mostly near the end (this
-    // month, the last), and the part that holds them, the slowest, is then
-    // not the one left over when the other thread has nothing more to do.
-    void work()
-    {
-        for (;;) {
-            const std::size_t taken = taken_.fetch_add(1);
-            if (taken >= parts_.size() || stop_)
-                return;
-            const std::size_t i = parts_.size() - 1 - taken;
-            read(*parts_[i], i + 1 == parts_.size());
-        }
-    }
-
-    // Whatever goes wrong in a part, the calling thread reads from there on
-    // itself and meets it there, where it is reported.
-    void read(Part &part, bool last)
-    {
-        try {
-            if (feedFrom(fd_, part.from, part.to, part.reader, &stop_) != 0 || stop_)
-                return;
-            part.endsBetween = part.reader.betweenRecords();
-            if (last)
-                part.reader.finish();
-            part.done = true;
-        } catch (...) {
-            part.events.clear();
-        }
-    }
 
     int fd_;
     std::size_t limit_;
     std::vector<std::unique_ptr<Part>> parts_;
-    std::atomic<std::size_t> taken_{0};
-    std::atomic<std::size_t> held_{0};
+    std::vector<std::size_t> order_;
+    std::atomic<std::size_t> heldCount_{0}; // lines and damages held by all parts
     std::atomic<bool> stop_{false};
+
+    std::mutex mutex_; // guards state_ and orderAt_
+    std::condition_variable readDone_;
+    std::vector<State> state_;
+    std::size_t orderAt_ = 0;
+
     std::thread helper_;
 };
 
 // Where the parts after the first begin: line starts some partBytes apart.
-std::vector<std::uint64_t> partStarts(int fd, std::uint64_t size, const HistoryFileRead &how)
+std::vector<Border> partBorders(int fd, std::uint64_t size, const HistoryFileRead &how)
 {
     const std::uint64_t parts = std::min<std::uint64_t>(
         HistoryFileRead::maxParts,
         std::max<std::uint64_t>(2, size / std::max<std::uint64_t>(1, how.partBytes)));
-    std::vector<std::uint64_t> starts;
+    std::vector<Border> borders;
     for (std::uint64_t i = 1; i < parts; ++i) {
         // A part with no line end in reach, or none left after it, joins the
         // one before.
-        const std::uint64_t start = lineStartAfter(fd, size * i / parts);
-        if (start > 0 && start < size && (starts.empty() || start > starts.back()))
-            starts.push_back(start);
+        Border border = lineStartAfter(fd, size * i / parts);
+        if (border.offset > 0 && border.offset < size &&
+            (borders.empty() || border.offset > borders.back().offset))
+            borders.push_back(std::move(border));
     }
-    return starts;
+    return borders;
 }
 
 } // namespace
@@ -230,41 +361,31 @@ bool readHistoryFile(const std::string &path, HistoryReader &reader, const Histo
     // Passing over the lines outside a window costs more than reading them:
     // a large file is cut into parts, and a second thread works through them
     // beside this one.
+    const PieceBuffer buffer = pieceBuffer();
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    std::vector<std::uint64_t> starts;
+    std::vector<Border> borders;
     if (reader.windowSet() && size >= how.inTwoFromBytes &&
         std::thread::hardware_concurrency() >= 2)
-        starts = partStarts(fd, size, how);
+        borders = partBorders(fd, size, how);
     std::uint64_t from = 0;
-    if (!starts.empty()) {
+    if (!borders.empty()) {
         std::unique_ptr<PartsReader> parts;
         try {
-            parts = std::make_unique<PartsReader>(fd, starts, reader, how.restLimit);
+            parts = std::make_unique<PartsReader>(fd, borders, reader, how.restLimit);
         } catch (const std::system_error &) {
             // No thread to be had: this one reads it all.
         }
         if (parts) {
-            err = feedFrom(fd, 0, starts.front(), reader);
+            err = feedFrom(fd, 0, borders.front().offset, reader, buffer.get());
+            if (err == 0)
+                from = parts->readInto(reader, buffer.get(), err);
             if (err != 0)
                 throw TaktomatError(historyReadMessage(err, path));
-            const auto &read = parts->finish();
-            // A part is taken as read when nothing was open where it began
-            // and nothing is open where it ends: a record open at a border
-            // reads differently from its middle on, so from such a part on
-            // this thread reads the rest itself.
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                const PartsReader::Part &part = *read[i];
-                from = part.from;
-                if (!part.done || !reader.betweenRecords() ||
-                    (i + 1 < read.size() && !part.endsBetween))
-                    break;
-                reader.takeOverRest(part.reader, part.events);
-                if (i + 1 == read.size())
-                    return true;
-            }
+            if (from == toTheEnd)
+                return true;
         }
     }
-    err = feedFrom(fd, from, toTheEnd, reader);
+    err = feedFrom(fd, from, toTheEnd, reader, buffer.get());
     if (err != 0)
         throw TaktomatError(historyReadMessage(err, path));
     reader.finish();

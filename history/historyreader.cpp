@@ -98,6 +98,11 @@ inline LineEnd endFromMasks(std::uint64_t newlinesLo, std::uint64_t newlinesHi,
     return {0, false};
 }
 
+// Where the line ends and the quotes stand in 64 bytes, one bit a byte.
+struct BlockMarks {
+    std::uint64_t newlines, quotes;
+};
+
 // The bytes the two dates may hold, position by position, for a compare of
 // whole blocks: a digit from '0' to '9', a separator only itself; the rest of
 // the block anything.
@@ -131,6 +136,15 @@ struct PlainLines {
     {
         return HistoryReader::datesInForm(q, line);
     }
+    static BlockMarks marks(const char *p)
+    {
+        BlockMarks m{0, 0};
+        for (unsigned i = 0; i < 64; ++i) {
+            m.newlines |= std::uint64_t(p[i] == '\n') << i;
+            m.quotes |= std::uint64_t(p[i] == '"') << i;
+        }
+        return m;
+    }
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -148,6 +162,10 @@ struct Avx2Lines {
     __attribute__((target("avx2,popcnt"))) static LineEnd find(const char *p)
     {
         return endFromMasks(mask(p, '\n'), mask(p + 64, '\n'), mask(p, '"'), mask(p + 64, '"'));
+    }
+    __attribute__((target("avx2"))) static BlockMarks marks(const char *p)
+    {
+        return {mask(p, '\n'), mask(p, '"')};
     }
     // Bytes 0 to 31 in one compare each way (signed: every allowed byte is
     // below 0x80, every byte above is negative and fails), 32 and 33 alone.
@@ -177,6 +195,12 @@ struct Avx512Lines {
         return endFromMasks(_mm512_cmpeq_epi8_mask(lo, newline),
                             _mm512_cmpeq_epi8_mask(hi, newline), _mm512_cmpeq_epi8_mask(lo, quote),
                             _mm512_cmpeq_epi8_mask(hi, quote));
+    }
+    __attribute__((target("avx512f,avx512bw"))) static BlockMarks marks(const char *p)
+    {
+        const __m512i v = _mm512_loadu_si512(p);
+        return {_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n')),
+                _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"'))};
     }
     __attribute__((target("avx512f,avx512bw"))) static bool
     datesInForm(const HistoryReader::QuickWindow &, const char *line)
@@ -287,6 +311,29 @@ template <class Lines> inline void HistoryReader::scanWith(std::string_view byte
     std::size_t start = 0;
     while (size - start >= lineSpan) {
         const char *line = data + start;
+        // Two dates in form hold neither a line end nor a quote: the end is
+        // looked for in the 64 bytes after them, and the quotes counted there.
+        if (quick && Lines::datesInForm(window, line)) {
+            const BlockMarks after = Lines::marks(line + 34);
+            if (after.newlines != 0) {
+                const unsigned at = static_cast<unsigned>(__builtin_ctzll(after.newlines));
+                const std::uint64_t upTo = (std::uint64_t(2) << at) - 1;
+                const bool balanced = (__builtin_popcountll(after.quotes & upTo) & 1) == 0;
+                const std::size_t lineSize = 35 + at;
+                start += lineSize;
+                if (balanced && outsideQuickly(window, line)) {
+                    ++number;
+                    continue;
+                }
+                nextNumber_ = number;
+                physicalLine(std::string_view(line, lineSize), nextNumber_++, false,
+                             balanced ? Quotes::Even : Quotes::Odd);
+                number = nextNumber_;
+                quick = windowSet_ && pending_.empty();
+                continue;
+            }
+        }
+        // A longer line, or one whose dates are not in form.
         const LineEnd end = Lines::find(line);
         std::size_t lineSize = end.size;
         const bool tested = lineSize >= 35 && quick && end.balanced;
@@ -507,6 +554,11 @@ bool HistoryReader::decodeRecord(std::string_view bytes, HistoryLine &line, Line
     // A good line is outside the window by its dates as read; a line that
     // does not read is passed over all the same when its dates can be read
     // and lie outside, and is named as damaged otherwise.
+    if (decodeWrittenRecord(bytes, line, unquoted_)) {
+        skip = windowSet_ &&
+               (line.end.minuteNumber() < fromMinute_ || line.begin.minuteNumber() > toMinute_);
+        return true;
+    }
     const bool split = splitCsvRecord(bytes, fields_, unquoted_);
     if (split && decodeHistoryFields(fields_, line, damage)) {
         skip = windowSet_ &&
@@ -534,6 +586,15 @@ bool HistoryReader::outsideWindow(std::string_view bytes) const
     return end.minuteNumber() < fromMinute_ || begin.minuteNumber() > toMinute_;
 }
 
+int HistoryReader::sideOfWindow(std::string_view lineStart) const
+{
+    LocalDateTime begin;
+    if (!windowSet_ || lineStart.size() < 16 || !parseIsoDateTime(lineStart.substr(0, 16), begin))
+        return 0;
+    const std::int64_t minute = begin.minuteNumber();
+    return minute < fromMinute_ ? -1 : minute > toMinute_ ? 1 : 0;
+}
+
 void HistoryReader::readAsRestOf(const HistoryReader &first)
 {
     finder_ = first.finder_;
@@ -542,16 +603,48 @@ void HistoryReader::readAsRestOf(const HistoryReader &first)
     atFileStart_ = false;
 }
 
-void HistoryReader::takeOverRest(const HistoryReader &rest, const std::deque<RestEvent> &events)
+void HistoryReader::HeldLines::line(const HistoryLine &line, std::uint64_t lineNumber)
+{
+    held_.push_back({lineNumber, false, LineDamage::FieldCount, line.kind, line.begin, line.end,
+                     line.row, line.counted, line.before, line.after, line.taktRund, line.sumRund,
+                     static_cast<std::uint32_t>(line.name.size())});
+    names_ += line.name;
+}
+
+void HistoryReader::HeldLines::damage(std::uint64_t lineNumber, LineDamage damage)
+{
+    held_.push_back({lineNumber, true, damage, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0});
+}
+
+void HistoryReader::HeldLines::release()
+{
+    std::vector<Held>().swap(held_);
+    std::string().swap(names_);
+}
+
+void HistoryReader::takeOverRest(const HistoryReader &rest, const HeldLines &held)
 {
     const std::uint64_t before = nextNumber_ - 1;
-    for (const RestEvent &e : events) {
-        if (e.damaged) {
-            damaged(before + e.lineNumber, e.damage);
-        } else {
-            ++linesRead_;
-            onLine_(e.line, before + e.lineNumber);
+    std::size_t nameAt = 0;
+    HistoryLine &line = line_;
+    for (const HeldLines::Held &h : held.held_) {
+        if (h.damaged) {
+            damaged(before + h.lineNumber, h.damage);
+            continue;
         }
+        line.kind = h.kind;
+        line.begin = h.begin;
+        line.end = h.end;
+        line.row = h.row;
+        line.counted = h.counted;
+        line.before = h.before;
+        line.after = h.after;
+        line.taktRund = h.taktRund;
+        line.sumRund = h.sumRund;
+        line.name.assign(held.names_, nameAt, h.nameSize);
+        nameAt += h.nameSize;
+        ++linesRead_;
+        onLine_(line, before + h.lineNumber);
     }
     nextNumber_ += rest.nextNumber_ - 1;
     tornLastLine_ = rest.tornLastLine_;

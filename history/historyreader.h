@@ -39,6 +39,11 @@ public:
     // the cost of reading the file.
     void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
     bool windowSet() const { return windowSet_; }
+    // Where a line that begins with these bytes lies by its Beginn: before
+    // the window's first minute (-1), after its last (1), or in it, or not
+    // to be told from these bytes, or no window (0). A line before it may
+    // still reach into it by its Ende.
+    int sideOfWindow(std::string_view lineStart) const;
 
     // How line ends are looked for: with the widest compares the processor
     // has, or with a narrower one (the tests read the same bytes with each).
@@ -57,16 +62,34 @@ public:
     // Whether the bytes fed so far end with a whole record: then the lines
     // after them read the same on their own.
     bool betweenRecords() const { return current_.empty() && !currentTooLong_ && pending_.empty(); }
-    // What the reader of the rest handed on, kept in the order it came.
-    struct RestEvent {
-        std::uint64_t lineNumber; // counted from the rest's first line
-        bool damaged;
-        LineDamage damage;
-        HistoryLine line;
+    // What the reader of the rest handed on, kept in the order it came: the
+    // lines with their names one after another in one string, so that
+    // holding a line allocates nothing of its own.
+    class HeldLines
+    {
+    public:
+        void line(const HistoryLine &line, std::uint64_t lineNumber);
+        void damage(std::uint64_t lineNumber, LineDamage damage);
+        std::size_t size() const { return held_.size(); }
+        void release();
+
+    private:
+        friend class HistoryReader;
+        struct Held {
+            std::uint64_t lineNumber; // counted from the rest's first line
+            bool damaged;
+            LineDamage damage;
+            HistoryKind kind;
+            LocalDateTime begin, end;
+            std::int32_t row, counted, before, after, taktRund, sumRund;
+            std::uint32_t nameSize;
+        };
+        std::vector<Held> held_;
+        std::string names_;
     };
     // Hands on the rest's lines and damages as if this reader had read them
     // after its own, with their numbers in the whole file.
-    void takeOverRest(const HistoryReader &rest, const std::deque<RestEvent> &events);
+    void takeOverRest(const HistoryReader &rest, const HeldLines &held);
 
     std::uint64_t linesRead() const { return linesRead_; }
     std::uint64_t linesDamaged() const { return linesDamaged_; }
@@ -160,9 +183,9 @@ struct HistoryFileRead {
     // threads end close together.
     std::uint64_t partBytes = 4 * 1024 * 1024;
     static constexpr std::uint64_t maxParts = 32;
-    // The most lines and damages the parts may hold for the calling thread,
-    // all together; beyond it (a window of years) the calling thread reads
-    // on by itself from the part that met the limit.
+    // The most lines and damages the parts may hold for the calling thread
+    // at one time, all together; beyond it (a window of years) the calling
+    // thread reads on by itself from the part that met the limit.
     std::size_t restLimit = 32 * 1024;
 };
 bool readHistoryFile(const std::string &path, HistoryReader &reader,

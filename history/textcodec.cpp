@@ -97,6 +97,14 @@ bool utf8ToCp1252(std::string_view text, std::string &out)
 {
     out.clear();
     for (std::size_t pos = 0; pos < text.size();) {
+        // A run of ASCII, the same in both, in one piece.
+        std::size_t ascii = pos;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+            ++ascii;
+        out.append(text.data() + pos, ascii - pos);
+        pos = ascii;
+        if (pos == text.size())
+            break;
         char32_t c;
         if (!nextChar(text, pos, c))
             return false;

@@ -1,3 +1,4 @@
+#include "csvfield.h"
 #include "filesituations.h"
 #include "historyfile.h"
 #include "historytestlines.h"
@@ -54,6 +55,7 @@ private slots:
     void tornLastLine();
     void damagedLines_data();
     void damagedLines();
+    void writtenRecordAgreesWithFields();
     void piecesGiveSameResult_data();
     void piecesGiveSameResult();
     void window();
@@ -258,6 +260,76 @@ void TestHistory::damagedLines()
     // A long line goes by without being kept.
     QVERIFY2(reader.peakHeld() <= 2 * HistoryReader::maxLineBytes,
              qPrintable(QString::number(reader.peakHeld())));
+}
+
+// The one-pass reading of a record as the writer puts it gives exactly the
+// line that splitting it into fields gives, or leaves it to that: for lines
+// of every kind with awkward names, and for the same lines with a byte
+// changed, put in or taken out.
+void TestHistory::writtenRecordAgreesWithFields()
+{
+    std::uint32_t seed = 2026;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const QByteArray names[] = {
+        "", "A", mueller, "Beta; \"B\"", "\"\"", "zwei\r\nZeilen", "\x80\x9F\xFF;", "x;y;z"};
+    const std::int32_t numbers[] = {0, 7, -1, 2147483647, -2147483647 - 1, 1440, 100000};
+    const std::pair<const char *, const char *> dates[] = {
+        {"2026-02-28 23:59", "2026-03-01 00:10"},
+        {"2024-02-29 10:00", "2024-02-29 10:00"},
+        {"1999-12-31 23:59", "2000-01-01 00:00"}};
+    const char bytes[] = ";\"0123456789-: \r\nx\xC3\xA4\x80";
+    const HistoryKind kinds[] = {
+        HistoryKind::Opening, HistoryKind::Run,      HistoryKind::Recovery,      HistoryKind::New,
+        HistoryKind::Change,  HistoryKind::Deletion, HistoryKind::Reconciliation};
+
+    std::vector<std::string_view> fields;
+    std::string unquoted, scratch;
+    int agreed = 0, changedAgreed = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const auto [begin, end] = dates[next(3)];
+        HistoryLine l = historyLine(begin, end, kinds[next(7)], numbers[next(7)], names[next(8)],
+                                    numbers[next(7)], numbers[next(7)], numbers[next(7)],
+                                    numbers[next(7)], numbers[next(7)]);
+        std::string record = encodeHistoryLine(l);
+        record.resize(record.size() - 2); // the CRLF
+        const bool changed = i % 4 != 0;
+        if (changed) {
+            // Half of the changes in the dates.
+            const std::size_t at =
+                next(2) ? next(34) : next(static_cast<std::uint32_t>(record.size() + 1));
+            const char byte = bytes[next(sizeof bytes - 1)];
+            switch (next(3)) {
+            case 0:
+                if (at < record.size())
+                    record[at] = byte;
+                break;
+            case 1:
+                record.insert(at, 1, byte);
+                break;
+            default:
+                if (at < record.size())
+                    record.erase(at, 1);
+            }
+        }
+        HistoryLine fast, byFields;
+        LineDamage damage;
+        const bool quick = decodeWrittenRecord(record, fast, scratch);
+        const bool split = splitCsvRecord(record, fields, unquoted) &&
+                           decodeHistoryFields(fields, byFields, damage);
+        if (!changed)
+            QVERIFY2(quick && fast == l, record.c_str());
+        if (quick) {
+            QVERIFY2(split, record.c_str());
+            QVERIFY2(fast == byFields, record.c_str());
+            ++agreed;
+            changedAgreed += changed;
+        }
+    }
+    QVERIFY(changedAgreed > 200); // changed lines that still read were compared too
+    QVERIFY(agreed > 1000);
 }
 
 // However the bytes arrive (a byte-order mark or a CRLF split between two
