@@ -123,27 +123,51 @@ const char *damageText(LineDamage damage)
     return "";
 }
 
-bool parseInt32(std::string_view text, std::int32_t &value)
+namespace
 {
-    bool negative = false;
-    if (!text.empty() && text[0] == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
-        return false;
+
+bool isDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// An optional "-" and 1 to 10 decimal digits, no leading zero, within 32
+// bits, from `p` on; moves `p` past them. What follows is the caller's to
+// look at.
+bool readDecimal32(const char *&p, const char *end, std::int32_t &value)
+{
+    const bool negative = p < end && *p == '-';
+    const char *const digits = p + negative;
+    const char *const limit = digits + std::min<std::ptrdiff_t>(end - digits, 11);
+    const char *q = digits;
     std::int64_t v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
+    while (q < limit && isDigit(*q))
+        v = v * 10 + (*q++ - '0');
+    const std::ptrdiff_t count = q - digits;
+    if (count == 0 || count > 10 || (count > 1 && *digits == '0'))
+        return false;
     if (negative)
         v = -v;
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
         return false;
     value = static_cast<std::int32_t>(v);
+    p = q;
+    return true;
+}
+
+} // namespace
+
+bool parseInt32(std::string_view text, std::int32_t &value)
+{
+    if (text.empty())
+        return false;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    std::int32_t v;
+    if (!readDecimal32(p, end, v) || p != end)
+        return false;
+    value = v;
     return true;
 }
 
@@ -180,11 +204,6 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
 
 namespace
 {
-
-bool isDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
 
 int twoDigits(const char *p)
 {
@@ -231,23 +250,9 @@ bool nextField(const char *&p, const char *end, bool last, std::string_view &fie
 // at `end`, for the last); moves `p` past it.
 bool nextNumber(const char *&p, const char *end, bool last, std::int32_t &value)
 {
-    const bool negative = p < end && *p == '-';
-    const char *const digits = p + negative;
-    const char *const limit = digits + std::min<std::ptrdiff_t>(end - digits, 11);
-    const char *q = digits;
-    std::int64_t v = 0;
-    while (q < limit && isDigit(*q))
-        v = v * 10 + (*q++ - '0');
-    const std::ptrdiff_t count = q - digits;
-    if (count == 0 || count > 10 || (count > 1 && *digits == '0') ||
-        (last ? q != end : q == end || *q != ';'))
+    const char *q = p;
+    if (!readDecimal32(q, end, value) || (last ? q != end : q == end || *q != ';'))
         return false;
-    if (negative)
-        v = -v;
-    if (v < std::numeric_limits<std::int32_t>::min() ||
-        v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
     p = last ? end : q + 1;
     return true;
 }

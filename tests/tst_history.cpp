@@ -208,6 +208,9 @@ void TestHistory::damagedLines_data()
     QTest::newRow("letter in a number") << replaced(";67;", ";6x;") << LineDamage::Number;
     QTest::newRow("empty number") << replaced(";67;", ";;") << LineDamage::Number;
     QTest::newRow("beyond 32 bits") << replaced(";195;", ";2147483648;") << LineDamage::Number;
+    QTest::newRow("leading zero") << replaced(";67;", ";067;") << LineDamage::Number;
+    QTest::newRow("sign alone") << replaced(";67;", ";-;") << LineDamage::Number;
+    QTest::newRow("eleven digits") << replaced(";67;", ";00000000067;") << LineDamage::Number;
     QTest::newRow("unknown kind") << replaced("Zeitnahme", "Pause") << LineDamage::Kind;
     QTest::newRow("invalid UTF-8 in the name")
         << replaced("M\xC3\xBCller", "M\xFCller") << LineDamage::Encoding;
