@@ -146,6 +146,22 @@ void BM_TimeSheetMonth(benchmark::State &state)
     double floor = 0, lines = 0, total = 0, floorCpu = 0, totalCpu = 0;
     std::size_t pairs = 0;
     std::size_t held = 0;
+    // computeTimeSheet's steps, with the reader kept for its counter.
+    const auto sheetOnce = [&] {
+        TimeSheetBuilder builder(request);
+        HistoryReader reader([&builder](const HistoryLine &l, std::uint64_t) { builder.add(l); },
+                             [&builder](std::uint64_t n, LineDamage) { builder.damaged(n); });
+        reader.setWindow(builder.fromMinute(), builder.toMinute());
+        readHistoryFile(path, reader);
+        return std::make_pair(builder.finish(true), reader.peakHeld());
+    };
+    // One round unmeasured: a page touched for the first time costs up to
+    // 17 µs on a virtual machine, and the first round touches the read
+    // buffers and held lines afresh, the floor's buffer too. What is
+    // measured is the steady state of both.
+    benchmark::DoNotOptimize(readOnce(path, false));
+    benchmark::DoNotOptimize(readOnce(path, true));
+    benchmark::DoNotOptimize(sheetOnce());
     for (auto _ : state) {
         double cpu = cpuSeconds();
         auto start = Clock::now();
@@ -158,12 +174,7 @@ void BM_TimeSheetMonth(benchmark::State &state)
 
         cpu = cpuSeconds();
         start = Clock::now();
-        TimeSheetBuilder builder(request);
-        HistoryReader reader([&builder](const HistoryLine &l, std::uint64_t) { builder.add(l); },
-                             [&builder](std::uint64_t n, LineDamage) { builder.damaged(n); });
-        reader.setWindow(builder.fromMinute(), builder.toMinute());
-        readHistoryFile(path, reader);
-        const TimeSheet sheet = builder.finish(true);
+        const auto [sheet, peakHeld] = sheetOnce();
         const double t = secondsSince(start);
         totalCpu += cpuSeconds() - cpu;
         state.SetIterationTime(t);
@@ -171,7 +182,7 @@ void BM_TimeSheetMonth(benchmark::State &state)
         pairs = 0;
         for (const ProjectSheet &p : sheet.projects)
             pairs += p.days.size();
-        held = reader.peakHeld();
+        held = peakHeld;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_us"] = floor / n * 1e6;
