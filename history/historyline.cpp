@@ -234,15 +234,15 @@ bool writtenDateTime(const char *p, LocalDateTime &out)
     return true;
 }
 
-// The field from `p` to the next ";" (or to `end`, for the last), moving `p`
-// past it; false when there is none.
-bool nextField(const char *&p, const char *end, bool last, std::string_view &field)
+// The field from `p` to the next ";", moving `p` past that; false when
+// there is none.
+bool nextField(const char *&p, const char *end, std::string_view &field)
 {
-    const char *stop = last ? end : static_cast<const char *>(std::memchr(p, ';', end - p));
+    const auto *stop = static_cast<const char *>(std::memchr(p, ';', end - p));
     if (!stop)
         return false;
     field = std::string_view(p, static_cast<std::size_t>(stop - p));
-    p = last ? end : stop + 1;
+    p = stop + 1;
     return true;
 }
 
@@ -270,7 +270,7 @@ bool decodeWrittenRecord(std::string_view record, HistoryLine &line, std::string
     const char *p = record.data() + 34;
     const char *const end = record.data() + record.size();
     std::string_view field;
-    if (!nextField(p, end, false, field) || !kindFromWord(field, line.kind) ||
+    if (!nextField(p, end, field) || !kindFromWord(field, line.kind) ||
         !nextNumber(p, end, false, line.row))
         return false;
 
@@ -296,7 +296,7 @@ bool decodeWrittenRecord(std::string_view record, HistoryLine &line, std::string
         if (!utf8ToCp1252(scratch, line.name))
             return false;
     } else {
-        if (!nextField(p, end, false, field) || field.find('"') != std::string_view::npos ||
+        if (!nextField(p, end, field) || field.find('"') != std::string_view::npos ||
             !utf8ToCp1252(field, line.name))
             return false;
     }
