@@ -313,7 +313,8 @@ template <class Lines> inline void HistoryReader::scanWith(std::string_view byte
         const char *line = data + start;
         // Two dates in form hold neither a line end nor a quote: the end is
         // looked for in the 64 bytes after them, and the quotes counted there.
-        if (quick && Lines::datesInForm(window, line)) {
+        const bool inForm = quick && Lines::datesInForm(window, line);
+        if (inForm) {
             const BlockMarks after = Lines::marks(line + 34);
             if (after.newlines != 0) {
                 const unsigned at = static_cast<unsigned>(__builtin_ctzll(after.newlines));
@@ -336,8 +337,7 @@ template <class Lines> inline void HistoryReader::scanWith(std::string_view byte
         // A longer line, or one whose dates are not in form.
         const LineEnd end = Lines::find(line);
         std::size_t lineSize = end.size;
-        const bool tested = lineSize >= 35 && quick && end.balanced;
-        if (tested && Lines::datesInForm(window, line) && outsideQuickly(window, line)) {
+        if (lineSize >= 35 && inForm && end.balanced && outsideQuickly(window, line)) {
             ++number;
             start += lineSize;
             continue;
@@ -554,15 +554,14 @@ bool HistoryReader::decodeRecord(std::string_view bytes, HistoryLine &line, Line
     // A good line is outside the window by its dates as read; a line that
     // does not read is passed over all the same when its dates can be read
     // and lie outside, and is named as damaged otherwise.
-    if (decodeWrittenRecord(bytes, line, unquoted_)) {
-        skip = windowSet_ &&
-               (line.end.minuteNumber() < fromMinute_ || line.begin.minuteNumber() > toMinute_);
-        return true;
+    bool read = decodeWrittenRecord(bytes, line, unquoted_);
+    bool split = true;
+    if (!read) {
+        split = splitCsvRecord(bytes, fields_, unquoted_);
+        read = split && decodeHistoryFields(fields_, line, damage);
     }
-    const bool split = splitCsvRecord(bytes, fields_, unquoted_);
-    if (split && decodeHistoryFields(fields_, line, damage)) {
-        skip = windowSet_ &&
-               (line.end.minuteNumber() < fromMinute_ || line.begin.minuteNumber() > toMinute_);
+    if (read) {
+        skip = windowSet_ && outside(line.begin, line.end);
         return true;
     }
     if (passOver && windowSet_ && outsideWindow(bytes)) {
@@ -583,6 +582,11 @@ bool HistoryReader::outsideWindow(std::string_view bytes) const
         !parseIsoDateTime(bytes.substr(0, 16), begin) ||
         !parseIsoDateTime(bytes.substr(17, 16), end) || end < begin)
         return false;
+    return outside(begin, end);
+}
+
+bool HistoryReader::outside(const LocalDateTime &begin, const LocalDateTime &end) const
+{
     return end.minuteNumber() < fromMinute_ || begin.minuteNumber() > toMinute_;
 }
 

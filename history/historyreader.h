@@ -131,6 +131,8 @@ private:
     bool decodeRecord(std::string_view bytes, HistoryLine &line, LineDamage &damage, bool &skip,
                       bool passOver);
     bool outsideWindow(std::string_view bytes) const;
+    // Whether a line of these dates lies wholly before or after the window.
+    bool outside(const LocalDateTime &begin, const LocalDateTime &end) const;
     static bool skipQuickly(const QuickWindow &window, const char *line);
     static bool outsideQuickly(const QuickWindow &window, const char *line);
     void resync(LineDamage damage);

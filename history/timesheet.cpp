@@ -74,20 +74,17 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     }
 
     const std::int64_t clock = end - begin;
-    if (endDay <= toDay_ &&
-        (clock == 0 || (floorDiv(begin, 1440) == endDay && floorDiv(end - 1, 1440) == endDay))) {
-        // Most runs: within the day they are booked on, worked all on it (a
-        // run of no clock minutes always is: it begins in the range).
+    if (endDay <= toDay_) {
         DayFigures &day = project.days[endDay];
         day.booked += line.booked();
-        day.worked += line.counted;
         project.booked += line.booked();
-        project.worked += line.counted;
-        return;
-    }
-    if (endDay <= toDay_) {
-        project.days[endDay].booked += line.booked();
-        project.booked += line.booked();
+        if (clock == 0 || (floorDiv(begin, 1440) == endDay && floorDiv(end - 1, 1440) == endDay)) {
+            // Most runs: within the day they are booked on, worked all on it
+            // (a run of no clock minutes always is: it begins in the range).
+            day.worked += line.counted;
+            project.worked += line.counted;
+            return;
+        }
     }
 
     // Worked minutes by clock minutes over the days the run covers, only for
