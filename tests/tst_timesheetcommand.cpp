@@ -52,8 +52,10 @@ QString fakeOpener(const QTemporaryDir &dir)
     const QString bin = dir.filePath("bin");
     QDir().mkpath(bin);
     const QString script = bin + "/xdg-open";
-    writeFileBytes(script,
-                   "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir.filePath("opened").toUtf8() + "\"\n");
+    // Written aside and renamed, so the test never reads a note half written.
+    const QByteArray opened = dir.filePath("opened").toUtf8();
+    writeFileBytes(script, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened + ".tmp\" && mv \"" +
+                               opened + ".tmp\" \"" + opened + "\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return bin;
 }
