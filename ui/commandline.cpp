@@ -195,6 +195,11 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
 
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
+        // "-platform=xcb", "--reverse=1": Qt's, but not in a form Qt takes.
+        if (const QtOption *option = qtOption(name, withValue))
+            return usageError(quoted(name) + (option->takesValue
+                                                  ? " nimmt seinen Wert erst nach einem Leerzeichen"
+                                                  : " nimmt keinen Wert"));
         const OwnOption *option = argument.compare(0, 2, "--") == 0 ? ownOption(name) : nullptr;
         if (!option)
             return usageError("unbekannte Option " + quoted(name));
