@@ -24,30 +24,34 @@ struct QtOption {
 };
 
 const QtOption qtOptions[] = {
-    {"-qmljsdebugger", true, true},       // QCoreApplication
-    {"-platform", true, false},           // QGuiApplication
-    {"-platformpluginpath", true, false}, //
-    {"-platformtheme", true, false},      //
-    {"-plugin", true, false},             //
-    {"-qwindowgeometry", true, false},    //
-    {"-qwindowicon", true, false},        //
-    {"-qwindowtitle", true, false},       //
-    {"-geometry", true, false},           //   on xcb
-    {"-icon", true, false},               //   on xcb
-    {"-title", true, false},              //   on xcb
-    {"-reverse", false, false},           //
-    {"-session", true, false},            //   the session manager's restart command
-    {"-style", true, true},               //
-    {"-testability", false, false},       //
-    {"-stylesheet", true, true},          // QApplication
-    {"-widgetcount", false, false},       //
-    {"-qdevel", false, false},            //   obsolete, removed unread
-    {"-qdebug", false, false},            //   obsolete, removed unread
-    {"-display", true, false},            // the xcb platform
-    {"-name", true, false},               //
-    {"-visual", true, false},             //
-    {"-nograb", false, false},            //
-    {"-dograb", false, false},            //
+    // QCoreApplication
+    {"-qmljsdebugger", true, true},
+    // QGuiApplication; "-session" is the session manager's restart command
+    {"-platform", true, false},
+    {"-platformpluginpath", true, false},
+    {"-platformtheme", true, false},
+    {"-plugin", true, false},
+    {"-qwindowgeometry", true, false},
+    {"-qwindowicon", true, false},
+    {"-qwindowtitle", true, false},
+    {"-geometry", true, false},
+    {"-icon", true, false},
+    {"-title", true, false},
+    {"-reverse", false, false},
+    {"-session", true, false},
+    {"-style", true, true},
+    {"-testability", false, false},
+    // QApplication; "-qdevel" and "-qdebug" are obsolete and removed unread
+    {"-stylesheet", true, true},
+    {"-widgetcount", false, false},
+    {"-qdevel", false, false},
+    {"-qdebug", false, false},
+    // the xcb platform
+    {"-display", true, false},
+    {"-name", true, false},
+    {"-visual", true, false},
+    {"-nograb", false, false},
+    {"-dograb", false, false},
 };
 
 enum class Own { TimeSheet, LastMonth, Project, Csv, Html, Help, Version };
