@@ -56,8 +56,9 @@ for line in 'Type=Application' 'Name=Taktomat' 'Icon=taktomat' 'Terminal=false' 
 done
 grep -Eq '^Comment=.*(für|Arbeitszeit)' "$entry" || fail "no German comment"
 # The command line as a launcher reads it: the entry's "\\" is one "\", then
-# the quoting is the shell's double quotes.
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
+# the quoting is the shell's double quotes. The first Exec line is the
+# entry's own; the others belong to its actions.
+exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1)
 exec_line=${exec_line//\\\\/\\}
 eval "menu_command=($exec_line)"
 [ "${menu_command[0]}" = "$command" ] || fail "the menu entry runs '${menu_command[0]}', not the command"

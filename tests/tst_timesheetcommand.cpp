@@ -4,8 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The built program with "--zeitnachweis", "--help" and "--version": run as a
-// user would, in a working folder of its own, without a display.
+// The built program's command line: "--zeitnachweis", "--help", "--version"
+// and every usage error run as a user would, in a working folder of its own,
+// without a display; Qt's own options start the window.
 
 namespace
 {
@@ -85,6 +86,8 @@ private slots:
     void forms();
     void htmlPage();
     void desktopActions();
+    void windowStarts_data();
+    void windowStarts();
 };
 
 void TestTimeSheetCommand::usageErrors_data()
@@ -121,6 +124,16 @@ void TestTimeSheetCommand::usageErrors_data()
         << "--letzter-monat und ein Zeitraum";
     QTest::newRow("unknown option after --help")
         << QStringList{"--help", "--sofort"} << "unbekannte Option";
+    // Without the time sheet: the window's command line, refused before Qt
+    // looks for a display (which, missing, would end in Qt's abort).
+    QTest::newRow("-y") << QStringList{"-y"} << "unbekannte Option \xE2\x80\x9E-y\xE2\x80\x9C";
+    QTest::newRow("--foo") << QStringList{"--foo"}
+                           << "unbekannte Option \xE2\x80\x9E--foo\xE2\x80\x9C";
+    QTest::newRow("-z") << QStringList{"-z"} << "unbekannte Option \xE2\x80\x9E-z\xE2\x80\x9C";
+    QTest::newRow("a word") << QStringList{"2026-11"} << "unerwartete Angabe";
+    QTest::newRow("month after =") << QStringList{"--zeitnachweis=2026-13"}
+                                   << "\xE2\x80\x9E"
+                                      "2026-13\xE2\x80\x9C ist kein Monat der Form JJJJ-MM";
 }
 
 void TestTimeSheetCommand::usageErrors()
@@ -205,6 +218,10 @@ void TestTimeSheetCommand::forms_data()
         << QStringList{"--zeitnachweis", "01.12.2026", "2026-12-31"} << "zeitnachweis-2026-12.txt";
     QTest::newRow("options first")
         << QStringList{"--zeitnachweis", "--csv", "2026-12"} << "zeitnachweis-2026-12.csv";
+    QTest::newRow("month after =")
+        << QStringList{"--zeitnachweis=2026-12", "--csv"} << "zeitnachweis-2026-12.csv";
+    QTest::newRow("range, one-digit day")
+        << QStringList{"--zeitnachweis", "1.12.2026", "31.12.2026"} << "zeitnachweis-2026-12.txt";
 }
 
 void TestTimeSheetCommand::forms()
@@ -273,6 +290,45 @@ void TestTimeSheetCommand::desktopActions()
         QCOMPARE(QString::fromUtf8(openedPath(dir)), page);
         QVERIFY(fileBytes(page).contains("Noch kein Verlauf"));
     }
+}
+
+// Qt's own options still reach Qt: the window starts, on a platform without a
+// display, which without "--platform offscreen" reaching Qt would end in its
+// abort. A started window has written the opening of its history.
+void TestTimeSheetCommand::windowStarts_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("platformVariable");
+    QTest::newRow("-session abc") << QStringList{"-session", "abc"} << "offscreen";
+    QTest::newRow("--platform offscreen") << QStringList{"--platform", "offscreen"} << QString();
+}
+
+void TestTimeSheetCommand::windowStarts()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, platformVariable);
+    QTemporaryDir dir;
+    // A copy of the program, so what it writes beside itself stays in the folder.
+    const QString program = dir.filePath("taktomat");
+    QVERIFY(QFile::copy(QStringLiteral(TAKTOMAT_PATH), program));
+    QProcessEnvironment env = noDisplay();
+    if (!platformVariable.isEmpty())
+        env.insert("QT_QPA_PLATFORM", platformVariable);
+
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    QVERIFY(p.waitForStarted());
+    const QString history = dir.filePath("taktomat-verlauf.csv");
+    for (int i = 0; i < 200 && p.state() == QProcess::Running && !QFile::exists(history); ++i)
+        QTest::qWait(50);
+    const bool running = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished(10000);
+    QVERIFY2(running, p.readAllStandardError().constData());
+    QVERIFY(fileBytes(history).contains(";Er\xC3\xB6"
+                                        "ffnung;"));
 }
 
 QTEST_GUILESS_MAIN(TestTimeSheetCommand)

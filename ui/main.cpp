@@ -26,9 +26,11 @@
 // "Taktomat".)
 int main(int argc, char *argv[])
 {
-    // The time sheet on the command line: no window, no display, no lock.
-    if (isTimeSheetCommandLine(argc, argv))
-        return runTimeSheetCommand(argc, argv);
+    // The whole command line first: the time sheet, --help, --version and a
+    // usage error need no window, no display and no lock.
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.action != CommandLine::Action::Window)
+        return runCommandLine(commandLine, argc, argv);
 
     // On a Wayland desktop the window goes through XWayland, where it can stay
     // on top and keep its place.

@@ -6,16 +6,11 @@
 #include "textcodec.h"
 #include "timesheet.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace
@@ -23,7 +18,9 @@ namespace
 
 const char *const usage =
     "Aufruf: taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat] [--projekt NAME] "
-    "[--csv | --html]\n";
+    "[--csv | --html]\n"
+    "        taktomat --help | --version\n"
+    "        taktomat [Qt-Optionen]\n";
 
 const char *const help =
     "Aufruf: taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat] [--projekt NAME]\n"
@@ -36,7 +33,7 @@ const char *const help =
     "\n"
     "  JJJJ-MM            ein Monat, etwa 2026-12 (ohne Angabe: der laufende Monat)\n"
     "  VON BIS            ein Zeitraum, beide Tage eingeschlossen, als JJJJ-MM-TT\n"
-    "                     oder TT.MM.JJJJ\n"
+    "                     oder TT.MM.JJJJ (auch 1.11.2026)\n"
     "  --letzter-monat    der Monat vor dem laufenden\n"
     "  --projekt NAME     nur dieses Projekt\n"
     "  --csv              als CSV f\xC3\xBCr die Tabellenkalkulation auf die Standardausgabe\n"
@@ -45,7 +42,11 @@ const char *const help =
     "  --help             diese Hilfe\n"
     "  --version          die Versionsnummer\n"
     "\n"
-    "Ohne --csv und --html kommt der Zeitnachweis als Text auf die Standardausgabe.\n";
+    "Ohne --csv und --html kommt der Zeitnachweis als Text auf die Standardausgabe.\n"
+    "Ein Wert darf auch nach \"=\" stehen: --zeitnachweis=2026-12, --projekt=NAME.\n"
+    "\n"
+    "Qt-Optionen gelten nur f\xC3\xBCr das Fenster, mit einem oder zwei Strichen, etwa\n"
+    "-platform NAME, -display ANZEIGE, -session ID, -style STIL, -reverse.\n";
 
 void writeOut(const std::string &bytes)
 {
@@ -62,44 +63,6 @@ int usageError(const std::string &message)
 {
     writeErr("taktomat: " + message + "\n" + usage + "Mehr mit: taktomat --help\n");
     return 2;
-}
-
-std::string quoted(const QString &text)
-{
-    return "\xE2\x80\x9E" + text.toStdString() + "\xE2\x80\x9C";
-}
-
-CivilDate civilOf(const QDate &date)
-{
-    return CivilDate{date.year(), date.month(), date.day()};
-}
-
-TimeSheetRequest monthRequest(int year, int month)
-{
-    TimeSheetRequest request;
-    request.from = CivilDate{year, month, 1};
-    request.to = CivilDate{year, month, daysInMonth(year, month)};
-    return request;
-}
-
-bool parseMonth(const QString &text, TimeSheetRequest &request)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return false;
-    const int year = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    if (year < 1 || month < 1 || month > 12)
-        return false;
-    request = monthRequest(year, month);
-    return true;
-}
-
-bool parseDay(const QString &text, CivilDate &date)
-{
-    const std::string bytes = text.toStdString();
-    return parseIsoDate(bytes, date) || parseGermanDate(bytes, date);
 }
 
 std::string pageName(const TimeSheetRequest &r)
@@ -154,84 +117,34 @@ int writeAndOpenPage(const TimeSheet &sheet)
 
 } // namespace
 
-bool isTimeSheetCommandLine(int argc, char *argv[])
+int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
 {
-    if (argc < 2)
-        return false;
-    return std::strcmp(argv[1], "--zeitnachweis") == 0 || std::strcmp(argv[1], "--help") == 0 ||
-           std::strcmp(argv[1], "--version") == 0;
-}
+    switch (commandLine.action) {
+    case CommandLine::Action::Window: // started by main(), never here
+        return 0;
+    case CommandLine::Action::UsageError:
+        return usageError(commandLine.error);
+    case CommandLine::Action::Help:
+        writeOut(help);
+        return 0;
+    case CommandLine::Action::Version:
+        writeOut("taktomat " TAKTOMAT_VERSION "\n");
+        return 0;
+    case CommandLine::Action::TimeSheet:
+        break;
+    }
 
-int runTimeSheetCommand(int argc, char *argv[])
-{
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("taktomat"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
 
-    QCommandLineParser parser;
-    const QCommandLineOption timeSheet(QStringLiteral("zeitnachweis"));
-    const QCommandLineOption lastMonth(QStringLiteral("letzter-monat"));
-    const QCommandLineOption project(QStringLiteral("projekt"), QString(), QStringLiteral("NAME"));
-    const QCommandLineOption csv(QStringLiteral("csv"));
-    const QCommandLineOption html(QStringLiteral("html"));
-    const QCommandLineOption helpOption(QStringLiteral("help"));
-    const QCommandLineOption versionOption(QStringLiteral("version"));
-    parser.addOptions({timeSheet, lastMonth, project, csv, html, helpOption, versionOption});
-    parser.addPositionalArgument(QStringLiteral("zeitraum"), QString(),
-                                 QStringLiteral("[JJJJ-MM | VON BIS]"));
-
-    if (!parser.parse(QCoreApplication::arguments())) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            return usageError(
-                "unbekannte Option " +
-                quoted(QString(unknown.first().size() == 1 ? "-" : "--") + unknown.first()));
-        return usageError("nach --projekt fehlt der Name des Projekts");
-    }
-    if (parser.isSet(helpOption)) {
-        writeOut(help);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        writeOut("taktomat " + QCoreApplication::applicationVersion().toStdString() + "\n");
-        return 0;
-    }
-
-    const QStringList range = parser.positionalArguments();
-    if (parser.isSet(csv) && parser.isSet(html))
-        return usageError("--csv und --html schlie\xC3\x9F"
-                          "en einander aus");
-    if (range.size() > 2)
-        return usageError("zu viele Angaben: " + quoted(range.at(2)));
-    if (parser.isSet(lastMonth) && !range.isEmpty())
-        return usageError("--letzter-monat und ein Zeitraum schlie\xC3\x9F"
-                          "en einander aus");
-    if (parser.values(project).size() > 1)
-        return usageError("--projekt darf nur einmal stehen");
-
     TimeSheetRequest request;
-    if (range.size() == 1) {
-        if (!parseMonth(range.at(0), request))
-            return usageError(quoted(range.at(0)) + " ist kein Monat der Form JJJJ-MM");
-    } else if (range.size() == 2) {
-        if (!parseDay(range.at(0), request.from))
-            return usageError(quoted(range.at(0)) +
-                              " ist kein Tag der Form JJJJ-MM-TT oder TT.MM.JJJJ");
-        if (!parseDay(range.at(1), request.to))
-            return usageError(quoted(range.at(1)) +
-                              " ist kein Tag der Form JJJJ-MM-TT oder TT.MM.JJJJ");
-        if (request.to < request.from)
-            return usageError("der Zeitraum endet vor seinem Beginn");
-    } else {
-        QDate month = QDate::currentDate();
-        if (parser.isSet(lastMonth))
-            month = month.addMonths(-1);
-        request = monthRequest(civilOf(month).year, civilOf(month).month);
-    }
-    if (parser.isSet(project)) {
+    request.from = commandLine.from;
+    request.to = commandLine.to;
+    if (commandLine.oneProject) {
         request.oneProject = true;
         // The table holds Windows-1252: the name is matched in that form.
-        utf8ToCp1252(parser.value(project).toStdString(), request.project);
+        utf8ToCp1252(commandLine.project, request.project);
     }
 
     TimeSheet sheet;
@@ -243,9 +156,9 @@ int runTimeSheetCommand(int argc, char *argv[])
     }
     reportDamage(sheet);
 
-    if (parser.isSet(html))
+    if (commandLine.form == CommandLine::Form::Html)
         return writeAndOpenPage(sheet);
-    if (parser.isSet(csv)) {
+    if (commandLine.form == CommandLine::Form::Csv) {
         if (!sheet.historyExists)
             writeErr("taktomat: Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n");
         writeOut(timeSheetCsv(sheet));

@@ -1,14 +1,15 @@
 #pragma once
 
-// The program's command-line side: "taktomat --zeitnachweis [JJJJ-MM | VON BIS]
-// [--projekt NAME] [--csv | --html]", "--help" and "--version". It runs on Qt
-// Core alone, so it needs no display, opens no window and takes no
-// one-instance lock. Only a command line whose first argument is one of
-// these three is handled here; every other goes to QApplication untouched,
-// so Qt's own options (-platform, -session, ...) keep working.
+#include "commandline.h"
 
-bool isTimeSheetCommandLine(int argc, char *argv[]);
+// The program's command-line side: the time sheet "taktomat --zeitnachweis
+// [JJJJ-MM | VON BIS] [--projekt NAME] [--csv | --html]", "--help",
+// "--version" and the usage message for a command line readCommandLine
+// refused. It runs on Qt Core alone, so it needs no display, opens no window
+// and takes no one-instance lock.
 
+// Runs a command line whose action is not Window (main() starts the window
+// itself). `argc` and `argv` are main()'s, for the QCoreApplication.
 // Exit status: 0 done, 1 the history or the page could not be read or
 // written, 2 a usage error (German message on standard error).
-int runTimeSheetCommand(int argc, char *argv[]);
+int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
