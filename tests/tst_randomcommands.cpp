@@ -838,8 +838,9 @@ private:
         if (b.panzahl < 0)
             return "panzahl " + str(b.panzahl);
         for (int r = 1; r <= b.panzahl; ++r) {
-            if (b.PTabelle.cell(0, r) != str(r))
-                return "row " + str(r) + " has the number \"" + b.PTabelle.cell(0, r) + "\"";
+            if (b.PTabelle.cell(Column::PNr, r) != str(r))
+                return "row " + str(r) + " has the number \"" + b.PTabelle.cell(Column::PNr, r) +
+                       "\"";
         }
         if (auto diff = tableDiff(m_m.rows); !diff.empty())
             return diff;
@@ -847,7 +848,7 @@ private:
             return "the list has " + std::to_string(v.list.size()) + " entries for " +
                    str(b.panzahl) + " projects";
         for (int r = 1; r <= b.panzahl; ++r) {
-            if (v.list[r - 1] != b.PTabelle.cell(1, r))
+            if (v.list[r - 1] != b.PTabelle.cell(Column::PName, r))
                 return "list entry " + str(r - 1) + " is not the name of row " + str(r);
         }
         if (b.runActive() != m_m.running)

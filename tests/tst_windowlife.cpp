@@ -270,8 +270,10 @@ void TestWindowLife::sessionSave()
     // The run ended normally books the same minutes.
     p.form.lastSavePoint();
     QVERIFY(!p.book().runActive());
-    QCOMPARE(crashed.PTabelle.cell(4, 1), p.book().PTabelle.cell(4, 1));
-    QVERIFY(p.book().PTabelle.cell(4, 1) != "1"); // the sample project's minutes before the run
+    QCOMPARE(crashed.PTabelle.cell(Column::PMinuten, 1),
+             p.book().PTabelle.cell(Column::PMinuten, 1));
+    QVERIFY(p.book().PTabelle.cell(Column::PMinuten, 1) !=
+            "1"); // the sample project's minutes before the run
 }
 
 // Log-out during a run: the run is booked and both files written once; the
