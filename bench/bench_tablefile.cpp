@@ -236,7 +236,7 @@ void BM_Load(benchmark::State &state)
         warmTotal += warmRead(grid, buffer);
         total += took;
         state.SetIterationTime(took);
-        if (panzahl != n || loaded->cell(1, n) != table.cell(1, n))
+        if (panzahl != n || loaded->cell(Column::PName, n) != table.cell(Column::PName, n))
             state.SkipWithError("the loaded table differs from the saved one");
         // The loaded table is freed here, outside the timed part: at start-up
         // it lives on for the whole run.
@@ -272,7 +272,7 @@ void BM_ListFill(benchmark::State &state)
     auto *model = qobject_cast<QStringListModel *>(list->model());
     QStringList names;
     for (std::int32_t r = 1; model && r <= n; ++r)
-        names << QString::fromLatin1(book.PTabelle.cell(1, r).c_str());
+        names << QString::fromLatin1(book.PTabelle.cell(Column::PName, r).c_str());
 
     double total = 0;
     double floorTotal = 0;

@@ -21,11 +21,11 @@ inline ProjectTable makeBenchTable(std::int32_t n)
         std::string name(10 + random() % 31, ' ');
         for (auto &c : name)
             c = alphabet[random() % alphabet.size()];
-        table.setCell(0, r, std::to_string(r));
-        table.setCell(1, r, name);
-        table.setCell(2, r, std::to_string(1 + random() % 15));
-        table.setCell(3, r, std::to_string(15 * (1 + random() % 4)));
-        table.setCell(4, r, std::to_string(random() % 100000));
+        table.setCell(Column::PNr, r, std::to_string(r));
+        table.setCell(Column::PName, r, name);
+        table.setCell(Column::TaktRund, r, std::to_string(1 + random() % 15));
+        table.setCell(Column::SumRund, r, std::to_string(15 * (1 + random() % 4)));
+        table.setCell(Column::PMinuten, r, std::to_string(random() % 100000));
     }
     return table;
 }

@@ -4,6 +4,7 @@
 #include "historyappender.h"
 #include "historyfile.h"
 #include "historyreader.h"
+#include "int32.h"
 #include "numbertext.h"
 #include "projectbook.h"
 #include "runkeys.h"
@@ -68,11 +69,6 @@ private:
     bool m_keepNames;
 };
 
-std::int32_t clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 bool HistoryKeeper::RowValues::operator==(const RowValues &o) const
@@ -98,8 +94,14 @@ LocalDateTime HistoryKeeper::localTime(std::int64_t seconds) const
 HistoryKeeper::RowValues HistoryKeeper::rowOf(const ProjectBook &book, std::int32_t row)
 {
     const auto &t = book.PTabelle;
-    return {t.cell(1, row), numberIn(t.cell(4, row)), numberIn(t.cell(2, row)),
-            numberIn(t.cell(3, row))};
+    return {t.cell(Column::PName, row), numberIn(t.cellView(Column::PMinuten, row)),
+            numberIn(t.cellView(Column::TaktRund, row)),
+            numberIn(t.cellView(Column::SumRund, row))};
+}
+
+HistoryKeeper::RowValues HistoryKeeper::valuesOf(const projekt &p)
+{
+    return {p.PName, p.PMinuten, p.TaktRund, p.SumRund};
 }
 
 HistoryLine HistoryKeeper::lineNow(HistoryKind kind, std::int32_t row,
@@ -134,7 +136,7 @@ void HistoryKeeper::runBooked(const TimingRun &run, HistoryKind kind)
     l.kind = kind;
     l.row = run.row;
     l.name = run.name;
-    l.counted = clamp32(std::int64_t(run.minzaehler) - run.bisher);
+    l.counted = int32::clamp(std::int64_t(run.minzaehler) - run.bisher);
     l.before = run.bisher;
     l.after = *booked;
     l.taktRund = run.TaktRund;
@@ -142,21 +144,19 @@ void HistoryKeeper::runBooked(const TimingRun &run, HistoryKind kind)
     m_due.push_back(std::move(l));
 }
 
-void HistoryKeeper::projectNew(const ProjectBook &book, std::int32_t row)
+void HistoryKeeper::projectNew(const projekt &p)
 {
-    const RowValues values = rowOf(book, row);
-    HistoryLine l = lineNow(HistoryKind::New, row, values);
-    l.after = values.minutes;
+    HistoryLine l = lineNow(HistoryKind::New, p.PNr, valuesOf(p));
+    l.after = p.PMinuten;
     m_due.push_back(std::move(l));
 }
 
-void HistoryKeeper::projectChanged(const ProjectBook &book, std::int32_t row,
-                                   const RowValues &before)
+void HistoryKeeper::projectChanged(const RowValues &before, const projekt &after)
 {
-    const RowValues values = rowOf(book, row);
+    const RowValues values = valuesOf(after);
     if (values == before)
         return;
-    HistoryLine l = lineNow(HistoryKind::Change, row, values);
+    HistoryLine l = lineNow(HistoryKind::Change, after.PNr, values);
     l.before = before.minutes;
     l.after = values.minutes;
     m_due.push_back(std::move(l));
@@ -220,7 +220,7 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
         const ReplayedRow &old = replay.rows[static_cast<std::size_t>(r - 1)];
         HistoryLine l =
             line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund}, now);
-        l.before = clamp32(old.minutes);
+        l.before = int32::clamp(old.minutes);
         sink(l);
     }
     // One line filled row by row: a table's worth of lines costs no string
@@ -234,15 +234,15 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
                                      : 0;
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
-            numberIn(t.cellView(4, r)) - (due == dueMinutes.end() ? 0 : due->second);
+            numberIn(t.cellView(Column::PMinuten, r)) - (due == dueMinutes.end() ? 0 : due->second);
         if (replay.anyLine && has == target)
             continue;
         l.row = r;
-        l.name.assign(t.cellView(1, r));
-        l.taktRund = numberIn(t.cellView(2, r));
-        l.sumRund = numberIn(t.cellView(3, r));
-        l.before = clamp32(has);
-        l.after = clamp32(target);
+        l.name.assign(t.cellView(Column::PName, r));
+        l.taktRund = numberIn(t.cellView(Column::TaktRund, r));
+        l.sumRund = numberIn(t.cellView(Column::SumRund, r));
+        l.before = int32::clamp(has);
+        l.after = int32::clamp(target);
         sink(l);
     }
 }

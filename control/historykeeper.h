@@ -11,6 +11,7 @@
 class Clock;
 class ProjectBook;
 struct TimingRun;
+struct projekt;
 
 // Keeps the run history "taktomat-verlauf.csv" in step with the table file.
 // The control tells it each event that changes a project's minutes or its
@@ -41,10 +42,10 @@ public:
     // tick. A run that booked nothing (its counter never reached 1) has no
     // line.
     void runBooked(const TimingRun &run, HistoryKind kind);
-    // Row `row` was just entered as a new project.
-    void projectNew(const ProjectBook &book, std::int32_t row);
-    // Row `row` was just written by "Änderung(en) übernehmen"; `before` is
-    // the row as it stood (columns 1..4). No line when nothing changed.
+    // Project p was just entered into its row p.PNr as a new one.
+    void projectNew(const projekt &p);
+    // A project's values as a line gives them: a cell that holds no number
+    // counts as 0.
     struct RowValues {
         std::string name;
         std::int32_t minutes = 0;
@@ -53,7 +54,9 @@ public:
         bool operator==(const RowValues &o) const;
     };
     static RowValues rowOf(const ProjectBook &book, std::int32_t row);
-    void projectChanged(const ProjectBook &book, std::int32_t row, const RowValues &before);
+    // "Änderung(en) übernehmen" just wrote `after` into its row after.PNr;
+    // `before` is the row as it stood. No line when nothing changed.
+    void projectChanged(const RowValues &before, const projekt &after);
     // Row `row` is about to be deleted.
     void projectDeleted(const ProjectBook &book, std::int32_t row);
 
@@ -74,6 +77,7 @@ public:
     const std::vector<HistoryLine> &due() const { return m_due; }
 
 private:
+    static RowValues valuesOf(const projekt &p);
     LocalDateTime localTime(std::int64_t seconds) const;
     // A line of `kind` for `row` with its values, at `when` (Beginn = Ende).
     static HistoryLine line(HistoryKind kind, std::int32_t row, RowValues values,

@@ -108,7 +108,9 @@ void WindowControl::FormActivate()
         m_book.musteranlegen();
     }
     const bool recovered = recoverRun(savedCount);
-    m_history.reconcile(m_book);
+    // The table as loaded, with a recovered run booked: what the history is
+    // compared with once the window is shown (afterShown).
+    m_reconcileDue = true;
 
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(0);
@@ -120,6 +122,19 @@ void WindowControl::FormActivate()
     // replace the journal, and a second crash before a save would lose it.
     if (recovered)
         shutdown();
+}
+
+void WindowControl::afterShown()
+{
+    reconcileHistory();
+}
+
+void WindowControl::reconcileHistory()
+{
+    if (!m_reconcileDue)
+        return;
+    m_reconcileDue = false;
+    m_history.reconcile(m_book);
 }
 
 // The settings go where inilesen puts them, in its order: the window's top
@@ -253,53 +268,50 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     if (j->row >= 1 && j->row == savedCount + 1) {
         m_book.panzahl = savedCount;
         recreateProject(*j);
-        return true;
-    }
-    if (j->row < 1 || j->row > m_book.panzahl || m_book.PTabelle.cell(1, j->row) != j->name) {
-        keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
-                         intToStr(j->row) + ".");
-        return false;
-    }
-    const std::int32_t booked = j->minutesToBook().value_or(j->bisher);
-    const std::string &minutes = m_book.PTabelle.cell(4, j->row);
-    if (minutes == intToStr(booked)) {
-        // Already in the table file: the save that booked it was cut short
-        // before it could remove the journal. Its history line is due if
-        // the same crash kept it from the history.
-        if (!m_history.holdsRun(*j))
-            m_history.runBooked(*j, HistoryKind::Recovery);
-        m_journalOwned = true;
-        return false;
-    }
-    if (minutes != intToStr(j->bisher)) {
-        keepJournalAside("die Minuten des Projekts \"" + j->name +
-                         "\" wurden inzwischen ge\xE4ndert.");
-        return false;
+    } else {
+        if (j->row < 1 || j->row > m_book.panzahl ||
+            m_book.PTabelle.cell(Column::PName, j->row) != j->name) {
+            keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
+                             intToStr(j->row) + ".");
+            return false;
+        }
+        const std::string &minutes = m_book.PTabelle.cell(Column::PMinuten, j->row);
+        if (minutes == intToStr(j->minutesToBook().value_or(j->bisher))) {
+            // Already in the table file: the save that booked it was cut
+            // short before it could remove the journal. Its history line is
+            // due if the same crash kept it from the history.
+            if (!m_history.holdsRun(*j))
+                m_history.runBooked(*j, HistoryKind::Recovery);
+            m_journalOwned = true;
+            return false;
+        }
+        if (minutes != intToStr(j->bisher)) {
+            keepJournalAside("die Minuten des Projekts \"" + j->name +
+                             "\" wurden inzwischen ge\xE4ndert.");
+            return false;
+        }
     }
     m_book.bookRun(*j);
     m_history.runBooked(*j, HistoryKind::Recovery);
     m_journalOwned = true;
+    // The minutes the recovery adds, not the row's new total: 24 booked
+    // before the run and 68 now, it says 44. A run whose counter never
+    // reached 1 books nothing and adds 0.
+    const std::int64_t added = std::int64_t(j->minutesToBook().value_or(j->bisher)) - j->bisher;
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
-                                           intToStr(booked) + " Minuten.");
+                                           std::to_string(added) + " Minuten.");
     return true;
 }
 
 // The project goes into the row after the saved ones with the minutes it
-// was entered with, and its run is booked into it.
+// was entered with; the caller books its run into it.
 void WindowControl::recreateProject(const TimingRun &run)
 {
     ++m_book.panzahl;
     m_book.AktP = {run.name, run.bisher, run.TaktRund, run.SumRund, run.row};
     m_book.AktPInTabelle();
-    m_history.projectNew(m_book, run.row);
-    m_book.bookRun(run);
-    m_history.runBooked(run, HistoryKind::Recovery);
-    m_journalOwned = true;
-    m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + run.name +
-                                           "\" wurde unterbrochen und jetzt nachgebucht: " +
-                                           intToStr(run.minutesToBook().value_or(run.bisher)) +
-                                           " Minuten.");
+    m_history.projectNew(m_book.AktP);
 }
 
 void WindowControl::appendHistory()
@@ -308,19 +320,40 @@ void WindowControl::appendHistory()
         m_view.showInformation("Taktomat", *notice);
 }
 
-void WindowControl::shutdown()
+// The one save point, in this order:
+//  1. the history brought in step with the table as start-up loaded it, if
+//     the window has not been shown yet (afterShown);
+//  2. BookRun: the timer stops and a running run is booked into its row and
+//     ended, its history line due. KeepRunning: the run goes on, and the
+//     table keeps the minutes it started from, which is what the journal's
+//     recovery expects after a crash;
+//  3. an unreadable table file kept aside as "gridsave.txt.bak";
+//  4. the table file;
+//  5. the history's lines due: only now that the table file holds what they
+//     say (a table save that fails writes none of them; they wait);
+//  6. the settings file;
+//  7. the run journal: written afresh while a run goes on, so it holds the
+//     minutes counted so far; removed once the table holds the booking.
+// A step that fails ends the save point there.
+void WindowControl::savePoint(Booking booking)
 {
-    m_view.setTimerEnabled(false);
-    if (const std::optional<TimingRun> run = m_book.run()) {
-        m_book.minutenbuchen();
-        m_history.runBooked(*run, HistoryKind::Run);
+    if (!m_started)
+        return;
+    reconcileHistory();
+    if (booking == Booking::BookRun) {
+        m_view.setTimerEnabled(false);
+        if (const std::optional<TimingRun> run = m_book.run()) {
+            m_book.minutenbuchen();
+            m_history.runBooked(*run, HistoryKind::Run);
+        }
     }
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
     appendHistory();
     inischreiben(currentSettings(), iniPath());
-    // Both files hold the run now; its journal has done its work.
-    if (m_journalOwned) {
+    if (m_book.runActive()) {
+        writeJournal();
+    } else if (m_journalOwned) {
         std::remove(journalPath().c_str());
         m_journalOwned = false;
     }
@@ -346,31 +379,6 @@ bool WindowControl::FormClose()
                                   "Die Daten konnten nicht gespeichert werden.\n"
                                   "Taktomat trotzdem ohne Speichern beenden?",
                                   MainWindowView::DefaultAnswer::Cancel);
-    }
-}
-
-// Both files as they stand. A running run is not booked: the table keeps the
-// minutes the run started from, which is what the journal's recovery expects
-// after a crash, and the journal, written afresh, holds the minutes counted
-// so far. A journal of a run that is already booked in memory has done its
-// work once the table holds the booking.
-void WindowControl::sessionSavePoint()
-{
-    // Before start-up nothing is loaded: a save would replace the files with
-    // an empty table.
-    if (!m_started)
-        return;
-    keepUnreadableTableAside();
-    datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
-    // New projects, changes and deletions are in the table file now; a
-    // running run gets its line when it is booked.
-    appendHistory();
-    inischreiben(currentSettings(), iniPath());
-    if (m_book.runActive()) {
-        writeJournal();
-    } else if (m_journalOwned) {
-        std::remove(journalPath().c_str());
-        m_journalOwned = false;
     }
 }
 
@@ -431,7 +439,7 @@ void WindowControl::BNeuOKClick()
     m_book.AktP.PMinuten = minuten;
     m_book.AktP.PNr = m_book.panzahl;
     m_book.AktPInTabelle();
-    m_history.projectNew(m_book, m_book.panzahl);
+    m_history.projectNew(m_book.AktP);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(m_book.panzahl - 1);
     startRun();
@@ -443,12 +451,12 @@ void WindowControl::BChangeClick()
 
     m_changeRow = 0;
     const auto &table = m_book.PTabelle;
-    m_book.AktP.PNr = strToInt(table.cell(0, m_view.listSelectedIndex() + 1));
+    m_book.AktP.PNr = strToInt(table.cell(Column::PNr, m_view.listSelectedIndex() + 1));
     const std::int32_t r = m_book.AktP.PNr;
-    m_view.setEditText(Edit::EditPName, table.cell(1, r));
-    m_view.setEditText(Edit::EditTaktRund, table.cell(2, r));
-    m_view.setEditText(Edit::EditSumRund, table.cell(3, r));
-    m_view.setEditText(Edit::EditBegMin, table.cell(4, r));
+    m_view.setEditText(Edit::EditPName, table.cell(Column::PName, r));
+    m_view.setEditText(Edit::EditTaktRund, table.cell(Column::TaktRund, r));
+    m_view.setEditText(Edit::EditSumRund, table.cell(Column::SumRund, r));
+    m_view.setEditText(Edit::EditBegMin, table.cell(Column::PMinuten, r));
     m_view.focusEdit(Edit::EditBegMin);
     if (r >= 1 && r <= m_book.panzahl)
         m_changeRow = r;
@@ -475,7 +483,7 @@ void WindowControl::BChRunClick()
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
     const auto before = HistoryKeeper::rowOf(m_book, p.PNr);
     m_book.AktPInTabelle();
-    m_history.projectChanged(m_book, p.PNr, before);
+    m_history.projectChanged(before, p);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
     showMode(m_view, ViewMode::AenderungUebernehmen);
@@ -548,6 +556,9 @@ void WindowControl::BDeleteClick()
         return;
     if (!m_view.askOkCancel("Anfrage", m_book.deleteQuestion(r)))
         return;
+    // The comparison with the table counts rows as start-up loaded them: it
+    // goes before a deletion moves them up.
+    reconcileHistory();
     m_history.projectDeleted(m_book, r);
     m_book.deleteProject(m_view.listSelectedIndex() + 1);
     m_view.fillList(m_book.listboxfuellen());
@@ -571,8 +582,9 @@ void WindowControl::BGetValuesClick()
 {
     const std::int32_t r = m_view.listSelectedIndex() + 1;
     const auto &table = m_book.PTabelle;
-    AtomicFile::write(reportPath(),
-                      evaluationReport(table.cell(1, r), table.cell(2, r), table.cell(4, r)));
+    AtomicFile::write(reportPath(), evaluationReport(table.cell(Column::PName, r),
+                                                     table.cell(Column::TaktRund, r),
+                                                     table.cell(Column::PMinuten, r)));
     // The notice comes first; the deletion offer follows all the same.
     if (!m_opener.open(reportPath()))
         reportNotOpened("Die Auswertung", reportPath());

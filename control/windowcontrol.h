@@ -30,14 +30,27 @@ public:
 
     // --- start-up, saving and closing ---
     void FormActivate(); // the start-up sequence; runs only the first time
-    void shutdown();     // books a running run, writes the table file, then the settings file
-    void MEndeClick();   // shutdown, then the window's close request
+    // What start-up leaves until the window is shown: the history's lines
+    // that bring it in step with the table (for a table of 100,000 projects
+    // meeting the history for the first time, as many opening lines). The
+    // window calls it once, right after its first showing; a save point
+    // before it does it first.
+    void afterShown();
+
+    // What a save point does with a running run.
+    enum class Booking {
+        BookRun,    // books it and ends it: every command's and the closing's save
+        KeepRunning // the desktop session's save request: the run goes on
+    };
+    // Writes the table file, the history's lines due, the settings file and
+    // the run journal; see the steps in windowcontrol.cpp. Before start-up it
+    // does nothing: no table is loaded yet.
+    void savePoint(Booking booking);
+    // The save point of every command and of the closing.
+    void shutdown() { savePoint(Booking::BookRun); }
+    void MEndeClick(); // shutdown, then the window's close request
     // The window's close request. Returns whether the window may close.
     bool FormClose();
-    // The desktop session saves its state (a checkpoint, or the first step of
-    // a log-out) and the program goes on: both files and the run journal are
-    // written as they stand, and a running run keeps running.
-    void sessionSavePoint();
 
     // --- commands and view modes ---
     void MenuStartClick();
@@ -87,6 +100,8 @@ private:
     void keepJournalAside(const std::string &why);
     void reportNotOpened(const std::string &what, const std::string &path);
     void recreateProject(const TimingRun &run);
+    // The history brought in step with the table as start-up left it, once.
+    void reconcileHistory();
     // After a table save: the history's lines due, reported once if they
     // cannot be written.
     void appendHistory();
@@ -109,5 +124,9 @@ private:
     bool m_journalOwned = false;
     // The user has been told that this run's journal cannot be written.
     bool m_journalWarned = false;
+    // Start-up loaded the table; the history has not been compared with it
+    // yet. It must be before the first line of this session is appended, and
+    // before a deletion moves rows.
+    bool m_reconcileDue = false;
     HistoryKeeper m_history;
 };

@@ -5,11 +5,11 @@
 void ProjectBook::AktPInTabelle()
 {
     const std::int32_t r = AktP.PNr;
-    PTabelle.setCell(0, r, intToStr(AktP.PNr));
-    PTabelle.setCell(1, r, AktP.PName);
-    PTabelle.setCell(2, r, intToStr(AktP.TaktRund));
-    PTabelle.setCell(3, r, intToStr(AktP.SumRund));
-    PTabelle.setCell(4, r, intToStr(AktP.PMinuten));
+    PTabelle.setCell(Column::PNr, r, intToStr(AktP.PNr));
+    PTabelle.setCell(Column::PName, r, AktP.PName);
+    PTabelle.setCell(Column::TaktRund, r, intToStr(AktP.TaktRund));
+    PTabelle.setCell(Column::SumRund, r, intToStr(AktP.SumRund));
+    PTabelle.setCell(Column::PMinuten, r, intToStr(AktP.PMinuten));
 }
 
 std::vector<std::string> ProjectBook::listboxfuellen() const
@@ -18,7 +18,7 @@ std::vector<std::string> ProjectBook::listboxfuellen() const
     if (panzahl > 0) {
         names.reserve(static_cast<std::size_t>(panzahl));
         for (std::int32_t r = 1; r <= panzahl; ++r)
-            names.emplace_back(PTabelle.cellView(1, r));
+            names.emplace_back(PTabelle.cellView(Column::PName, r));
     }
     return names;
 }
@@ -30,7 +30,7 @@ bool ProjectBook::holdsProject(std::int32_t r) const
 
 std::string ProjectBook::deleteQuestion(std::int32_t r) const
 {
-    return "Projekt \"" + PTabelle.cell(1, r) + "\" l\xF6schen?";
+    return "Projekt \"" + PTabelle.cell(Column::PName, r) + "\" l\xF6schen?";
 }
 
 void ProjectBook::deleteProject(std::int32_t r)
@@ -43,26 +43,26 @@ void ProjectBook::deleteProject(std::int32_t r)
     --panzahl;
     // From row 1, not from r: a hand-edited file may hold other numbers above.
     for (std::int32_t k = 1; k <= panzahl; ++k)
-        PTabelle.setCell(0, k, intToStr(k));
+        PTabelle.setCell(Column::PNr, k, intToStr(k));
 }
 
 void ProjectBook::musteranlegen()
 {
     panzahl = 1;
-    PTabelle.setCell(0, 1, "1");
-    PTabelle.setCell(1, 1, "Muster Projekt");
-    PTabelle.setCell(2, 1, "5");
-    PTabelle.setCell(3, 1, "15");
-    PTabelle.setCell(4, 1, "1");
+    PTabelle.setCell(Column::PNr, 1, "1");
+    PTabelle.setCell(Column::PName, 1, "Muster Projekt");
+    PTabelle.setCell(Column::TaktRund, 1, "5");
+    PTabelle.setCell(Column::SumRund, 1, "15");
+    PTabelle.setCell(Column::PMinuten, 1, "1");
 }
 
 MonitorTexts ProjectBook::takeProject(std::int32_t selectedIndex)
 {
     const std::int32_t r = selectedIndex + 1;
-    AktP.PName = PTabelle.cell(1, r);
-    AktP.TaktRund = strToInt(PTabelle.cell(2, r));
-    AktP.SumRund = strToInt(PTabelle.cell(3, r));
-    AktP.PMinuten = strToInt(PTabelle.cell(4, r));
+    AktP.PName = PTabelle.cell(Column::PName, r);
+    AktP.TaktRund = strToInt(PTabelle.cell(Column::TaktRund, r));
+    AktP.SumRund = strToInt(PTabelle.cell(Column::SumRund, r));
+    AktP.PMinuten = strToInt(PTabelle.cell(Column::PMinuten, r));
     AktP.PNr = r;
 
     MonitorTexts shown;

@@ -6,6 +6,20 @@
 #include <string_view>
 #include <vector>
 
+// The columns of a project row, in the table file's order. The names are the
+// fields of `projekt` each column holds, as its text.
+namespace Column
+{
+enum : std::int32_t {
+    PNr,      // the project's number, also its row
+    PName,    // its name
+    TaktRund, // work unit in minutes
+    SumRund,  // sum-rounding step in minutes
+    PMinuten, // minutes booked so far
+    Count     // how many columns a project row has
+};
+} // namespace Column
+
 // The project table (PTabelle): text cells addressed by column and row, row 0 the header
 // row, rows 1..panzahl the projects. Cells hold Windows-1252 bytes as they are
 // stored in the table file; nothing here converts them.
@@ -75,7 +89,7 @@ private:
     const Cells *ownCells(const Row &row) const;
     Cells &makeOwnCells(std::size_t row) const;
 
-    std::int32_t m_colCount = 5;
+    std::int32_t m_colCount = Column::Count;
     std::int32_t m_rowCount = 1000;
     // Mutable: cell() gives a packed row cells of its own on first reading.
     mutable std::vector<Row> m_rows;

@@ -2,10 +2,10 @@
 
 #include "billing.h"
 #include "historyreader.h"
+#include "int32.h"
 #include "taktomaterror.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace
 {
@@ -23,12 +23,6 @@ std::int64_t share(std::int64_t counted, std::int64_t part, std::int64_t whole)
     if (p % whole != 0 && p < 0)
         --q;
     return static_cast<std::int64_t>(q);
-}
-
-std::int32_t clampToInt32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -129,7 +123,7 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
         // A unit or step of 0 has no billing time (the division fails).
         try {
             project.billing =
-                billingTime(clampToInt32(project.booked), project.taktRund, project.sumRund);
+                billingTime(int32::clamp(project.booked), project.taktRund, project.sumRund);
             project.billingKnown = true;
         } catch (const TaktomatError &) {
             project.billingKnown = false;

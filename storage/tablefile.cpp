@@ -25,8 +25,6 @@ constexpr std::size_t maxCellText = 254;
 // A column count above this comes from a damaged or hostile file: written
 // back as it stands, 2,147,483,647 columns would make a file of gigabytes.
 constexpr std::int32_t maxPlainColCount = 255;
-// The table's own column count, the least a shrunk count keeps.
-constexpr std::int32_t usualColCount = 5;
 
 void putInt32(std::string &out, std::int32_t value)
 {
@@ -234,10 +232,11 @@ void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
     }
 
     // An absurd column count shrinks to the columns that hold texts (at least
-    // the usual five); every text stays in its row and column, and the next
+    // a project row's five); every text stays in its row and column, and the next
     // save writes rows of that many cells, which load back row for row.
     if (table.ColCount() > maxPlainColCount)
-        table.setColCount(std::max(usualColCount, static_cast<std::int32_t>(lastTextCol + 1)));
+        table.setColCount(
+            std::max<std::int32_t>(Column::Count, static_cast<std::int32_t>(lastTextCol + 1)));
 
     // The count lives in the settings file and may have been lost or reset;
     // the rows that the file holds in full are kept, so the next save writes

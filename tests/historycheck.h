@@ -57,7 +57,7 @@ inline std::string historyDiff(const std::vector<HistoryLine> &lines, const Proj
         return "the history has " + std::to_string(rows.size()) + " rows, the table " +
                std::to_string(book.panzahl);
     for (std::int32_t r = 1; r <= book.panzahl; ++r) {
-        const std::int64_t table = tryStrToInt(book.PTabelle.cell(4, r)).value_or(0);
+        const std::int64_t table = tryStrToInt(book.PTabelle.cell(Column::PMinuten, r)).value_or(0);
         if (rows[static_cast<std::size_t>(r - 1)] != table)
             return "row " + std::to_string(r) + ": the history books " +
                    std::to_string(rows[static_cast<std::size_t>(r - 1)]) +

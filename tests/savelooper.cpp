@@ -35,11 +35,11 @@ ProjectTable looperTable(std::int64_t i, std::int32_t &panzahl)
         const std::size_t fill = static_cast<std::size_t>((i * 13 + r * 7) % 200);
         for (std::size_t k = 0; name.size() < 254 && k < fill; ++k)
             name += "ab#&\xF6 "[(k + static_cast<std::size_t>(i)) % 6];
-        table.setCell(0, r, std::to_string(r));
-        table.setCell(1, r, name);
-        table.setCell(2, r, std::to_string(1 + (i + r) % 30));
-        table.setCell(3, r, std::to_string(15 * (1 + r % 4)));
-        table.setCell(4, r, std::to_string(i * 60 + r));
+        table.setCell(Column::PNr, r, std::to_string(r));
+        table.setCell(Column::PName, r, name);
+        table.setCell(Column::TaktRund, r, std::to_string(1 + (i + r) % 30));
+        table.setCell(Column::SumRund, r, std::to_string(15 * (1 + r % 4)));
+        table.setCell(Column::PMinuten, r, std::to_string(i * 60 + r));
     }
     return table;
 }

@@ -180,7 +180,7 @@ void TestCommands::modeCommandBooksRun()
     f.view->selected = 1;
     run(f, {"Zeitnahme starten", "tick", "tick", "tick", "tick", "tick", command});
     // Booked 10, counter 11 + 5 ticks = 16: up(16, 5) = 20, on disk at once.
-    QCOMPARE(f.cell(4, 2), std::string("20"));
+    QCOMPARE(f.cell(Column::PMinuten, 2), std::string("20"));
     QCOMPARE(f.book->minzaehler(), 0);
     QVERIFY(!f.view->timerOn);
     QVERIFY(!f.view->panels[View::Panel::GMonitor]);
@@ -190,7 +190,7 @@ void TestCommands::modeCommandBooksRun()
                                      4)));
     // Another command books nothing more.
     run(f, {"starten"});
-    QCOMPARE(f.cell(4, 2), std::string("20"));
+    QCOMPARE(f.cell(Column::PMinuten, 2), std::string("20"));
 }
 
 // The monitor panel of a run: the project's figures at the start, the run's
@@ -266,7 +266,7 @@ void TestCommands::failedStart()
     // Nothing to book: stopping, saving and closing go on working.
     run(f, {"starten"});
     QCOMPARE(v.errors.size(), std::size_t(1));
-    QCOMPARE(f.cell(4, 1), std::string("10"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("10"));
     QVERIFY(f.control->FormClose());
 }
 
@@ -332,7 +332,7 @@ void TestCommands::newProjectIsTimed()
     QCOMPARE(f.book->minzaehler(), 2);
     QCOMPARE(f.view->labels[View::Label::SumTime], std::string("30"));
     run(f, {"BREAK"});
-    QCOMPARE(f.cell(4, 4), std::string("10"));
+    QCOMPARE(f.cell(Column::PMinuten, 4), std::string("10"));
     QCOMPARE(f.view->selected, 3);
 }
 
@@ -355,7 +355,7 @@ void TestCommands::newProjectWithBadNumber()
     run(f, {"\xC3\xBC"
             "bernehmen u. starten"});
     QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3", " hier eintragen"}));
-    QCOMPARE(f.cell(2, 4), std::string("10"));
+    QCOMPARE(f.cell(Column::TaktRund, 4), std::string("10"));
     QVERIFY(f.book->runActive());
 }
 
@@ -375,8 +375,8 @@ void TestCommands::changeThirdProject()
     run(f, {"\xC3\x84nderung(en) \xC3\xBC"
             "bernehmen"});
     QVERIFY(f.view->errors.empty());
-    QCOMPARE(f.cell(1, 3), std::string("Dritter"));
-    QCOMPARE(f.cell(4, 3), std::string("45"));
+    QCOMPARE(f.cell(Column::PName, 3), std::string("Dritter"));
+    QCOMPARE(f.cell(Column::PMinuten, 3), std::string("45"));
     QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "Dritter"}));
     QCOMPARE(f.view->selected, 2);
     QCOMPARE(ControlFixture::read(f.gridFile()), onDisk); // written at the next save only
@@ -409,7 +409,7 @@ void TestCommands::changeWithoutSelection()
     QCOMPARE(f.view->edits[Edit::EditPName], std::string("Fremd"));
     QCOMPARE(listNames(*f.view), QStringList({"P2", "P3"}));
     for (int r = 0; r <= 3; ++r)
-        QVERIFY(f.cell(1, r) != "Fremd");
+        QVERIFY(f.cell(Column::PName, r) != "Fremd");
 
     // Loading a project's values works again, and so does taking them.
     f.view->selected = 1;

@@ -103,10 +103,11 @@ void TestDayOfTicks::dayOfTicks()
     }
     QCOMPARE(f.book->minzaehler(), booked + 1 + 1440);
     QCOMPARE(QString::fromStdString(v.labels[View::Label::SumTime]), sumTime);
-    QCOMPARE(QString::fromStdString(f.cell(4, 1)), QString::number(booked)); // not booked yet
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 1)),
+             QString::number(booked)); // not booked yet
 
     f.control->BBreakClick();
-    QCOMPARE(QString::fromStdString(f.cell(4, 1)), books);
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 1)), books);
     QCOMPARE(f.book->minzaehler(), 0);
     QVERIFY(!f.view->timerOn);
     QCOMPARE(ControlFixture::read(f.gridFile()),
@@ -116,9 +117,9 @@ void TestDayOfTicks::dayOfTicks()
     // and the next start books nothing more.
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(QString::fromStdString(f.cell(4, 1)), books);
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 1)), books);
     f.control->shutdown();
-    QCOMPARE(QString::fromStdString(f.cell(4, 1)), books);
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 1)), books);
 }
 
 QTEST_GUILESS_MAIN(TestDayOfTicks)

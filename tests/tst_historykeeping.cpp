@@ -127,11 +127,13 @@ void deleteProject(ControlFixture &f, int index, bool throughReport)
         f.control->BDeleteClick();
 }
 
-// A new process on the same files: the files as the last save left them.
+// A new process on the same files: the files as the last save left them,
+// and start-up as the window runs it, before and after its first showing.
 void crashAndStart(ControlFixture &f)
 {
     f.restart();
     f.control->FormActivate();
+    f.control->afterShown();
 }
 
 } // namespace
@@ -146,6 +148,10 @@ private slots:
     void eventLines();
     void runDates();
     void linesWaitForTheTableSave();
+    void noLineWithoutTheTable_data();
+    void noLineWithoutTheTable();
+    void savePointBeforeShown_data();
+    void savePointBeforeShown();
     void crashBeforeTheAppend_data();
     void crashBeforeTheAppend();
     void historyOfAnotherTable();
@@ -307,6 +313,7 @@ void TestHistoryKeeping::linesWaitForTheTableSave()
     ControlFixture f;
     f.writeFiles(2);
     f.control->FormActivate();
+    f.control->afterShown();
     const std::string path = f.control->historyPath();
     // The opening lines are true at once: they describe the table as saved.
     QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(2));
@@ -338,6 +345,92 @@ void TestHistoryKeeping::linesWaitForTheTableSave()
     f.control->FormActivate();
     QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(5));
     QVERIFY(f.control->history().due().empty());
+}
+
+// A save point whose table save fails writes none of its lines, whichever
+// kind it is; the next one that saves the table writes them.
+void TestHistoryKeeping::noLineWithoutTheTable_data()
+{
+    QTest::addColumn<WindowControl::Booking>("booking");
+    QTest::newRow("the session's save request") << WindowControl::Booking::KeepRunning;
+    QTest::newRow("a command's save point") << WindowControl::Booking::BookRun;
+}
+
+void TestHistoryKeeping::noLineWithoutTheTable()
+{
+    QFETCH(WindowControl::Booking, booking);
+    ControlFixture f;
+    f.writeFiles(2);
+    crashAndStart(f);
+    const std::string path = f.control->historyPath();
+    changeProject(f, 1, "P2", "40");
+    QCOMPARE(f.control->history().due().size(), std::size_t(1));
+
+    const QByteArray grid = ControlFixture::read(f.gridFile());
+    QFile::remove(f.gridFile());
+    QVERIFY(QDir(f.workFolder).mkdir("gridsave.txt"));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, f.control->savePoint(booking));
+    QCOMPARE(readHistoryContents(path).lines.size(), std::size_t(2));
+    QCOMPARE(f.control->history().due().size(), std::size_t(1));
+
+    QVERIFY(QDir(f.workFolder).rmdir("gridsave.txt"));
+    f.write(f.gridFile(), grid);
+    f.control->savePoint(booking);
+    const HistoryContents h = readHistoryContents(path);
+    compareLines(h.lines, {opening1, opening2, {Kind::Change, 2, "P2", 0, 10, 40, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+}
+
+// Start-up leaves the history alone until the window is shown. A save point
+// that comes first brings it in step before its own lines: each line once,
+// none lost, whatever happened before it.
+void TestHistoryKeeping::savePointBeforeShown_data()
+{
+    QTest::addColumn<Scenario>("event");
+    QTest::addColumn<std::vector<Expected>>("lines"); // after the opening lines
+
+    QTest::newRow("a save point") << Scenario([](ControlFixture &f) {
+        f.control->MenuStartClick();
+    }) << std::vector<Expected>{};
+    QTest::newRow("the session's save request during a run, then its end")
+        << Scenario([](ControlFixture &f) {
+               f.control->BWeiterClick(); // the start-up view offers it
+               ticks(f, 5);
+               f.control->savePoint(WindowControl::Booking::KeepRunning);
+               f.control->BBreakClick();
+           })
+        << std::vector<Expected>{{Kind::Run, 1, "P1", 6, 10, 20, 5, 15}};
+    // The rows as start-up loaded them are compared before the deletion
+    // moves P2 up into row 1.
+    QTest::newRow("a deletion before any save point") << Scenario([](ControlFixture &f) {
+        f.view->setListSelectedIndex(0);
+        f.view->answers = {true};
+        f.control->BDeleteClick();
+        f.control->MenuStartClick();
+    }) << std::vector<Expected>{{Kind::Deletion, 1, "P1", 0, 10, 0, 5, 15}};
+}
+
+void TestHistoryKeeping::savePointBeforeShown()
+{
+    QFETCH(Scenario, event);
+    QFETCH(std::vector<Expected>, lines);
+    ControlFixture f;
+    f.writeFiles(2);
+    f.control->FormActivate();
+    const std::string path = f.control->historyPath();
+    QVERIFY(!readHistoryContents(path).exists);
+
+    event(f);
+    f.control->afterShown(); // the window shown after all: nothing more
+    std::vector<Expected> expected{opening1, opening2};
+    expected.insert(expected.end(), lines.begin(), lines.end());
+    const HistoryContents h = readHistoryContents(path);
+    compareLines(h.lines, expected);
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    QCOMPARE(readHistoryContents(path).lines.size(), expected.size());
 }
 
 // A crash after the table save and before the history append: the history
@@ -436,12 +529,16 @@ void TestHistoryKeeping::crashBeforeTheAppend()
 }
 
 // A table meeting the history for the first time: its opening lines go to
-// the file at start-up, in pieces, none of them held until the first save.
+// the file once the window is shown, in pieces, none of them held until the
+// first save.
 void TestHistoryKeeping::openingLinesOfALargeTable()
 {
     ControlFixture f;
     f.writeFiles(12000);
     f.control->FormActivate();
+    // Not before the window is shown.
+    QVERIFY(!readHistoryContents(f.control->historyPath()).exists);
+    f.control->afterShown();
     QVERIFY(f.control->history().due().empty());
     const HistoryContents h = readHistoryContents(f.control->historyPath());
     QCOMPARE(h.lines.size(), std::size_t(12000));
@@ -526,7 +623,7 @@ void TestHistoryKeeping::unwritableHistory()
     }
     // 10, then three runs a session of five ticks: 20, 30, 40, ... 70.
     f.control->FormActivate();
-    QCOMPARE(f.cell(4, 1), std::string("70"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("70"));
 
     QFile::remove(history);
     QDir(f.workFolder).rmdir(HistoryFile::fileName);
@@ -577,7 +674,7 @@ void TestHistoryKeeping::appendRefusedInASession()
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QVERIFY(f.view->errors.empty());
     f.control->MenuStartClick();
-    QCOMPARE(f.cell(4, 1), std::string("30"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("30"));
 
     const HistoryContents h = readHistoryContents(history.toStdString());
     compareLines(h.lines, {opening1,

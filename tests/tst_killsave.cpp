@@ -243,7 +243,8 @@ void TestKillSave::killDuringRunSavePoint()
             QFAIL(qPrintable(where + ": " + QString::fromStdString(e.message())));
         }
         QCOMPARE(book.panzahl, 1);
-        const std::int64_t minutes = tryStrToInt(book.PTabelle.cell(4, 1)).value_or(-1);
+        const std::int64_t minutes =
+            tryStrToInt(book.PTabelle.cell(Column::PMinuten, 1)).value_or(-1);
         QVERIFY2(minutes >= reportedRuns,
                  qPrintable(QString("%1: %2 minutes booked, %3 runs reported")
                                 .arg(where)

@@ -16,11 +16,11 @@ ProjectBook bookWith(const QStringList &names)
     ProjectBook book;
     for (int i = 0; i < names.size(); ++i) {
         const int r = i + 1;
-        book.PTabelle.setCell(0, r, std::to_string(r));
-        book.PTabelle.setCell(1, r, names[i].toStdString());
-        book.PTabelle.setCell(2, r, "5");
-        book.PTabelle.setCell(3, r, "15");
-        book.PTabelle.setCell(4, r, "10");
+        book.PTabelle.setCell(Column::PNr, r, std::to_string(r));
+        book.PTabelle.setCell(Column::PName, r, names[i].toStdString());
+        book.PTabelle.setCell(Column::TaktRund, r, "5");
+        book.PTabelle.setCell(Column::SumRund, r, "15");
+        book.PTabelle.setCell(Column::PMinuten, r, "10");
     }
     book.panzahl = names.size();
     return book;
@@ -55,7 +55,7 @@ QStringList rowNames(const ProjectBook &book, int rows)
 {
     QStringList names;
     for (int r = 1; r <= rows; ++r)
-        names << QString::fromStdString(book.PTabelle.cell(1, r));
+        names << QString::fromStdString(book.PTabelle.cell(Column::PName, r));
     return names;
 }
 
@@ -88,37 +88,37 @@ void TestProjectBook::table()
     ProjectTable t;
     QCOMPARE(t.ColCount(), 5);
     QCOMPARE(t.RowCount(), 1000);
-    QCOMPARE(t.cell(3, 7), std::string());
+    QCOMPARE(t.cell(Column::SumRund, 7), std::string());
     QCOMPARE(t.cell(-1, -1), std::string());
     // Rows past the nominal count are held like any other.
-    t.setCell(1, 250000, "weit unten");
-    QCOMPARE(t.cell(1, 250000), std::string("weit unten"));
+    t.setCell(Column::PName, 250000, "weit unten");
+    QCOMPARE(t.cell(Column::PName, 250000), std::string("weit unten"));
     QCOMPARE(t.RowCount(), 1000);
     t.clearRow(250000);
-    QCOMPARE(t.cell(1, 250000), std::string());
+    QCOMPARE(t.cell(Column::PName, 250000), std::string());
 }
 
 void TestProjectBook::aktPInTabelle()
 {
     ProjectBook book;
-    book.PTabelle.setCell(1, 2, "bleibt");
-    book.PTabelle.setCell(1, 4, "bleibt auch");
+    book.PTabelle.setCell(Column::PName, 2, "bleibt");
+    book.PTabelle.setCell(Column::PName, 4, "bleibt auch");
     book.AktP = {"Bau", 40, 5, 15, 3};
     book.AktPInTabelle();
-    QCOMPARE(book.PTabelle.cell(0, 3), std::string("3"));
-    QCOMPARE(book.PTabelle.cell(1, 3), std::string("Bau"));
-    QCOMPARE(book.PTabelle.cell(2, 3), std::string("5"));
-    QCOMPARE(book.PTabelle.cell(3, 3), std::string("15"));
-    QCOMPARE(book.PTabelle.cell(4, 3), std::string("40"));
-    QCOMPARE(book.PTabelle.cell(1, 2), std::string("bleibt"));
-    QCOMPARE(book.PTabelle.cell(1, 4), std::string("bleibt auch"));
+    QCOMPARE(book.PTabelle.cell(Column::PNr, 3), std::string("3"));
+    QCOMPARE(book.PTabelle.cell(Column::PName, 3), std::string("Bau"));
+    QCOMPARE(book.PTabelle.cell(Column::TaktRund, 3), std::string("5"));
+    QCOMPARE(book.PTabelle.cell(Column::SumRund, 3), std::string("15"));
+    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 3), std::string("40"));
+    QCOMPARE(book.PTabelle.cell(Column::PName, 2), std::string("bleibt"));
+    QCOMPARE(book.PTabelle.cell(Column::PName, 4), std::string("bleibt auch"));
     QCOMPARE(book.panzahl, 0);
 }
 
 void TestProjectBook::listboxfuellen()
 {
     ProjectBook book = bookWith({"a", "b", "c"});
-    book.PTabelle.setCell(1, 4, "not a project");
+    book.PTabelle.setCell(Column::PName, 4, "not a project");
     QCOMPARE(names(book.listboxfuellen()), QStringList({"a", "b", "c"}));
 
     for (int count : {0, -3}) {
@@ -129,7 +129,7 @@ void TestProjectBook::listboxfuellen()
     // 999 projects and one more: row 1000 is past the nominal row count and
     // listed like the others.
     book.panzahl = 1000;
-    book.PTabelle.setCell(1, 1000, "tausend");
+    book.PTabelle.setCell(Column::PName, 1000, "tausend");
     const auto items = book.listboxfuellen();
     QCOMPARE(items.size(), std::size_t(1000));
     QCOMPARE(items.back(), std::string("tausend"));
@@ -144,7 +144,7 @@ void TestProjectBook::musteranlegen()
     const char *expected[] = {"1", "Muster Projekt", "5", "15", "1"};
     for (int c = 0; c < 5; ++c)
         QCOMPARE(book.PTabelle.cell(c, 1), std::string(expected[c]));
-    QCOMPARE(book.PTabelle.cell(1, 2), std::string());
+    QCOMPARE(book.PTabelle.cell(Column::PName, 2), std::string());
 }
 
 void TestProjectBook::deletion_data()
@@ -183,7 +183,7 @@ void TestProjectBook::deletion()
 
     ProjectBook book = bookWith(names);
     for (int i = 0; i < numbers.size(); ++i)
-        book.PTabelle.setCell(0, i + 1, numbers[i].toStdString());
+        book.PTabelle.setCell(Column::PNr, i + 1, numbers[i].toStdString());
     QCOMPARE(book.holdsProject(row), row >= 1 && row <= names.size());
     book.deleteProject(row);
 
@@ -192,7 +192,7 @@ void TestProjectBook::deletion()
     QCOMPARE(::names(book.listboxfuellen()), remaining);
     if (remaining.size() < names.size()) {
         for (int r = 1; r <= book.panzahl; ++r)
-            QCOMPARE(book.PTabelle.cell(0, r), std::to_string(r));
+            QCOMPARE(book.PTabelle.cell(Column::PNr, r), std::to_string(r));
         // The row that fell free is empty.
         for (int c = 0; c < 5; ++c)
             QCOMPARE(book.PTabelle.cell(c, names.size()), std::string());
@@ -204,7 +204,8 @@ void TestProjectBook::deletion()
 void TestProjectBook::deletionQuestion()
 {
     ProjectBook book = bookWith({"Alpha", "Beta"});
-    book.PTabelle.setCell(1, 2, "B\xF6se \"x\""); // the name's bytes as the table holds them
+    book.PTabelle.setCell(Column::PName, 2,
+                          "B\xF6se \"x\""); // the name's bytes as the table holds them
     QCOMPARE(book.deleteQuestion(1), std::string("Projekt \"Alpha\" l\xF6schen?"));
     QCOMPARE(book.deleteQuestion(2), std::string("Projekt \"B\xF6se \"x\"\" l\xF6schen?"));
 }
@@ -313,9 +314,9 @@ void TestProjectBook::run()
     QFETCH(QString, books);
 
     ProjectBook book = bookWith({"erstes", "Projekt"});
-    book.PTabelle.setCell(2, 2, std::to_string(taktRund));
-    book.PTabelle.setCell(3, 2, std::to_string(sumRund));
-    book.PTabelle.setCell(4, 2, booked.toStdString());
+    book.PTabelle.setCell(Column::TaktRund, 2, std::to_string(taktRund));
+    book.PTabelle.setCell(Column::SumRund, 2, std::to_string(sumRund));
+    book.PTabelle.setCell(Column::PMinuten, 2, booked.toStdString());
 
     const std::int64_t start = 1765700000;
     Monitor monitor;
@@ -333,16 +334,17 @@ void TestProjectBook::run()
     QCOMPARE(book.run()->lastTick, start + 60 * ticks);
 
     book.minutenbuchen();
-    QCOMPARE(QString::fromStdString(book.PTabelle.cell(4, 2)), books);
+    QCOMPARE(QString::fromStdString(book.PTabelle.cell(Column::PMinuten, 2)), books);
     QCOMPARE(book.minzaehler(), 0);
     QVERIFY(!book.runActive());
-    QCOMPARE(book.PTabelle.cell(4, 1), std::string("10")); // the other row is untouched
+    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1),
+             std::string("10")); // the other row is untouched
 }
 
 void TestProjectBook::runStart()
 {
     ProjectBook book = bookWith({"Alpha", "Beta"});
-    book.PTabelle.setCell(4, 2, " $b");
+    book.PTabelle.setCell(Column::PMinuten, 2, " $b");
     Monitor monitor;
     monitor.show(book.takeProject(1));
     // The project as its row holds it, the booked minutes as read.
@@ -397,8 +399,8 @@ void TestProjectBook::startFailures()
     QFETCH(QString, aktpName);
 
     ProjectBook book = bookWith({"Alpha"});
-    book.PTabelle.setCell(2, 1, taktRund.toStdString());
-    book.PTabelle.setCell(3, 1, sumRund.toStdString());
+    book.PTabelle.setCell(Column::TaktRund, 1, taktRund.toStdString());
+    book.PTabelle.setCell(Column::SumRund, 1, sumRund.toStdString());
 
     // The start as the window runs it: the project, then the run. A cell that
     // is no number ends it in the first step, a work unit or step of 0 in the
@@ -424,24 +426,24 @@ void TestProjectBook::startFailures()
     monitor.show(book.Timer1Timer(1765700060));
     QCOMPARE(monitor.SumTime, QString("-"));
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(4, 1), std::string("10"));
+    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("10"));
 }
 
 void TestProjectBook::bookingWithoutRun()
 {
     ProjectBook book = bookWith({"Alpha"});
-    book.PTabelle.setCell(4, 1, "  7");
+    book.PTabelle.setCell(Column::PMinuten, 1, "  7");
     book.AktP = {"Alpha", 7, 5, 15, 1};
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(4, 1), std::string("  7"));
+    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("  7"));
     // Booked once: a second booking finds no run.
     book.takeProject(0);
     book.startRun(1765700000);
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(4, 1), std::string("10"));
-    book.PTabelle.setCell(4, 1, "  7");
+    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("10"));
+    book.PTabelle.setCell(Column::PMinuten, 1, "  7");
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(4, 1), std::string("  7"));
+    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("  7"));
 }
 
 void TestProjectBook::tickWithoutRun()

@@ -98,7 +98,7 @@ template <typename Table> void deleteRow(Table &table, std::int32_t &panzahl, st
     table.clearRow(panzahl);
     --panzahl;
     for (std::int32_t k = 1; k <= panzahl; ++k)
-        table.setCell(0, k, std::to_string(k));
+        table.setCell(Column::PNr, k, std::to_string(k));
 }
 
 struct ModelTable {
@@ -192,7 +192,7 @@ void TestProjectTable::sequences()
             const auto cells = cellsOf(arg);
             ++panzahl;
             ++model.panzahl;
-            table.setCell(0, panzahl, std::to_string(panzahl));
+            table.setCell(Column::PNr, panzahl, std::to_string(panzahl));
             model.set(0, model.panzahl, std::to_string(model.panzahl));
             for (std::int32_t c = 1; c <= 4; ++c) {
                 table.setCell(c, panzahl, cells[c - 1]);

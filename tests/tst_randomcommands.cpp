@@ -28,8 +28,9 @@
 //
 // The run history goes along: after every step its lines, with those still
 // due, book per row what the table holds, and every run booked into the table
-// appears in it exactly once. The clock moves a minute a step, so every run
-// has a start minute of its own. Numbers are read from the
+// appears in it exactly once (from the window's showing on: now and then a
+// start shows it only after the first step). The clock moves a minute a
+// step, so every run has a start minute of its own. Numbers are read from the
 // edits with the program's one conversion (tryStrToInt, tested on its own).
 
 using View = MainWindowView;
@@ -311,6 +312,10 @@ private:
         if (error.empty() && m_restartDue)
             error = restart();
         m_restartDue = false;
+        if (error.empty() && m_showAtStep == m_step) {
+            m_showAtStep = 0;
+            control().afterShown();
+        }
         if (error.empty())
             error = checkState();
         return error.empty() ? std::string() : where(label) + error + history();
@@ -706,6 +711,12 @@ private:
             return failure;
         if (got)
             return "start-up failed: " + *got;
+        // The window is shown right after start-up. Now and then the first
+        // step comes before it: its save point brings the history in step.
+        if (chance(80))
+            control().afterShown();
+        else
+            m_showAtStep = m_step + 1;
 
         // What the files hold, or the sample project when they hold no project.
         const std::vector<Row> base = m_m.saved && m_m.savedRows.size() > 1
@@ -838,8 +849,9 @@ private:
         if (b.panzahl < 0)
             return "panzahl " + str(b.panzahl);
         for (int r = 1; r <= b.panzahl; ++r) {
-            if (b.PTabelle.cell(0, r) != str(r))
-                return "row " + str(r) + " has the number \"" + b.PTabelle.cell(0, r) + "\"";
+            if (b.PTabelle.cell(Column::PNr, r) != str(r))
+                return "row " + str(r) + " has the number \"" + b.PTabelle.cell(Column::PNr, r) +
+                       "\"";
         }
         if (auto diff = tableDiff(m_m.rows); !diff.empty())
             return diff;
@@ -847,7 +859,7 @@ private:
             return "the list has " + std::to_string(v.list.size()) + " entries for " +
                    str(b.panzahl) + " projects";
         for (int r = 1; r <= b.panzahl; ++r) {
-            if (v.list[r - 1] != b.PTabelle.cell(1, r))
+            if (v.list[r - 1] != b.PTabelle.cell(Column::PName, r))
                 return "list entry " + str(r - 1) + " is not the name of row " + str(r);
         }
         if (b.runActive() != m_m.running)
@@ -868,6 +880,9 @@ private:
     // The history's file and the lines still due describe the table.
     std::string checkHistory()
     {
+        // Before the window is shown, the history may lag behind the table.
+        if (m_showAtStep != 0)
+            return {};
         HistoryContents h = readHistoryContents(m_f.control->historyPath());
         if (h.damaged != 0)
             return std::to_string(h.damaged) + " damaged history lines";
@@ -892,6 +907,8 @@ private:
     Model m_m;
     int m_step = 0;
     bool m_restartDue = false;
+    // The step after which the window is shown; 0: it is shown.
+    int m_showAtStep = 0;
     bool m_hadTableFile = false;
     std::vector<std::string> m_log;
 };

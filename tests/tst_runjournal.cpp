@@ -89,16 +89,21 @@ void TestRunJournal::crashedRunIsBooked_data()
 {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QString>("booked");
+    QTest::addColumn<QString>("added"); // what the notice names
     // Booked 10, work unit 5: the counter starts at 11.
-    QTest::newRow("before the first tick") << 0 << "15";
-    QTest::newRow("after four ticks") << 4 << "15";
-    QTest::newRow("after five ticks") << 5 << "20";
+    QTest::newRow("before the first tick") << 0 << "15"
+                                           << "5";
+    QTest::newRow("after four ticks") << 4 << "15"
+                                      << "5";
+    QTest::newRow("after five ticks") << 5 << "20"
+                                      << "10";
 }
 
 void TestRunJournal::crashedRunIsBooked()
 {
     QFETCH(int, ticks);
     QFETCH(QString, booked);
+    QFETCH(QString, added);
     ControlFixture f;
     f.writeFiles(3);
     f.control->FormActivate();
@@ -111,12 +116,14 @@ void TestRunJournal::crashedRunIsBooked()
 
     f.restart(); // killed: no save point ran
     f.control->FormActivate();
-    QCOMPARE(QString::fromStdString(f.cell(4, 2)), booked);
-    QCOMPARE(f.cell(4, 1), std::string("10"));
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 2)), booked);
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("10"));
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QVERIFY(f.view->informations[0].text.find("\"P2\"") != std::string::npos);
-    QVERIFY(f.view->informations[0].text.find(booked.toStdString() + " Minuten") !=
-            std::string::npos);
+    // The minutes the recovery added, not the row's new total.
+    QVERIFY2(f.view->informations[0].text.find("nachgebucht: " + added.toStdString() +
+                                               " Minuten.") != std::string::npos,
+             f.view->informations[0].text.c_str());
     // Saved at once, so a second crash cannot lose it; the journal is done.
     QVERIFY(!QFile::exists(journal));
     QVERIFY(ControlFixture::read(f.gridFile()).endsWith("\x02" + booked.toLatin1() + "#") ||
@@ -131,8 +138,11 @@ void TestRunJournal::crashedRunIsBooked()
     f.control->FormActivate();
     // Booked from the second journal on top of the first run: its minutes
     // plus the started minute and one tick, up to the work unit of 5.
-    QCOMPARE(QString::fromStdString(f.cell(4, 2)), QString::number(booked.toInt() + 5));
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 2)),
+             QString::number(booked.toInt() + 5));
     QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(f.view->informations[0].text.find("nachgebucht: 5 Minuten.") != std::string::npos,
+             f.view->informations[0].text.c_str());
 }
 
 void TestRunJournal::mismatchBooksNothing_data()
@@ -200,7 +210,7 @@ void TestRunJournal::savedButNotRemoved()
     f.write(journal, journalBytes);
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(f.cell(4, 1), std::string("15"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("15"));
     QVERIFY(f.view->informations.empty());
     f.control->shutdown();
     QVERIFY(!QFile::exists(journal));
@@ -242,7 +252,7 @@ void TestRunJournal::newProjectRecovered()
     f.view->edits[View::Edit::EditSumRund] = "60";
     f.view->edits[View::Edit::EditBegMin] = "7";
     f.control->BNeuOKClick();
-    for (int i = 0; i < 9; ++i) // counter 8 -> 17, booked up(17, 15) = 30
+    for (int i = 0; i < 9; ++i) // counter 8 -> 17, booked up(17, 15) = 30: 23 added to 7
         f.control->Timer1Timer();
     const QString journal = f.workFolder + "taktomat.lauf";
 
@@ -257,7 +267,7 @@ void TestRunJournal::newProjectRecovered()
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QVERIFY(f.view->informations[0].text.find("\"" + name +
                                               "\" wurde unterbrochen und jetzt "
-                                              "nachgebucht: 30 Minuten") != std::string::npos);
+                                              "nachgebucht: 23 Minuten.") != std::string::npos);
     QVERIFY(!QFile::exists(journal));
     QVERIFY(!QFile::exists(journal + ".bak"));
 
@@ -265,7 +275,7 @@ void TestRunJournal::newProjectRecovered()
     f.restart();
     f.control->FormActivate();
     QCOMPARE(f.book->panzahl, row);
-    QCOMPARE(f.cell(4, row), std::string("30"));
+    QCOMPARE(f.cell(Column::PMinuten, row), std::string("30"));
     QVERIFY(f.view->informations.empty());
 }
 
@@ -313,15 +323,15 @@ void TestRunJournal::earlierJournals()
     f.write(path, journal);
 
     f.control->FormActivate();
-    QCOMPARE(QString::fromStdString(f.cell(4, 2)), booked);
-    QCOMPARE(f.cell(4, 1), std::string("10"));
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 2)), booked);
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("10"));
     QCOMPARE(f.view->informations.size(), std::size_t(reported ? 1 : 0));
     QVERIFY(!QFile::exists(path + ".bak"));
     f.control->shutdown();
     QVERIFY(!QFile::exists(path));
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(QString::fromStdString(f.cell(4, 2)), booked);
+    QCOMPARE(QString::fromStdString(f.cell(Column::PMinuten, 2)), booked);
 }
 
 void TestRunJournal::idleWritesNoJournal()
@@ -358,7 +368,7 @@ void TestRunJournal::unwritableJournal()
                  f.workFolder.toStdString() + "taktomat.lauf");
         f.control->BBreakClick();
     }
-    QCOMPARE(f.cell(4, 1), std::string("20")); // 10 -> 15 -> 20
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("20")); // 10 -> 15 -> 20
 }
 
 QTEST_GUILESS_MAIN(TestRunJournal)

@@ -114,7 +114,7 @@ void TestStartup::moreRowsThanCount()
     f.restart();
     f.control->FormActivate();
     QCOMPARE(f.book->panzahl, 4);
-    QCOMPARE(f.cell(1, 4), std::string("P4"));
+    QCOMPARE(f.cell(Column::PName, 4), std::string("P4"));
 }
 
 void TestStartup::unreadableTableKeptAside()
@@ -166,10 +166,10 @@ void TestStartup::endDuringRunBooksOnce()
     f.control->MEndeClick();
     QCOMPARE(f.view->closeRequests, 1);
     QVERIFY(f.control->FormClose());
-    QCOMPARE(f.cell(4, 1), std::string("20"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("20"));
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(f.cell(4, 1), std::string("20"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("20"));
 }
 
 void TestStartup::closeDuringRun()
@@ -184,8 +184,8 @@ void TestStartup::closeDuringRun()
     QVERIFY(!f.view->timerOn);
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(f.cell(4, 2), std::string("15"));
-    QCOMPARE(f.cell(4, 1), std::string("10"));
+    QCOMPARE(f.cell(Column::PMinuten, 2), std::string("15"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("10"));
 }
 
 void TestStartup::closeWithFailingSave_data()
@@ -209,10 +209,10 @@ void TestStartup::closeWithFailingSave()
     QCOMPARE(f.view->errors.size(), std::size_t(1));
     QCOMPARE(f.view->questions.size(), std::size_t(1));
     // The run is booked in memory once and not again by a second try.
-    QCOMPARE(f.cell(4, 1), std::string("15"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("15"));
     QDir(f.workFolder).rmdir("gridsave.txt");
     QVERIFY(f.control->FormClose());
-    QCOMPARE(f.cell(4, 1), std::string("15"));
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("15"));
 }
 
 void TestStartup::onTopChoiceStored()

@@ -222,8 +222,8 @@ void TestTableFile::cellRecords()
     const QString path = dir.path() + "/gridsave.txt";
     ProjectTable table;
     table.setColCount(2);
-    table.setCell(0, 1, "1");
-    table.setCell(1, 1, text.toStdString());
+    table.setCell(Column::PNr, 1, "1");
+    table.setCell(Column::PName, 1, text.toStdString());
     QCOMPARE(saveError(table, 1, path), QString());
     QCOMPARE(fileBytes(path), header(1000, 2) +
                                   "\x02"
@@ -233,7 +233,7 @@ void TestTableFile::cellRecords()
     ProjectTable loaded;
     std::int32_t panzahl = 1;
     QCOMPARE(loadError(loaded, panzahl, path), QString());
-    QCOMPARE(QByteArray::fromStdString(loaded.cell(1, 1)), readBack);
+    QCOMPARE(QByteArray::fromStdString(loaded.cell(Column::PName, 1)), readBack);
     QCOMPARE(panzahl, 1);
 }
 
@@ -413,7 +413,7 @@ void TestTableFile::saveFailures()
 
     ProjectBook book;
     book.musteranlegen();
-    book.PTabelle.setCell(1, 2, "Zweites Projekt");
+    book.PTabelle.setCell(Column::PName, 2, "Zweites Projekt");
     QCOMPARE(saveError(book.PTabelle, 2, save.path), save.message);
     if (save.hadOldFile)
         QCOMPARE(fileBytes(save.path), sampleFile);

@@ -68,6 +68,7 @@ private slots:
     void pathInErrorBox();
     void beenden();
     void sessionSave();
+    void saveRequestAnsweredAtOnce();
     void sessionEnd();
     void lastSavePoint_data();
     void lastSavePoint();
@@ -114,6 +115,8 @@ void TestWindowLife::startup()
     QCOMPARE(p.form.frameGeometry().topLeft(), QPoint(10, 20));
     QVERIFY(p.form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!p.filesWritten()); // start-up writes nothing
+    // The history's opening line follows once the window is shown.
+    QTRY_VERIFY(QFile::exists(QString::fromStdString(p.files.control->historyPath())));
 }
 
 // An error at start-up is reported in the error box; the window stays as the
@@ -270,8 +273,31 @@ void TestWindowLife::sessionSave()
     // The run ended normally books the same minutes.
     p.form.lastSavePoint();
     QVERIFY(!p.book().runActive());
-    QCOMPARE(crashed.PTabelle.cell(4, 1), p.book().PTabelle.cell(4, 1));
-    QVERIFY(p.book().PTabelle.cell(4, 1) != "1"); // the sample project's minutes before the run
+    QCOMPARE(crashed.PTabelle.cell(Column::PMinuten, 1),
+             p.book().PTabelle.cell(Column::PMinuten, 1));
+    QVERIFY(p.book().PTabelle.cell(Column::PMinuten, 1) !=
+            "1"); // the sample project's minutes before the run
+}
+
+// The session manager goes on with the log-out as soon as its save request
+// returns: the files are written before it does, not queued for a later pass
+// of the event loop that may never come.
+void TestWindowLife::saveRequestAnsweredAtOnce()
+{
+    Program p;
+    EndSignals watcher;
+    connectSessionEnd(*qApp, watcher, p.form);
+    p.start();
+    QTest::mouseClick(p.widget("BWeiter"), Qt::LeftButton);
+    QVERIFY(!p.filesWritten());
+
+    // A QSessionManager is made by Qt alone: the request goes out as Qt
+    // sends it, with no manager, which the save never looks at.
+    const QMetaMethod request = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest);
+    void *argv[] = {nullptr, nullptr};
+    QMetaObject::activate(qApp, request.methodIndex(), argv);
+    QVERIFY(p.filesWritten());
+    QVERIFY(p.book().runActive());
 }
 
 // Log-out during a run: the run is booked and both files written once; the

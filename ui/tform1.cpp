@@ -173,12 +173,15 @@ void TForm1::connectClick(QPushButton *button, void (WindowControl::*handler)())
 // whichever comes first runs it, once. Not earlier: start-up moves the window
 // to its stored place, and before the window manager has put its frame around
 // the window, a move places the inner corner instead of the frame's.
+// What the window does not need to be shown follows in the next pass of the
+// event loop, after the window has painted what start-up put into it.
 void TForm1::activateOnce()
 {
     if (m_activated || !m_control)
         return;
     m_activated = true;
     forward(&WindowControl::FormActivate);
+    QTimer::singleShot(0, this, [this] { forward(&WindowControl::afterShown); });
 }
 
 void TForm1::changeEvent(QEvent *event)
@@ -227,7 +230,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::saveSession()
 {
     if (m_control && !m_ending)
-        runGuarded(*this, [this] { m_control->sessionSavePoint(); });
+        runGuarded(*this, [this] { m_control->savePoint(WindowControl::Booking::KeepRunning); });
 }
 
 void TForm1::endSession()
@@ -241,10 +244,8 @@ void TForm1::lastSavePoint()
     if (m_ending || !m_control)
         return;
     m_ending = true;
-    // Before start-up nothing is loaded: a save would replace the files with
-    // an empty table.
-    if (m_control->started())
-        runGuarded(*this, [this] { m_control->shutdown(); });
+    // Before start-up the save point does nothing: no table is loaded yet.
+    runGuarded(*this, [this] { m_control->shutdown(); });
 }
 
 // --- the view operations ---
