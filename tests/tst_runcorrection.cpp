@@ -2,8 +2,11 @@
 #include "historycheck.h"
 #include "historytestlines.h"
 #include "projecttrail.h"
+#include "runcorrection.h"
 #include "runlist.h"
+#include "taktomaterror.h"
 #include "textcodec.h"
+#include "timingrun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +73,76 @@ QString runText(const Run &r)
         .arg(r.projectDeleted ? " (gel\u00F6scht)" : "");
 }
 
+// "Storno 11:31-15:35 -245 360>105 /Notiz": a written line's kind, times,
+// count, vorher and nachher, and its note if it has one.
+QString lineText(const HistoryLine &l)
+{
+    const auto time = [](const LocalDateTime &t) {
+        return QString::fromStdString(t.iso()).mid(t.date == CivilDate{2026, 11, 2} ? 11 : 0);
+    };
+    return QString("%1 %2-%3 %4 %5>%6")
+               .arg(kindWord(l.kind), time(l.begin), time(l.end))
+               .arg(l.counted)
+               .arg(l.before)
+               .arg(l.after) +
+           (l.note.empty() ? QString() : " /" + QString::fromStdString(l.note));
+}
+
+// November: two projects, a forgotten lunch among Ölwerk's runs and a run
+// of Bäckerei's across midnight. Row 1 holds 360 minutes, row 2 150.
+const QByteArray oelwerk = "\xD6lwerk";
+const QByteArray baeckerei = "B\xE4\x63kerei";
+
+std::vector<HistoryLine> november()
+{
+    const auto Z = HistoryKind::Run;
+    const auto O = HistoryKind::Opening;
+    return {
+        historyLine("2026-11-01 07:00", "2026-11-01 07:00", O, 1, oelwerk, 0, 0, 60, 15, 60),
+        historyLine("2026-11-01 07:00", "2026-11-01 07:00", O, 2, baeckerei, 0, 0, 0, 10, 30),
+        // up(60 + 45, 15) = 105
+        historyLine("2026-11-02 09:00", "2026-11-02 09:44", Z, 1, oelwerk, 45, 60, 105, 15, 60),
+        // up(105 + 245, 15) = 360
+        historyLine("2026-11-02 11:31", "2026-11-02 15:35", Z, 1, oelwerk, 245, 105, 360, 15, 60),
+        // up(0 + 61, 10) = 70
+        historyLine("2026-11-02 16:00", "2026-11-02 17:00", Z, 2, baeckerei, 61, 0, 70, 10, 30),
+        // up(70 + 71, 10) = 150
+        historyLine("2026-11-02 23:30", "2026-11-03 00:40", Z, 2, baeckerei, 71, 70, 150, 10, 30),
+    };
+}
+
+// The project at `row` as the table holds it after `lines`.
+ProjectNow projectNow(const std::vector<HistoryLine> &lines, std::int32_t row)
+{
+    const std::int32_t rowMinutes =
+        static_cast<std::int32_t>(bookedPerRow(lines)[static_cast<std::size_t>(row - 1)]);
+    return row == 1 ? ProjectNow{1, oelwerk.toStdString(), rowMinutes, 15, 60}
+                    : ProjectNow{2, baeckerei.toStdString(), rowMinutes, 10, 30};
+}
+
+LocalDateTime timeOf(const QString &text)
+{
+    return at((text.size() == 5 ? "2026-11-02 " + text : text).toUtf8().constData());
+}
+
+// The correction named `action` of the run at place `run` of `list`.
+Correction corrected(const QString &action, const RunList &list, int run, const ProjectNow &now,
+                     const QString &from, const QString &to, const QString &note)
+{
+    const HistoryLine &line = list.runs[static_cast<std::size_t>(run)].line;
+    if (action == "times")
+        return changeRunTimes(line, now, timeOf(from), timeOf(to));
+    if (action == "delete")
+        return deleteRun(line, now);
+    if (action == "add")
+        return addRun(now, timeOf(from), timeOf(to), note.toStdString());
+    if (action == "split")
+        return splitRun(line, now, timeOf(from), timeOf(to));
+    if (action == "note")
+        return setRunNote(line, now, note.toStdString());
+    qFatal("no such action %s", qPrintable(action));
+}
+
 QStringList runTexts(const RunList &list)
 {
     QStringList texts;
@@ -91,6 +164,16 @@ private slots:
     void runList();
     void runsOfADay_data();
     void runsOfADay();
+    void corrections_data();
+    void corrections();
+    void correctedAgain_data();
+    void correctedAgain();
+    void refused_data();
+    void refused();
+    void overlap_data();
+    void overlap();
+    void startMovedBackDuringARun_data();
+    void startMovedBackDuringARun();
 };
 
 void TestRunCorrection::projectTrail_data()
@@ -300,6 +383,378 @@ void TestRunCorrection::runsOfADay()
     for (const std::size_t i : list.touchingDay(d))
         got << static_cast<int>(i);
     QCOMPARE(got, runs);
+}
+
+// Each correction of the November fixture: the lines it writes, the row's
+// minutes after them, the runs as they then stand; with `undo`, the same
+// correction undone at once, and the lines of the undo.
+void TestRunCorrection::corrections_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("run"); // its place in the list; for "add", the row
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<int>("byHand"); // minutes added to the row by hand first
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QStringList>("runs"); // the runs of the changed project after it
+
+    const QString morning = "0 09:00-09:44 45 Zeitnahme line 4";
+    const QString lunch = "0 11:31-15:35 245 Zeitnahme line 5";
+    const QString afternoon = "1 16:00-17:00 61 Zeitnahme line 6";
+    const QString midnight = "1 23:30-2026-11-03 00:40 71 Zeitnahme line 7";
+
+    // The run was the row's last: 360 - 120 = 240.
+    QTest::newRow("shorten the forgotten lunch")
+        << "times" << 1 << "11:31"
+        << "13:35"
+        << "" << false << 0
+        << QStringList{"Storno 11:31-15:35 -245 360>105", "Korrektur 11:31-13:35 125 105>240"}
+        << 240 << QStringList{morning, "0 11:31-13:35 125 Korrektur line 9"};
+    // Booked from its own vorher 60: up(60 + 75, 15) - 60 = 75, 30 more.
+    QTest::newRow("lengthen an earlier run")
+        << "times" << 0 << "08:30"
+        << "09:44"
+        << "" << false << 0
+        << QStringList{"Storno 09:00-09:44 -45 360>315", "Korrektur 08:30-09:44 75 315>390"} << 390
+        << QStringList{lunch, "0 08:30-09:44 75 Korrektur line 9"};
+    // 367 by hand: the run still books from its own vorher 60, not from
+    // 367 - 45 = 322 (which would give up(322 + 75, 15) - 322 = 83).
+    QTest::newRow("lengthen an earlier run after a change by hand")
+        << "times" << 0 << "08:30"
+        << "09:44"
+        << "" << false << 7
+        << QStringList{"Storno 09:00-09:44 -45 367>322", "Korrektur 08:30-09:44 75 322>397"} << 397
+        << QStringList{lunch, "0 08:30-09:44 75 Korrektur line 10"};
+    QTest::newRow("move a run as a whole: it books the same")
+        << "times" << 1 << "11:46"
+        << "15:50"
+        << "" << false << 0
+        << QStringList{"Storno 11:31-15:35 -245 360>105", "Korrektur 11:46-15:50 245 105>360"}
+        << 360 << QStringList{morning, "0 11:46-15:50 245 Korrektur line 9"};
+    // Unit 10: up(70 + 101, 10) - 70 = 110.
+    QTest::newRow("lengthen a run across midnight")
+        << "times" << 3 << "23:30"
+        << "2026-11-03 01:10"
+        << "" << false << 0
+        << QStringList{"Storno 23:30-2026-11-03 00:40 -71 150>70",
+                       "Korrektur 23:30-2026-11-03 01:10 101 70>180"}
+        << 180 << QStringList{afternoon, "1 23:30-2026-11-03 01:10 101 Korrektur line 9"};
+    QTest::newRow("end a run across midnight at midnight")
+        << "times" << 3 << "23:30"
+        << "2026-11-03 00:00"
+        << "" << false << 0
+        << QStringList{"Storno 23:30-2026-11-03 00:40 -71 150>70",
+                       "Korrektur 23:30-2026-11-03 00:00 31 70>110"}
+        << 110 << QStringList{afternoon, "1 23:30-2026-11-03 00:00 31 Korrektur line 9"};
+    QTest::newRow("delete") << "delete" << 2 << ""
+                            << ""
+                            << "" << false << 0 << QStringList{"Storno 16:00-17:00 -61 150>80"}
+                            << 80 << QStringList{midnight};
+    // 45 clock minutes from 150: up(195, 10) - 150 = 50.
+    QTest::newRow("add a forgotten run")
+        << "add" << 2 << "2026-11-04 10:00"
+        << "2026-11-04 10:45"
+        << "Ofen; \"neu\"" << false << 0
+        << QStringList{"Nachtrag 2026-11-04 10:00-2026-11-04 10:45 45 150>200 /Ofen; \"neu\""}
+        << 200
+        << QStringList{afternoon, midnight,
+                       "1 2026-11-04 10:00-2026-11-04 10:45 45 Nachtrag line 8"};
+    // 245 - 60 = 185 counted, by 29 and 155 clock minutes: 29 and 156.
+    // up(105 + 29, 15) - 105 = 30; up(135 + 156, 15) - 135 = 165.
+    QTest::newRow("split: a break taken out")
+        << "split" << 1 << "12:00"
+        << "13:00"
+        << "" << false << 0
+        << QStringList{"Storno 11:31-15:35 -245 360>105", "Korrektur 11:31-12:00 29 105>135",
+                       "Korrektur 13:00-15:35 156 135>300"}
+        << 300
+        << QStringList{morning, "0 11:31-12:00 29 Korrektur line 9",
+                       "0 13:00-15:35 156 Korrektur line 10"};
+    QTest::newRow("set a note")
+        << "note" << 1 << ""
+        << ""
+        << "Mittag vergessen\r\nWartung" << false << 0
+        << QStringList{"Storno 11:31-15:35 -245 360>105",
+                       "Korrektur 11:31-15:35 245 105>360 /Mittag vergessen\r\nWartung"}
+        << 360 << QStringList{morning, "0 11:31-15:35 245 Korrektur line 9"};
+
+    QTest::newRow("undo the shortening")
+        << "times" << 1 << "11:31"
+        << "13:35"
+        << "" << true << 0
+        << QStringList{"Storno 11:31-13:35 -125 240>105", "Korrektur 11:31-15:35 245 105>360"}
+        << 360 << QStringList{morning, "0 11:31-15:35 245 Korrektur line 11"};
+    QTest::newRow("undo the split")
+        << "split" << 1 << "12:00"
+        << "13:00"
+        << "" << true << 0
+        << QStringList{"Storno 13:00-15:35 -156 300>135", "Storno 11:31-12:00 -29 135>105",
+                       "Korrektur 11:31-15:35 245 105>360"}
+        << 360 << QStringList{morning, "0 11:31-15:35 245 Korrektur line 13"};
+    QTest::newRow("undo a deletion")
+        << "delete" << 2 << ""
+        << ""
+        << "" << true << 0 << QStringList{"Korrektur 16:00-17:00 61 80>150"} << 150
+        << QStringList{midnight, "1 16:00-17:00 61 Korrektur line 9"};
+    QTest::newRow("undo a forgotten run")
+        << "add" << 2 << "2026-11-04 10:00"
+        << "2026-11-04 10:45"
+        << "" << true << 0 << QStringList{"Storno 2026-11-04 10:00-2026-11-04 10:45 -45 200>150"}
+        << 150 << QStringList{afternoon, midnight};
+    QTest::newRow("undo a note: the old note comes back")
+        << "note" << 0 << ""
+        << ""
+        << "neu" << true << 0
+        << QStringList{"Storno 09:00-09:44 -45 360>315 /neu", "Korrektur 09:00-09:44 45 315>360"}
+        << 360 << QStringList{lunch, "0 09:00-09:44 45 Korrektur line 11"};
+}
+
+void TestRunCorrection::corrections()
+{
+    QFETCH(QString, action);
+    QFETCH(int, run);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, note);
+    QFETCH(bool, undo);
+    QFETCH(int, byHand);
+    QFETCH(QStringList, lines);
+    QFETCH(int, minutes);
+    QFETCH(QStringList, runs);
+
+    std::vector<HistoryLine> history = november();
+    const RunList before = runListOf(history);
+    const std::int32_t row =
+        action == "add" ? run : before.trail.rowOf(before.runs[std::size_t(run)].project);
+    if (byHand != 0) {
+        const ProjectNow now = projectNow(history, row);
+        history.push_back(historyLine("2026-11-05 08:00", "2026-11-05 08:00", HistoryKind::Change,
+                                      row, QByteArray::fromStdString(now.name), 0, now.minutes,
+                                      now.minutes + byHand, now.taktRund, now.sumRund));
+    }
+    const std::int32_t otherRow = 3 - row;
+    const std::int64_t otherMinutes = bookedPerRow(history)[std::size_t(otherRow - 1)];
+
+    Correction c = corrected(action, before, run, projectNow(history, row), from, to, note);
+    if (undo) {
+        history.insert(history.end(), c.lines.begin(), c.lines.end());
+        ProjectNow now = projectNow(history, row);
+        QCOMPARE(now.minutes, c.minutes);
+        c = undoCorrection(c.lines, now);
+    }
+    QStringList texts;
+    for (const HistoryLine &l : c.lines) {
+        texts << lineText(l);
+        // The project's row and name now; the unit and step of the run, or
+        // for a forgotten run of the project.
+        QCOMPARE(l.row, row);
+        QCOMPARE(l.name, projectNow(history, row).name);
+        QCOMPARE(l.taktRund, row == 1 ? 15 : 10);
+        QCOMPARE(l.sumRund, row == 1 ? 60 : 30);
+    }
+    QCOMPARE(texts, lines);
+    QCOMPARE(c.minutes, minutes);
+
+    // The history replayed as the start-up check does gives the table's
+    // minutes: the row's new ones, the other row's unchanged.
+    history.insert(history.end(), c.lines.begin(), c.lines.end());
+    const std::vector<std::int64_t> booked = bookedPerRow(history);
+    QCOMPARE(booked.size(), std::size_t(2));
+    QCOMPARE(booked[std::size_t(row - 1)], std::int64_t(minutes));
+    QCOMPARE(booked[std::size_t(otherRow - 1)], otherMinutes);
+
+    const RunList after = runListOf(history);
+    QCOMPARE(after.unmatchedCancellations, std::uint64_t(0));
+    QStringList projectRuns;
+    for (const Run &r : after.runs)
+        if (r.line.row == row)
+            projectRuns << runText(r);
+    QCOMPARE(projectRuns, runs);
+}
+
+// A "Korrektur" whose vorher is not where its run began (the row was changed
+// by hand in between): a correction that keeps its count keeps what it
+// booked, where the rule from that vorher would book more.
+void TestRunCorrection::correctedAgain_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QStringList>("lines");
+
+    // Its vorher 322: up(322 + 75, 15) - 322 would be 83.
+    QTest::newRow("a note") << "note"
+                            << ""
+                            << ""
+                            << "Notiz"
+                            << QStringList{"Storno 08:30-09:44 -75 397>322",
+                                           "Korrektur 08:30-09:44 75 322>397 /Notiz"};
+    QTest::newRow("moved as a whole")
+        << "times"
+        << "08:00"
+        << "09:14"
+        << "" << QStringList{"Storno 08:30-09:44 -75 397>322", "Korrektur 08:00-09:14 75 322>397"};
+}
+
+void TestRunCorrection::correctedAgain()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, note);
+    QFETCH(QStringList, lines);
+
+    std::vector<HistoryLine> history = november();
+    history.push_back(historyLine("2026-11-05 08:00", "2026-11-05 08:00", HistoryKind::Change, 1,
+                                  oelwerk, 0, 360, 367, 15, 60));
+    const Correction first = changeRunTimes(runListOf(history).runs[0].line, projectNow(history, 1),
+                                            timeOf("08:30"), timeOf("09:44"));
+    history.insert(history.end(), first.lines.begin(), first.lines.end());
+    const RunList list = runListOf(history);
+    QCOMPARE(list.runs.back().line.kind, HistoryKind::Correction);
+    const Correction again =
+        corrected(action, list, int(list.runs.size() - 1), projectNow(history, 1), from, to, note);
+    QStringList texts;
+    for (const HistoryLine &l : again.lines)
+        texts << lineText(l);
+    QCOMPARE(texts, lines);
+}
+
+// Times out of order, a break not inside the run, a note too long: no lines.
+void TestRunCorrection::refused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("run");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("end before begin") << "times" << 1 << "11:31"
+                                      << "11:30"
+                                      << "";
+    QTest::newRow("a forgotten run of no minutes") << "add" << 1 << "11:00"
+                                                   << "11:00"
+                                                   << "";
+    QTest::newRow("a break from the run's begin") << "split" << 1 << "11:31"
+                                                  << "12:00"
+                                                  << "";
+    QTest::newRow("a break to the run's end") << "split" << 1 << "15:00"
+                                              << "15:35"
+                                              << "";
+    QTest::newRow("a break of no minutes") << "split" << 1 << "12:00"
+                                           << "12:00"
+                                           << "";
+    QTest::newRow("a break after the run") << "split" << 1 << "16:00"
+                                           << "16:10"
+                                           << "";
+    QTest::newRow("a note of 501 characters") << "note" << 1 << ""
+                                              << "" << QString(501, QChar(0xE4));
+    QTest::newRow("a forgotten run's note of 501 characters") << "add" << 1 << "11:00"
+                                                              << "11:10" << QString(501, 'x');
+}
+
+void TestRunCorrection::refused()
+{
+    QFETCH(QString, action);
+    QFETCH(int, run);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, note);
+    const std::vector<HistoryLine> history = november();
+    const RunList list = runListOf(history);
+    QVERIFY_THROWS_EXCEPTION(TaktomatError,
+                             corrected(action, list, run, projectNow(history, 1), from, to, note));
+}
+
+// Whether a run from..to would share minutes with a standing run.
+void TestRunCorrection::overlap_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QList<int>>("leaving");
+    QTest::addColumn<QList<int>>("overlapping");
+
+    QTest::newRow("the lunch lengthened into the afternoon")
+        << "11:31"
+        << "16:30" << QList<int>{1} << QList<int>{2};
+    QTest::newRow("ending as the next begins") << "11:31"
+                                               << "16:00" << QList<int>{1} << QList<int>{};
+    QTest::newRow("the run itself is left out") << "09:10"
+                                                << "09:50" << QList<int>{0} << QList<int>{};
+    QTest::newRow("inside a run, and over two") << "09:30"
+                                                << "12:00" << QList<int>{} << QList<int>{0, 1};
+    QTest::newRow("across midnight, of another project")
+        << "2026-11-03 00:30"
+        << "2026-11-03 01:00" << QList<int>{} << QList<int>{3};
+    QTest::newRow("no minutes, inside a run") << "12:00"
+                                              << "12:00" << QList<int>{} << QList<int>{1};
+    QTest::newRow("no minutes, at a run's end") << "15:35"
+                                                << "15:35" << QList<int>{} << QList<int>{};
+}
+
+void TestRunCorrection::overlap()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QList<int>, leaving);
+    QFETCH(QList<int>, overlapping);
+    const RunList list = runListOf(november());
+    std::vector<std::size_t> leave;
+    for (const int i : leaving)
+        leave.push_back(std::size_t(i));
+    QList<int> got;
+    for (const std::size_t i : overlappingRuns(list, timeOf(from), timeOf(to), leave))
+        got << int(i);
+    QCOMPARE(got, overlapping);
+}
+
+// "Beginn vorverlegen" while the lunch is still running (booked 105, unit
+// 15, started 11:31, 44 ticks): the counter takes the minutes moved, and the
+// stop books from there.
+void TestRunCorrection::startMovedBackDuringARun_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<int>("booked");
+
+    QTest::newRow("not at all") << 0 << "2026-11-02 11:31" << 150 << 150;
+    QTest::newRow("four minutes") << 4 << "2026-11-02 11:27" << 154 << 165;
+    QTest::newRow("back over midnight") << 11 * 60 + 40 << "2026-11-01 23:51" << 850 << 855;
+}
+
+void TestRunCorrection::startMovedBackDuringARun()
+{
+    QFETCH(int, minutes);
+    QFETCH(QString, start);
+    QFETCH(int, counter);
+    QFETCH(int, booked);
+
+    const auto seconds = [](const char *iso) {
+        return at(iso).minuteNumber() * 60; // a clock of local time for the test
+    };
+    projekt p;
+    p.PName = oelwerk.toStdString();
+    p.PMinuten = 105;
+    p.TaktRund = 15;
+    p.SumRund = 60;
+    p.PNr = 1;
+    TimingRun run = TimingRun::start(p, seconds("2026-11-02 11:31"));
+    for (int i = 0; i < 44; ++i)
+        run.tick(seconds("2026-11-02 12:15"));
+
+    const TimingRun moved = startMovedBack(run, minutes);
+    QCOMPARE(moved.minzaehler, counter);
+    QCOMPARE(moved.startTime, seconds(start.toUtf8().constData()));
+    QCOMPARE(moved.lastTick, run.lastTick);
+    QCOMPARE(moved.bisher, run.bisher);
+    QCOMPARE(moved.ticks(), run.ticks() + minutes);
+    QCOMPARE(*moved.minutesToBook(), booked);
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, startMovedBack(run, -1));
 }
 
 QTEST_GUILESS_MAIN(TestRunCorrection)
