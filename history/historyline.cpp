@@ -25,6 +25,9 @@ const KindName kindNames[] = {
     {HistoryKind::Change, "\xC3\x84nderung"},
     {HistoryKind::Deletion, "L\xC3\xB6schung"},
     {HistoryKind::Reconciliation, "Abgleich"},
+    {HistoryKind::Cancellation, "Storno"},
+    {HistoryKind::Correction, "Korrektur"},
+    {HistoryKind::LateEntry, "Nachtrag"},
 };
 
 } // namespace
@@ -51,15 +54,35 @@ bool HistoryLine::operator==(const HistoryLine &o) const
 {
     return begin == o.begin && end == o.end && kind == o.kind && row == o.row && name == o.name &&
            counted == o.counted && before == o.before && after == o.after &&
-           taktRund == o.taktRund && sumRund == o.sumRund;
+           taktRund == o.taktRund && sumRund == o.sumRund && note == o.note;
 }
 
 const std::string &historyHeader()
 {
     static const std::string header =
         csvRecord({"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gez\xC3\xA4hlt", "vorher",
-                   "nachher", "Arbeitseinheit", "Summenrundung"});
+                   "nachher", "Arbeitseinheit", "Summenrundung", "Notiz"});
     return header;
+}
+
+bool isHistoryHeader(std::string_view record)
+{
+    // The header without its CRLF; the older one also without ";Notiz".
+    const std::string_view header =
+        std::string_view(historyHeader()).substr(0, historyHeader().size() - 2);
+    const std::string_view note = ";Notiz";
+    return record == header || record == header.substr(0, header.size() - note.size());
+}
+
+bool isValidNote(std::string_view note)
+{
+    if (!isValidUtf8(note))
+        return false;
+    // Every character has one byte that is not a continuation byte 10xxxxxx.
+    const auto characters = std::count_if(note.begin(), note.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    return static_cast<std::size_t>(characters) <= maxNoteCharacters;
 }
 
 namespace
@@ -92,6 +115,12 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
         out += ';';
         appendNumber(out, n);
     }
+    // No note, no eleventh field: such a line stays byte for byte what it
+    // was before notes came, and an empty last field marks a cut-off line.
+    if (!line.note.empty()) {
+        out += ';';
+        appendCsvField(out, line.note);
+    }
     out += "\r\n";
 }
 
@@ -119,6 +148,8 @@ const char *damageText(LineDamage damage)
         return "kein g\xC3\xBCltiges UTF-8";
     case LineDamage::TooLong:
         return "Zeile zu lang";
+    case LineDamage::NoteTooLong:
+        return "Notiz l\xC3\xA4nger als 500 Zeichen";
     }
     return "";
 }
@@ -174,7 +205,10 @@ bool parseInt32(std::string_view text, std::int32_t &value)
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
                          LineDamage &damage)
 {
-    if (fields.size() != historyColumnCount) {
+    // An empty note field is a cut-off line closed by the next append.
+    const bool withNote = fields.size() == historyColumnCount;
+    if ((!withNote && fields.size() != historyColumnCountWithoutNote) ||
+        (withNote && fields[10].empty())) {
         damage = LineDamage::FieldCount;
         return false;
     }
@@ -199,6 +233,18 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
             damage = LineDamage::Number;
             return false;
         }
+    line.note.clear();
+    if (withNote) {
+        if (!isValidUtf8(fields[10])) {
+            damage = LineDamage::Encoding;
+            return false;
+        }
+        if (!isValidNote(fields[10])) {
+            damage = LineDamage::NoteTooLong;
+            return false;
+        }
+        line.note.assign(fields[10]);
+    }
     return true;
 }
 
@@ -261,6 +307,7 @@ bool nextNumber(const char *&p, const char *end, bool last, std::int32_t &value)
 
 bool decodeWrittenRecord(std::string_view record, HistoryLine &line, std::string &scratch)
 {
+    line.note.clear();
     // Two dates and their ";" come first, always of the same length.
     if (record.size() < 34 || record[16] != ';' || record[33] != ';' ||
         !writtenDateTime(record.data(), line.begin) ||

@@ -10,12 +10,19 @@
 // One line of the run history "taktomat-verlauf.csv": an event that changed a
 // project's booked minutes or its identity. The columns, in this order:
 //
-//   Beginn;Ende;Art;Zeile;Projekt;Minuten gezählt;vorher;nachher;Arbeitseinheit;Summenrundung
-//   2026-12-14 09:05;2026-12-14 10:12;Zeitnahme;3;Müller & Söhne;67;120;195;15;60
+//   Beginn;Ende;Art;Zeile;Projekt;Minuten gezählt;vorher;nachher;Arbeitseinheit;Summenrundung;Notiz
+//   2026-12-14 09:05;2026-12-14 10:12;Zeitnahme;3;Müller & Söhne;67;120;195;15;60;Angebot
 //
 // The booked minutes of a line are nachher − vorher, so the lines of a
 // project add up to the minutes its table row holds. This type holds the
 // name as the table does (Windows-1252 bytes); the file holds UTF-8.
+//
+// "Notiz" came later: a line without a note is written with ten fields, as
+// before, and a history begun with the ten-column header takes eleven-field
+// lines after its old ones (nothing before them is rewritten). An eleventh
+// field that is empty is damage, never "no note": it is what a line cut off
+// by a crash becomes once the next append closes it with ";" (see
+// HistoryAppender).
 
 enum class HistoryKind {
     Opening,  // "Eröffnung": the minutes a project held when the history began
@@ -27,17 +34,47 @@ enum class HistoryKind {
     // "Abgleich": the minutes of a row set to what the table holds, where a
     // crash between a table save and its history lines left them apart
     Reconciliation,
+    // A run's correction: a change of a run is "Storno" + "Korrektur", a
+    // deletion "Storno" alone, a forgotten run "Nachtrag".
+    // "Storno": the run as it stood, cancelled. Its Beginn, Ende, count
+    // (negated: 245 becomes -245), unit, step and note; vorher is the row's
+    // minutes then, nachher that less what the run had booked.
+    Cancellation,
+    // "Korrektur": the run as corrected (two lines for a split), with its new
+    // times, count and whole note; nachher adds its booked minutes.
+    Correction,
+    // "Nachtrag": a run that was not timed, added afterwards; counted is its
+    // span in clock minutes.
+    LateEntry,
 };
 
 // The German word of the "Art" column (UTF-8).
 const char *kindWord(HistoryKind kind);
 bool kindFromWord(std::string_view word, HistoryKind &kind);
 
-// Runs are what the time sheet counts; the other kinds keep the history's
-// sum in step with the table.
+// A run the program timed and booked itself ("Zeitnahme", "Nachbuchung"): one
+// line per run, known by its start minute and row (runkeys.h), so a crashed
+// run is booked exactly once. The corrections' kinds are not: a "Korrektur"
+// keeps the start minute and row of the run it replaces.
 inline bool isRunKind(HistoryKind kind)
 {
     return kind == HistoryKind::Run || kind == HistoryKind::Recovery;
+}
+
+// A line that stands for a run as it is now shown and billed: the timed
+// ones, "Nachtrag" and "Korrektur" (a "Storno" takes one of them away again).
+inline bool addsRun(HistoryKind kind)
+{
+    return isRunKind(kind) || kind == HistoryKind::LateEntry || kind == HistoryKind::Correction;
+}
+
+// A line whose minutes are worked and booked time on the time sheet: the runs
+// and the "Storno" lines that cancel them (with their negative count and
+// booked minutes). The other kinds keep the history's sum in step with the
+// table.
+inline bool countsAsWork(HistoryKind kind)
+{
+    return addsRun(kind) || kind == HistoryKind::Cancellation;
 }
 
 struct HistoryLine {
@@ -51,6 +88,7 @@ struct HistoryLine {
     std::int32_t after = 0;
     std::int32_t taktRund = 0;
     std::int32_t sumRund = 0;
+    std::string note; // "Notiz", UTF-8; empty: none
 
     // The minutes this line books: nachher − vorher (64-bit: both are
     // arbitrary 32-bit values when read back).
@@ -61,7 +99,17 @@ struct HistoryLine {
 
 // The header row (UTF-8, CRLF included) and the number of columns.
 const std::string &historyHeader();
-constexpr std::size_t historyColumnCount = 10;
+constexpr std::size_t historyColumnCount = 11;
+// A line written before "Notiz" came has one column less; it stays valid.
+constexpr std::size_t historyColumnCountWithoutNote = 10;
+// Whether a record (without its line end) is a header row: the one above, or
+// the ten-column one of a history begun before "Notiz" came.
+bool isHistoryHeader(std::string_view record);
+
+// A note holds well-formed UTF-8 of at most 500 characters (not bytes: "ä" is
+// one); line breaks are kept, the CSV quotes carry them.
+constexpr std::size_t maxNoteCharacters = 500;
+bool isValidNote(std::string_view note);
 
 // The line as the file holds it: UTF-8, ";", quoted where needed, CRLF.
 std::string encodeHistoryLine(const HistoryLine &line);
@@ -78,17 +126,19 @@ enum class LineDamage {
     Number,
     Encoding,
     TooLong,
+    NoteTooLong,
 };
 const char *damageText(LineDamage damage); // German, for the notes
 
-// Reads the fields of one record back. The name must be well-formed UTF-8;
+// Reads the fields of one record back: ten, or eleven with a note that is
+// not empty and passes isValidNote. The name must be well-formed UTF-8;
 // dates must be real and Ende not before Beginn; numbers are decimal 32-bit
 // integers with an optional "-". On false, `line` holds nothing of use.
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
                          LineDamage &damage);
 
-// The record (without its line end) as the writer puts it: ten fields, only
-// the name in quotes. Decoded in one pass, without a list of fields; false
+// The record (without its line end) as the writer puts it for a line without
+// a note: ten fields, only the name in quotes. Decoded in one pass, without a list of fields; false
 // for anything else, which decodeHistoryFields then reads field by field and
 // names the damage of. Where this gives a line, it is the line the fields give.
 bool decodeWrittenRecord(std::string_view record, HistoryLine &line, std::string &scratch);

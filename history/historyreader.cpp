@@ -21,12 +21,6 @@ bool oddQuotes(std::string_view bytes)
     return (std::count(bytes.begin(), bytes.end(), '"') & 1) != 0;
 }
 
-std::string_view headerFields()
-{
-    const std::string &header = historyHeader();
-    return std::string_view(header).substr(0, header.size() - 2);
-}
-
 } // namespace
 
 HistoryReader::HistoryReader(LineHandler onLine, DamageHandler onDamage)
@@ -547,7 +541,7 @@ bool HistoryReader::decodeRecord(std::string_view bytes, HistoryLine &line, Line
         bytes.remove_suffix(1);
     if (!bytes.empty() && bytes.back() == '\r')
         bytes.remove_suffix(1);
-    if (bytes.empty() || bytes == headerFields()) {
+    if (bytes.empty() || isHistoryHeader(bytes)) {
         skip = true;
         return true;
     }
@@ -611,13 +605,15 @@ void HistoryReader::HeldLines::line(const HistoryLine &line, std::uint64_t lineN
 {
     held_.push_back({lineNumber, false, LineDamage::FieldCount, line.kind, line.begin, line.end,
                      line.row, line.counted, line.before, line.after, line.taktRund, line.sumRund,
-                     static_cast<std::uint32_t>(line.name.size())});
+                     static_cast<std::uint32_t>(line.name.size()),
+                     static_cast<std::uint32_t>(line.note.size())});
     names_ += line.name;
+    names_ += line.note;
 }
 
 void HistoryReader::HeldLines::damage(std::uint64_t lineNumber, LineDamage damage)
 {
-    held_.push_back({lineNumber, true, damage, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0});
+    held_.push_back({lineNumber, true, damage, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 void HistoryReader::HeldLines::release()
@@ -647,6 +643,8 @@ void HistoryReader::takeOverRest(const HistoryReader &rest, const HeldLines &hel
         line.sumRund = h.sumRund;
         line.name.assign(held.names_, nameAt, h.nameSize);
         nameAt += h.nameSize;
+        line.note.assign(held.names_, nameAt, h.noteSize);
+        nameAt += h.noteSize;
         ++linesRead_;
         onLine_(line, before + h.lineNumber);
     }

@@ -82,7 +82,7 @@ public:
             HistoryKind kind;
             LocalDateTime begin, end;
             std::int32_t row, counted, before, after, taktRund, sumRund;
-            std::uint32_t nameSize;
+            std::uint32_t nameSize, noteSize; // both in names_, one after the other
         };
         std::vector<Held> held_;
         std::string names_;

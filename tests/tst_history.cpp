@@ -51,6 +51,7 @@ private slots:
     void lineBytes_data();
     void lineBytes();
     void appendWritesHeaderOnce();
+    void tenColumnHistoryTakesNotes();
     void tornLastLine_data();
     void tornLastLine();
     void damagedLines_data();
@@ -110,6 +111,34 @@ void TestHistory::lineBytes_data()
                        0, -2147483647 - 1, 2147483647)
         << QByteArray("2026-12-04 12:00;2026-12-04 12:00;L\xC3\xB6schung;7;;0;-1;0;-2147483648;"
                       "2147483647\r\n");
+
+    // The corrections' kinds, and the note as an eleventh field.
+    HistoryLine storno = historyLine("2026-11-02 11:31", "2026-11-02 15:35",
+                                     HistoryKind::Cancellation, 2, "\xD6lwerk", -245, 360, 105);
+    storno.note = "Angebot";
+    QTest::newRow("Storno, negative count, a note")
+        << storno
+        << QByteArray("2026-11-02 11:31;2026-11-02 15:35;Storno;2;\xC3\x96lwerk;-245;360;105;15;"
+                      "60;Angebot\r\n");
+    HistoryLine korrektur = historyLine("2026-11-02 11:31", "2026-11-02 13:35",
+                                        HistoryKind::Correction, 2, "\xD6lwerk", 125, 105, 240);
+    korrektur.note = "Angebot; \"Entwurf\"\r\nzweite Zeile \xE2\x82\xAC";
+    QTest::newRow("Korrektur, a note with quotes, a line break and a euro sign")
+        << korrektur
+        << QByteArray("2026-11-02 11:31;2026-11-02 13:35;Korrektur;2;\xC3\x96lwerk;125;105;240;"
+                      "15;60;\"Angebot; \"\"Entwurf\"\"\r\nzweite Zeile \xE2\x82\xAC\"\r\n");
+    HistoryLine nachtrag = historyLine("2026-11-03 23:30", "2026-11-04 00:30",
+                                       HistoryKind::LateEntry, 1, "Beta", 60, 0, 60);
+    for (std::size_t i = 0; i < maxNoteCharacters; ++i)
+        nachtrag.note += "\xC3\xA4"; // two bytes, one character
+    QTest::newRow("Nachtrag without a note")
+        << historyLine("2026-11-03 23:30", "2026-11-04 00:30", HistoryKind::LateEntry, 1, "Beta",
+                       60, 0, 60)
+        << QByteArray("2026-11-03 23:30;2026-11-04 00:30;Nachtrag;1;Beta;60;0;60;15;60\r\n");
+    QTest::newRow("Nachtrag, a note of 500 characters in 1000 bytes")
+        << nachtrag
+        << "2026-11-03 23:30;2026-11-04 00:30;Nachtrag;1;Beta;60;0;60;15;60;" +
+               QByteArray::fromStdString(nachtrag.note) + "\r\n";
 }
 
 void TestHistory::lineBytes()
@@ -137,12 +166,37 @@ void TestHistory::appendWritesHeaderOnce()
     QCOMPARE(fileBytes(path), bomAndHeader() + encoded(good1()) + encoded(good2()));
     QCOMPARE(bomAndHeader(), QByteArray("\xEF\xBB\xBF"
                                         "Beginn;Ende;Art;Zeile;Projekt;Minuten gez\xC3\xA4hlt;"
-                                        "vorher;nachher;Arbeitseinheit;Summenrundung\r\n"));
+                                        "vorher;nachher;Arbeitseinheit;Summenrundung;Notiz\r\n"));
 
     // Several lines (the opening lines of a table) in one append.
     const QString other = dir.filePath("other.csv");
     HistoryFile(other.toStdString()).append({good1(), good2()});
     QCOMPARE(fileBytes(other), fileBytes(path));
+}
+
+// A history begun before notes came keeps its header and its lines byte for
+// byte; lines with a note follow them, and all of them read.
+void TestHistory::tenColumnHistoryTakesNotes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    const QByteArray old = "\xEF\xBB\xBF"
+                           "Beginn;Ende;Art;Zeile;Projekt;Minuten gez\xC3\xA4hlt;vorher;nachher;"
+                           "Arbeitseinheit;Summenrundung\r\n" +
+                           encoded(good1());
+    QVERIFY(writeFileBytes(path, old));
+    HistoryLine noted = good2();
+    noted.note = "mit Notiz";
+    HistoryFile(path.toStdString()).append({noted, good2()});
+    QCOMPARE(fileBytes(path), old + encoded(noted) + encoded(good2()));
+    QVERIFY(encoded(noted).endsWith(";45;15;60;mit Notiz\r\n"));
+
+    const ReadBack r = readBytes(fileBytes(path));
+    QCOMPARE(r.damaged, QList<quint64>());
+    QCOMPARE(r.lines.size(), std::size_t(3));
+    QVERIFY(r.lines[0] == good1());
+    QVERIFY(r.lines[1] == noted);
+    QVERIFY(r.lines[2] == good2()); // no note left over from the line before
 }
 
 // A crash cut the last line off: readers ignore it, the next append starts
@@ -156,6 +210,15 @@ void TestHistory::tornLastLine_data()
     QTest::newRow("between CR and LF") << whole.left(whole.size() - 1);
     QTest::newRow("before CR and LF") << whole.left(whole.size() - 2);
     QTest::newRow("one byte") << whole.left(1);
+    // The last field a note: the ";" that closes the cut-off line must not
+    // make a line with an empty note of it, nor of the fields before it.
+    HistoryLine noted = good2();
+    noted.note = "Notiz";
+    const QByteArray withNote = encoded(noted);
+    QTest::newRow("before the note") << withNote.left(withNote.indexOf(";Notiz"));
+    QTest::newRow("after the note's ;") << withNote.left(withNote.indexOf("Notiz"));
+    QTest::newRow("inside the note") << withNote.left(withNote.indexOf("tiz"));
+    QTest::newRow("noted, before CR and LF") << withNote.left(withNote.size() - 2);
 }
 
 void TestHistory::tornLastLine()
@@ -198,7 +261,13 @@ void TestHistory::damagedLines_data()
         return b.replace(from, to);
     };
     QTest::newRow("too few fields") << replaced(";15;60", ";15") << LineDamage::FieldCount;
-    QTest::newRow("too many fields") << replaced(";15;60", ";15;60;1") << LineDamage::FieldCount;
+    QTest::newRow("too many fields") << replaced(";15;60", ";15;60;a;b") << LineDamage::FieldCount;
+    QTest::newRow("empty note field") << replaced(";15;60", ";15;60;") << LineDamage::FieldCount;
+    QTest::newRow("note not UTF-8")
+        << replaced(";15;60", ";15;60;Gr\xFC\xDF") << LineDamage::Encoding;
+    QTest::newRow("note of 501 characters")
+        << QByteArray(ok).replace(";15;60", ";15;60;" + QByteArray(500, 'x') + "\xC3\xA4")
+        << LineDamage::NoteTooLong;
     QTest::newRow("no such day") << replaced("2026-12-14 09:05", "2026-02-30 09:05")
                                  << LineDamage::Date;
     QTest::newRow("hour 24") << replaced("10:12", "24:00") << LineDamage::Date;
@@ -453,6 +522,8 @@ QByteArray runsAroundJune(int count, std::uint32_t seed)
         HistoryLine l = run("2026-01-01 00:00", "2026-01-01 00:00", name);
         l.begin = LocalDateTime::fromMinuteNumber(begin);
         l.end = LocalDateTime::fromMinuteNumber(end);
+        if (i % 7 == 3) // without drawing a number: the other lines stay as they were
+            l.note = "Notiz " + std::to_string(i) + (i % 14 == 3 ? "\r\nBesprechung; \"A\"" : "");
         bytes += encoded(l);
     }
     return bytes;

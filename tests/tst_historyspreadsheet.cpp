@@ -12,9 +12,9 @@
 
 // A real spreadsheet reads the history: gnumeric's ssconvert opens
 // taktomat-verlauf.csv as a spreadsheet would (guessing the separator from the
-// file) and writes the cells back out raw. The columns, the umlauts and the
-// quoted names must come through, the numbers as numbers and the times as
-// date-time values.
+// file) and writes the cells back out raw. The columns, the umlauts, the
+// quoted names and the note of the last column must come through, the numbers as numbers and the
+// times as date-time values.
 
 namespace
 {
@@ -60,6 +60,10 @@ void TestHistorySpreadsheet::ssconvertReadsHistory()
 {
     QTemporaryDir dir;
     const QString history = dir.filePath("taktomat-verlauf.csv");
+    HistoryLine corrected =
+        historyLine("2026-12-16 11:31", "2026-12-16 13:35", HistoryKind::Correction, 3,
+                    "M\xFCller & S\xF6hne", 125, 105, 240);
+    corrected.note = "Angebot; \"Entwurf\" \xE2\x82\xAC";
     HistoryFile(history.toStdString())
         .append({historyLine("2026-12-14 09:05", "2026-12-14 10:12", HistoryKind::Run, 3,
                              "M\xFCller & S\xF6hne", 67, 120, 195),
@@ -70,7 +74,8 @@ void TestHistorySpreadsheet::ssconvertReadsHistory()
                  historyLine("2026-12-15 16:30", "2026-12-15 16:30", HistoryKind::Deletion, 4,
                              "Stra\xDF"
                              "e",
-                             0, 45, 0)});
+                             0, 45, 0),
+                 corrected});
 
     const QString out = dir.filePath("gelesen.txt");
     QProcess p;
@@ -83,22 +88,25 @@ void TestHistorySpreadsheet::ssconvertReadsHistory()
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 
     const QList<QStringList> rows = rowsOf(fileBytes(out));
-    QCOMPARE(rows.size(), 5);
-    QCOMPARE(rows[0], (QStringList{"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gezählt",
-                                   "vorher", "nachher", "Arbeitseinheit", "Summenrundung"}));
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows[0],
+             (QStringList{"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gezählt", "vorher",
+                          "nachher", "Arbeitseinheit", "Summenrundung", "Notiz"}));
     const QList<QStringList> texts = {
-        {"Zeitnahme", "3", "Müller & Söhne", "67", "120", "195", "15", "60"},
-        {"Änderung", "2", "Bau; \"Phase 2\"", "0", "300", "240", "10", "30"},
-        {"Eröffnung", "1", "Café <Nord>", "0", "0", "900", "15", "60"},
-        {"Löschung", "4", "Straße", "0", "45", "0", "15", "60"},
+        {"Zeitnahme", "3", "Müller & Söhne", "67", "120", "195", "15", "60", ""},
+        {"Änderung", "2", "Bau; \"Phase 2\"", "0", "300", "240", "10", "30", ""},
+        {"Eröffnung", "1", "Café <Nord>", "0", "0", "900", "15", "60", ""},
+        {"Löschung", "4", "Straße", "0", "45", "0", "15", "60", ""},
+        {"Korrektur", "3", "Müller & Söhne", "125", "105", "240", "15", "60",
+         "Angebot; \"Entwurf\" €"},
     };
     const char *const begins[] = {"2026-12-14 09:05", "2026-12-14 11:00", "2026-12-01 07:00",
-                                  "2026-12-15 16:30"};
+                                  "2026-12-15 16:30", "2026-12-16 11:31"};
     const char *const ends[] = {"2026-12-14 10:12", "2026-12-14 11:00", "2026-12-01 07:00",
-                                "2026-12-15 16:30"};
-    for (int i = 0; i < 4; ++i) {
+                                "2026-12-15 16:30", "2026-12-16 13:35"};
+    for (int i = 0; i < 5; ++i) {
         const QStringList &row = rows[i + 1];
-        QCOMPARE(row.size(), 10);
+        QCOMPARE(row.size(), 11); // a line without a note: its last cell empty
         QCOMPARE(row.mid(2), texts[i]);
         // Raw cells of dates are day numbers: the times were read as times.
         bool ok = false;

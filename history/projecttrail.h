@@ -1,0 +1,71 @@
+#pragma once
+
+#include "historyline.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A project followed through the history by its table row, not by its name:
+// a rename keeps the project, and two projects that share a name stay two.
+// The lines are given in file order, and each gets the number of its
+// project, the same for the whole history (0 for the first project met, then
+// 1, ...):
+//
+// - "Neu" brings a new project at its row, always: a project already there
+//   (its deletion never reached the history) holds no row from then on.
+// - "Löschung" ends the project at its row; the rows after it move up by
+//   one, as the table's rows do. A row the history has never seen ends a
+//   project of its own, and no row moves (the history's sums do the same).
+// - "Änderung" keeps the project; a new name is added to its names.
+// - "Eröffnung" and "Abgleich" set a row to what the table holds. On a row
+//   never seen they bring a project; with the name the row last had they keep
+//   it; with another name they bring a new one, since the program renames
+//   only with "Änderung": another name there means the table was another one
+//   or a project was replaced, and two clients kept apart can still be told
+//   apart, while two merged cannot.
+// - The run lines and the corrections' lines keep the row's project (they
+//   carry the row's name: a new one there is a rename whose "Änderung" a
+//   crash took); on a row never seen they bring a project.
+//
+// Example: "Neu" at row 1 "ölwerk" (project 0), "Neu" at row 2 "Ölwerk"
+// (project 1), "Änderung" at row 1 "Ölwerk" (project 0, now named as 1 is),
+// "Löschung" at row 1 (project 0 ends; row 2 becomes row 1), "Zeitnahme" at
+// row 1 (project 1).
+using ProjectId = std::size_t;
+constexpr ProjectId noProject = static_cast<ProjectId>(-1);
+
+struct TrailProject {
+    // Every name it had, in order (Windows-1252, as the table holds them); a
+    // name given back after a rename stands again at the end.
+    std::vector<std::string> names;
+    // It holds no row any more: deleted, or its row taken by another project.
+    bool deleted = false;
+
+    const std::string &newestName() const { return names.back(); }
+};
+
+class ProjectTrail
+{
+public:
+    // The project of the next line in file order; noProject for a line of no
+    // row (row below 1, which no sum counts either).
+    ProjectId add(const HistoryLine &line);
+
+    const std::vector<TrailProject> &projects() const { return projects_; }
+
+    // The project at `row` after the lines so far; noProject for a row the
+    // history has not seen.
+    ProjectId projectAt(std::int32_t row) const;
+    // The row of `id` now; 0 when it holds none.
+    std::int32_t rowOf(ProjectId id) const;
+
+private:
+    // A new project at `row`; the one there before holds no row any more.
+    ProjectId start(std::size_t row, const std::string &name);
+    void nameSeen(ProjectId id, const std::string &name);
+
+    std::vector<ProjectId> rows_; // row 1 at index 0
+    std::vector<TrailProject> projects_;
+};

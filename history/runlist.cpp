@@ -1,0 +1,91 @@
+#include "runlist.h"
+
+#include "historyreader.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr std::int64_t minutesPerDay = 1440;
+
+} // namespace
+
+void RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
+{
+    const ProjectId project = list_.trail.add(line);
+    if (project == noProject)
+        return;
+    const std::int64_t begin = line.begin.minuteNumber();
+    const std::int64_t end = line.end.minuteNumber();
+    if (addsRun(line.kind)) {
+        standing_.emplace(Key{project, begin, end, line.counted}, list_.runs.size());
+        list_.runs.push_back({project, line, lineNumber, false});
+        cancelled_.push_back(false);
+        return;
+    }
+    if (line.kind != HistoryKind::Cancellation)
+        return;
+    // Equal keys keep the order they came in: the first is the earliest.
+    // -INT32_MIN is no count a run can have.
+    const auto at = line.counted == INT32_MIN
+                        ? standing_.end()
+                        : standing_.find(Key{project, begin, end, -line.counted});
+    if (at == standing_.end()) {
+        ++list_.unmatchedCancellations;
+        return;
+    }
+    cancelled_[at->second] = true;
+    standing_.erase(at);
+}
+
+RunList RunListBuilder::finish()
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list_.runs.size(); ++i) {
+        if (cancelled_[i])
+            continue;
+        Run &run = list_.runs[kept];
+        if (kept != i)
+            run = std::move(list_.runs[i]);
+        ++kept;
+        run.projectDeleted = list_.trail.projects()[run.project].deleted;
+    }
+    list_.runs.resize(kept);
+    standing_.clear();
+    cancelled_.clear();
+    return std::move(list_);
+}
+
+std::vector<std::size_t> RunList::touchingDay(const CivilDate &day) const
+{
+    const std::int64_t from = day.dayNumber() * minutesPerDay;
+    const std::int64_t to = from + minutesPerDay;
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::int64_t begin = runs[i].line.begin.minuteNumber();
+        // A run of no minutes counts as the minute it stands on.
+        const std::int64_t end = std::max(runs[i].line.end.minuteNumber(), begin + 1);
+        if (begin < to && end > from)
+            found.push_back(i);
+    }
+    return found;
+}
+
+RunList runListOf(const std::vector<HistoryLine> &lines)
+{
+    RunListBuilder builder;
+    std::uint64_t number = 1;
+    for (const HistoryLine &l : lines)
+        builder.add(l, ++number);
+    return builder.finish();
+}
+
+RunList readRunList(const std::string &path)
+{
+    RunListBuilder builder;
+    readHistory(
+        path, [&builder](const HistoryLine &l, std::uint64_t number) { builder.add(l, number); },
+        [&builder](std::uint64_t, LineDamage) { builder.damaged(); });
+    return builder.finish();
+}
