@@ -15,8 +15,7 @@
 # for each build, `--version` and the time sheet of June 2021 (a month in the
 # middle) from each history, the text sent to /dev/null, so a busy moment of
 # the machine falls on all alike. For each process it takes the processor
-# time (user + sys, from the shell's `times`, to the millisecond) and prints
-# the medians and their ratio to `--version`.
+# time (user + sys) and prints the medians and their ratio to `--version`.
 #
 # Targets (the first build): 25,000 lines within 1.1x the processor time of
 # `--version`, 100,000 lines within 1.5x. Exit status 1 when one is missed.
@@ -82,14 +81,14 @@ echo "history of 25,000 lines: $(make_history 10 "$tmp/h25/taktomat-verlauf.csv"
 echo "history of 100,000 lines: $(make_history 40 "$tmp/h100/taktomat-verlauf.csv") lines," \
     "$(stat -c %s "$tmp/h100/taktomat-verlauf.csv") bytes"
 
-# The processor time of one process in milliseconds: the shell's `times`
-# gives its children's user and sys time, to the millisecond.
+# The processor time of one process in milliseconds (user + sys from
+# wait4(), to the microsecond).
 cpu_ms() { # FOLDER COMMAND...
-    local folder=$1
-    shift
-    (cd "$folder" && "$@" >/dev/null 2>&1; times) | tail -n 1 | awk '{
-        split($1, u, /[ms]/); split($2, s, /[ms]/)
-        printf "%.0f\n", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1000 }'
+    (cd "$1" && shift && python3 -c '
+import os, subprocess, sys
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, _, use = os.wait4(p.pid, 0)
+print("%.2f" % ((use.ru_utime + use.ru_stime) * 1000))' "$@")
 }
 
 cases=(version sheet25 sheet100)
@@ -110,14 +109,14 @@ median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) 
 status=0
 echo
 echo "Processor time (user + sys), median of $rounds rounds, in ms:"
-printf '%-48s %10s %10s %10s %8s %8s\n' build --version "25,000" "100,000" x25 x100
+printf '%-40s %10s %10s %10s %6s %6s\n' build --version "25,000" "100,000" x25 x100
 for ((b = 0; b < ${#builds[@]}; b++)); do
     v=$(median "$tmp/$b-version")
     s25=$(median "$tmp/$b-sheet25")
     s100=$(median "$tmp/$b-sheet100")
     x25=$(awk -v a="$s25" -v b="$v" 'BEGIN { printf "%.2f", a / b }')
     x100=$(awk -v a="$s100" -v b="$v" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-48s %10s %10s %10s %8s %8s\n' "${builds[$b]}" "$v" "$s25" "$s100" "$x25" "$x100"
+    printf '%-40s %10s %10s %10s %6s %6s\n' "${builds[$b]}" "$v" "$s25" "$s100" "$x25" "$x100"
     if [ "$b" -eq 0 ]; then
         met25=$(awk -v x="$x25" 'BEGIN { print (x <= 1.1) ? "met" : "MISSED" }')
         met100=$(awk -v x="$x100" 'BEGIN { print (x <= 1.5) ? "met" : "MISSED" }')

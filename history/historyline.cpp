@@ -3,7 +3,6 @@
 #include "csvfield.h"
 #include "textcodec.h"
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -122,51 +121,29 @@ const char *damageText(LineDamage damage)
     return "";
 }
 
-namespace
+bool parseInt32(std::string_view text, std::int32_t &value)
 {
-
-bool isDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
-
-// An optional "-" and 1 to 10 decimal digits, no leading zero, within 32
-// bits, from `p` on; moves `p` past them. What follows is the caller's to
-// look at.
-bool readDecimal32(const char *&p, const char *end, std::int32_t &value)
-{
-    const bool negative = p < end && *p == '-';
-    const char *const digits = p + negative;
-    const char *const limit = digits + std::min<std::ptrdiff_t>(end - digits, 11);
-    const char *q = digits;
-    std::int64_t v = 0;
-    while (q < limit && isDigit(*q))
-        v = v * 10 + (*q++ - '0');
-    const std::ptrdiff_t count = q - digits;
-    if (count == 0 || count > 10 || (count > 1 && *digits == '0'))
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    // 1 to 10 digits, and no leading zero: "0" is the one number that starts
+    // with one.
+    const std::ptrdiff_t count = end - p;
+    if (count == 0 || count > 10 || (count > 1 && *p == '0'))
         return false;
+    std::int64_t v = 0;
+    for (; p != end; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+    }
     if (negative)
         v = -v;
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
         return false;
     value = static_cast<std::int32_t>(v);
-    p = q;
-    return true;
-}
-
-} // namespace
-
-bool parseInt32(std::string_view text, std::int32_t &value)
-{
-    if (text.empty())
-        return false;
-    const char *p = text.data();
-    const char *const end = p + text.size();
-    std::int32_t v;
-    if (!readDecimal32(p, end, v) || p != end)
-        return false;
-    value = v;
     return true;
 }
 

@@ -19,13 +19,28 @@ namespace
 
 bool oddQuotes(std::string_view bytes)
 {
-    return (std::count(bytes.begin(), bytes.end(), '"') & 1) != 0;
+    // Most lines hold no quote or two: hop from one to the next.
+    bool odd = false;
+    for (std::size_t at = bytes.find('"'); at != std::string_view::npos;
+         at = bytes.find('"', at + 1))
+        odd = !odd;
+    return odd;
 }
 
 std::string_view headerFields()
 {
     const std::string &header = historyHeader();
     return std::string_view(header).substr(0, header.size() - 2);
+}
+
+// A date and time as one number in the order of time, without counting days:
+// 2026-06-01 08:05 is 202606010805. Cheaper than minuteNumber() for the
+// window's test, which every line of the file meets.
+std::int64_t timeOrder(const LocalDateTime &t)
+{
+    return (((std::int64_t(t.date.year) * 100 + t.date.month) * 100 + t.date.day) * 100 + t.hour) *
+               100 +
+           t.minute;
 }
 
 } // namespace
@@ -38,8 +53,8 @@ HistoryReader::HistoryReader(LineHandler onLine, DamageHandler onDamage)
 void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
 {
     windowSet_ = true;
-    fromMinute_ = fromMinute;
-    toMinute_ = toMinute;
+    from_ = timeOrder(LocalDateTime::fromMinuteNumber(fromMinute));
+    to_ = timeOrder(LocalDateTime::fromMinuteNumber(toMinute));
 }
 
 // Each line that ends in `bytes` goes on to physicalLine: where it stands when
@@ -186,7 +201,7 @@ bool HistoryReader::record(std::string_view bytes, std::uint64_t number, bool on
 
 bool HistoryReader::outside(const LocalDateTime &begin, const LocalDateTime &end) const
 {
-    return end.minuteNumber() < fromMinute_ || begin.minuteNumber() > toMinute_;
+    return timeOrder(end) < from_ || timeOrder(begin) > to_;
 }
 
 // Whether the record begins with two dates that read ("JJJJ-MM-TT hh:mm;"

@@ -73,8 +73,8 @@ private:
     LineHandler onLine_;
     DamageHandler onDamage_;
     bool windowSet_ = false;
-    std::int64_t fromMinute_ = 0;
-    std::int64_t toMinute_ = 0;
+    std::int64_t from_ = 0; // the window's ends as timeOrder() gives them
+    std::int64_t to_ = 0;
 
     std::uint64_t nextNumber_ = 1;
     std::string current_; // a line begun in an earlier piece, up to maxLineBytes
@@ -99,7 +99,7 @@ private:
 // Reads the file at `path` through `reader` in pieces of readPieceBytes. False
 // when the file does not exist (no history yet); TaktomatError when it cannot
 // be read.
-constexpr std::size_t readPieceBytes = 256 * 1024;
+constexpr std::size_t readPieceBytes = 64 * 1024;
 bool readHistoryFile(const std::string &path, HistoryReader &reader);
 
 // The short form: every good line to `onLine`, every damaged line number to
