@@ -1,18 +1,17 @@
-// The run history at scale: the time sheet of one month from a history of
-// 10,000 and 1,000,000 lines (ten years of heavy use), beside the floor of
-// reading the same file once, measured in the same iteration; and one
-// booking's append (write + fsync) beside the same bytes written and flushed
-// on a plain descriptor.
+// The run history in the process: the time sheet of one month from a history
+// of 25,000 lines (ten years of some 10 lines a working day), 100,000 and
+// 1,000,000 lines, beside the floor of reading the same file once, measured
+// in the same iteration; and one booking's append (write + fsync) beside the
+// same bytes written and flushed on a plain descriptor. Figures for
+// information, with no target: what a user meets is the whole process
+// (bench/timesheet.sh).
 //
 // Counters: "floor_us" (reading the file once in the reader's pieces of
 // readPieceBytes, the fastest plain read here), "x_floor" (time / floor),
 // "x_lines" (time / reading it once and finding every line end with memchr:
-// the least any reader that looks at every line must do), "x_floor_cpu"
-// (processor time of all threads / that of the floor: a large history is
-// read by two threads, so this is above x_floor), "pairs"
+// the least any reader that looks at every line must do), "pairs"
 // (project-day pairs kept: the time sheet's memory) and "held_bytes" (the
-// most line bytes the reader held at once). A summary after the run checks
-// the target at 1,000,000 lines; the exit status is 1 when it is missed.
+// most line bytes the reader held at once).
 
 #include "historyfile.h"
 #include "historyline.h"
@@ -22,10 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -41,14 +38,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Processor time of the whole process (every thread).
-double cpuSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string tempFolder()
@@ -135,15 +124,13 @@ std::size_t readOnce(const std::string &path, bool findLines)
     return count;
 }
 
-std::map<long, double> ratioAt;
-
 void BM_TimeSheetMonth(benchmark::State &state)
 {
     const std::string path = historyOf(state.range(0));
     TimeSheetRequest request;
     request.from = CivilDate{2026, 6, 1};
     request.to = CivilDate{2026, 6, 30};
-    double floor = 0, lines = 0, total = 0, floorCpu = 0, totalCpu = 0;
+    double floor = 0, lines = 0, total = 0;
     std::size_t pairs = 0;
     std::size_t held = 0;
     // computeTimeSheet's steps, with the reader kept for its counter.
@@ -163,20 +150,16 @@ void BM_TimeSheetMonth(benchmark::State &state)
     benchmark::DoNotOptimize(readOnce(path, true));
     benchmark::DoNotOptimize(sheetOnce());
     for (auto _ : state) {
-        double cpu = cpuSeconds();
         auto start = Clock::now();
         benchmark::DoNotOptimize(readOnce(path, false));
         floor += secondsSince(start);
-        floorCpu += cpuSeconds() - cpu;
         start = Clock::now();
         benchmark::DoNotOptimize(readOnce(path, true));
         lines += secondsSince(start);
 
-        cpu = cpuSeconds();
         start = Clock::now();
         const auto [sheet, peakHeld] = sheetOnce();
         const double t = secondsSince(start);
-        totalCpu += cpuSeconds() - cpu;
         state.SetIterationTime(t);
         total += t;
         pairs = 0;
@@ -188,40 +171,12 @@ void BM_TimeSheetMonth(benchmark::State &state)
     state.counters["floor_us"] = floor / n * 1e6;
     state.counters["x_floor"] = total / floor;
     state.counters["x_lines"] = total / lines;
-    state.counters["x_floor_cpu"] = totalCpu / floorCpu;
     state.counters["pairs"] = static_cast<double>(pairs);
     state.counters["held_bytes"] = static_cast<double>(held);
-    ratioAt[state.range(0)] = total / floor;
 }
 BENCHMARK(BM_TimeSheetMonth)
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// For comparison: every line decoded in full (what a reader without the
-// month's window would do).
-void BM_ReadAllLines(benchmark::State &state)
-{
-    const std::string path = historyOf(state.range(0));
-    double floor = 0, total = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(readOnce(path, false));
-        floor += secondsSince(start);
-        start = Clock::now();
-        std::int64_t sum = 0;
-        readHistory(path, [&sum](const HistoryLine &l, std::uint64_t) { sum += l.booked(); });
-        benchmark::DoNotOptimize(sum);
-        const double t = secondsSince(start);
-        state.SetIterationTime(t);
-        total += t;
-    }
-    state.counters["floor_us"] = floor / static_cast<double>(state.iterations()) * 1e6;
-    state.counters["x_floor"] = total / floor;
-}
-BENCHMARK(BM_ReadAllLines)
-    ->Arg(10000)
+    ->Arg(25000)
+    ->Arg(100000)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -275,17 +230,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    int status = 0;
-    const auto at = ratioAt.find(1000000);
-    if (at != ratioAt.end()) {
-        const bool met = at->second <= 2.0;
-        std::printf("Time sheet of a month from 1,000,000 lines: %.2fx reading the file once "
-                    "(target <= 2x: %s)\n",
-                    at->second, met ? "met" : "MISSED");
-        status = met ? 0 : 1;
-    }
     const std::string f = folder();
     std::system(("rm -rf '" + f + "'").c_str());
-    return status;
+    return 0;
 }

@@ -1,9 +1,14 @@
 // The run history reader on arbitrary bytes, fed in pieces. Beyond the
-// sanitizers it checks that the fast pass over lines outside a time window
-// finds exactly the lines a full read finds inside that window, with the same
-// line numbers, that no more bytes are held than the longest line allows,
-// and that the one-pass reading of a record gives the line its fields give.
-#include "csvfield.h"
+// sanitizers it checks that
+// - pieces of any size read the same lines and name the same damaged lines,
+//   with the same line numbers and damages;
+// - a read with a time window hands on exactly the lines a full read finds
+//   in that window, and names the damaged lines a full read names, leaving
+//   out only lines whose two dates read and lie outside the window (a line
+//   whose dates are no calendar dates is always named);
+// - no more bytes are held than the longest line allows.
+// Run it with -max_len above 64 KiB (see README.md), so that inputs reach the
+// reader's limit for a line.
 #include "historyline.h"
 #include "historyreader.h"
 
@@ -17,18 +22,21 @@
 namespace
 {
 
-using Found = std::vector<std::pair<std::uint64_t, HistoryLine>>;
+struct Found {
+    std::vector<std::pair<std::uint64_t, HistoryLine>> lines;
+    std::vector<std::pair<std::uint64_t, LineDamage>> damaged;
+    bool operator!=(const Found &o) const { return lines != o.lines || damaged != o.damaged; }
+};
 
-// Feeds `bytes` in pieces of `piece` bytes (all at once for 0), line ends
-// looked for with `finder`.
-Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window,
-           HistoryReader::LineFinder finder)
+// Feeds `bytes` in pieces of `piece` bytes (all at once for 0).
+Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window)
 {
     Found found;
     HistoryReader reader([&found](const HistoryLine &line,
-                                  std::uint64_t number) { found.emplace_back(number, line); },
-                         [](std::uint64_t, LineDamage) {});
-    reader.useLineFinder(finder);
+                                  std::uint64_t number) { found.lines.emplace_back(number, line); },
+                         [&found](std::uint64_t number, LineDamage damage) {
+                             found.damaged.emplace_back(number, damage);
+                         });
     if (window)
         reader.setWindow(window[0], window[1]);
     if (piece == 0)
@@ -41,31 +49,27 @@ Found read(std::string_view bytes, std::size_t piece, const std::int64_t *window
     return found;
 }
 
-// Every line of `bytes` read in one pass and field by field: where the
-// first gives a line, the second gives the same.
-void compareRecordReadings(std::string_view bytes)
+bool inWindow(const HistoryLine &line, const std::int64_t *window)
 {
-    std::vector<std::string_view> fields;
-    std::string unquoted, scratch;
-    while (!bytes.empty()) {
-        const std::size_t nl = bytes.find('\n');
-        std::string_view record = bytes.substr(0, nl);
-        bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-        if (!record.empty() && record.back() == '\r')
-            record.remove_suffix(1);
-        HistoryLine fast, byFields;
-        LineDamage damage;
-        if (decodeWrittenRecord(record, fast, scratch) &&
-            !(splitCsvRecord(record, fields, unquoted) &&
-              decodeHistoryFields(fields, byFields, damage) && byFields == fast))
-            std::abort();
-    }
+    return line.end.minuteNumber() >= window[0] && line.begin.minuteNumber() <= window[1];
+}
+
+// Whether the line that begins at `start` opens with two dates that read
+// ("JJJJ-MM-TT hh:mm;" twice, Ende not before Beginn) and lie outside the
+// window: the only damaged lines a read with the window may leave unnamed.
+bool datesOutside(std::string_view start, const std::int64_t *window)
+{
+    LocalDateTime begin, end;
+    if (start.size() < 34 || start[16] != ';' || start[33] != ';' ||
+        !parseIsoDateTime(start.substr(0, 16), begin) ||
+        !parseIsoDateTime(start.substr(17, 16), end) || end < begin)
+        return false;
+    return end.minuteNumber() < window[0] || begin.minuteNumber() > window[1];
 }
 
 } // namespace
 
-// Input: one byte for the piece size (and the finder), one for the window,
-// then the file.
+// Input: one byte for the piece size, one for the window, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)
@@ -84,28 +88,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         month == 0 ? LocalDateTime{{1, 1, 1}, 0, 0}.minuteNumber() : from, to};
     const std::string_view bytes(reinterpret_cast<const char *>(data + 2), size - 2);
 
-    compareRecordReadings(bytes);
-
-    // The plain way of finding line ends against one the processor has.
-    static const std::vector<HistoryReader::LineFinder> finders = HistoryReader::lineFinders();
-    const HistoryReader::LineFinder finder = finders[data[0] % finders.size()];
-    const Found all = read(bytes, 0, nullptr, HistoryReader::LineFinder::Plain);
-    if (read(bytes, piece, nullptr, finder) != all)
-        std::abort(); // neither the pieces nor the finder may change what is read
+    const Found all = read(bytes, 0, nullptr);
+    if (read(bytes, piece, nullptr) != all)
+        std::abort(); // the pieces may not change what is read
 
     Found expected;
-    for (const auto &entry : all) {
-        const HistoryLine &line = entry.second;
-        if (line.end.minuteNumber() >= window[0] && line.begin.minuteNumber() <= window[1])
-            expected.push_back(entry);
+    for (const auto &entry : all.lines)
+        if (inWindow(entry.second, window))
+            expected.lines.push_back(entry);
+    const Found windowed = read(bytes, piece, window);
+    if (windowed.lines != expected.lines)
+        std::abort();
+
+    // Where each line begins (line 1 after a byte-order mark).
+    std::vector<std::size_t> starts{bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3u : 0u};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n')
+            starts.push_back(i + 1);
+    // The damaged lines of the windowed read, in order, are those of the full
+    // read with some left out, and only ones whose dates lie outside.
+    std::size_t next = 0;
+    for (const auto &damage : all.damaged) {
+        if (next < windowed.damaged.size() && windowed.damaged[next] == damage) {
+            ++next;
+            continue;
+        }
+        const std::size_t start = starts.at(damage.first - 1);
+        if (!datesOutside(bytes.substr(start), window))
+            std::abort();
     }
-    Found windowed;
-    for (const auto &entry : read(bytes, piece, window, finder)) {
-        const HistoryLine &line = entry.second;
-        if (line.end.minuteNumber() >= window[0] && line.begin.minuteNumber() <= window[1])
-            windowed.push_back(entry);
-    }
-    if (windowed != expected)
+    if (next != windowed.damaged.size())
         std::abort();
     return 0;
 }

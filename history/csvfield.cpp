@@ -1,5 +1,7 @@
 #include "csvfield.h"
 
+#include <cstring>
+
 const char utf8Bom[4] = "\xEF\xBB\xBF";
 
 void appendCsvField(std::string &line, std::string_view field)
@@ -29,48 +31,64 @@ std::string csvRecord(const std::vector<std::string> &fields)
     return line;
 }
 
+namespace
+{
+
+// The first `c` from `p` on, or `end` when there is none.
+const char *findIn(const char *p, const char *end, char c)
+{
+    if (p == end)
+        return end;
+    const void *at = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return at ? static_cast<const char *>(at) : end;
+}
+
+} // namespace
+
 bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fields,
                     std::string &unquoted)
 {
     fields.clear();
     unquoted.clear();
+    const char *p = record.data();
+    const char *const end = p + record.size();
+    // Most records hold no quote at all: then each field simply ends at the
+    // next ";" and need not be looked at byte by byte.
+    const bool anyQuote = findIn(p, end, '"') != end;
     // Never more than the record: the views into it stay where they are.
-    unquoted.reserve(record.size());
-    std::size_t pos = 0;
+    if (anyQuote)
+        unquoted.reserve(record.size());
     for (;;) {
-        if (pos < record.size() && record[pos] == '"') {
-            ++pos;
+        if (p < end && *p == '"') {
+            ++p;
             const std::size_t from = unquoted.size();
             for (;;) {
-                const std::size_t quote = record.find('"', pos);
-                if (quote == std::string_view::npos)
+                const char *const quote = findIn(p, end, '"');
+                if (quote == end)
                     return false;
-                unquoted.append(record.substr(pos, quote - pos));
-                pos = quote + 1;
-                if (pos < record.size() && record[pos] == '"') {
+                unquoted.append(p, quote);
+                p = quote + 1;
+                if (p < end && *p == '"') {
                     unquoted += '"';
-                    ++pos;
+                    ++p;
                     continue;
                 }
                 break;
             }
-            if (pos < record.size() && record[pos] != ';')
+            if (p < end && *p != ';')
                 return false;
             fields.push_back(std::string_view(unquoted).substr(from));
         } else {
-            // A byte at a time: fields are short, a call per field costs more.
-            const std::size_t from = pos;
-            while (pos < record.size() && record[pos] != ';') {
-                if (record[pos] == '"')
-                    return false;
-                ++pos;
-            }
-            fields.push_back(record.substr(from, pos - from));
+            const char *const stop = findIn(p, end, ';');
+            if (anyQuote && findIn(p, stop, '"') != stop)
+                return false;
+            fields.emplace_back(p, static_cast<std::size_t>(stop - p));
+            p = stop;
         }
-        if (pos >= record.size())
+        if (p == end)
             return true;
-        ++pos; // the ';'
-        if (pos == record.size()) {
+        ++p; // the ';'
+        if (p == end) {
             fields.emplace_back();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "csvfield.h"
 #include "historyfile.h"
+#include "regularfile.h"
 #include "taktomaterror.h"
 
 #include <cerrno>
@@ -22,25 +23,11 @@ bool endsInCrLf(int fd, off_t size)
     return ::pread(fd, tail, 2, size - 2) == 2 && tail[0] == '\r' && tail[1] == '\n';
 }
 
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 HistoryAppender::HistoryAppender(std::string path, std::size_t pieceBytes)
     : path_(std::move(path)), pieceBytes_(pieceBytes)
 {
-}
-
-HistoryAppender::~HistoryAppender()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 void HistoryAppender::fail(int err) const
@@ -50,7 +37,7 @@ void HistoryAppender::fail(int err) const
 
 void HistoryAppender::add(const HistoryLine &line)
 {
-    if (fd_ < 0)
+    if (!file_.isOpen())
         open();
     appendHistoryLine(bytes_, line);
     if (bytes_.size() >= pieceBytes_)
@@ -61,11 +48,12 @@ void HistoryAppender::open()
 {
     // Without blocking, and never a pipe: it would take lines until it is
     // full and then stop the program in write().
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd_ < 0)
+    file_ = FileDescriptor(
+        ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file_.isOpen())
         fail(errno);
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(file_.get(), &st) != 0)
         fail(errno);
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
         fail(ENODEV);
@@ -73,7 +61,7 @@ void HistoryAppender::open()
     if (created_) {
         bytes_ = utf8Bom;
         bytes_ += historyHeader();
-    } else if (!endsInCrLf(fd_, st.st_size)) {
+    } else if (!endsInCrLf(file_.get(), st.st_size)) {
         // The ";" gives the cut-off line an empty last field, which no good
         // line has: a line cut off just before its CRLF would otherwise
         // become whole again, and a run already booked anew would count twice.
@@ -87,7 +75,7 @@ void HistoryAppender::writeOut()
 {
     std::size_t done = 0;
     while (done < bytes_.size()) {
-        const ssize_t n = ::write(fd_, bytes_.data() + done, bytes_.size() - done);
+        const ssize_t n = ::write(file_.get(), bytes_.data() + done, bytes_.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -102,22 +90,14 @@ void HistoryAppender::writeOut()
 
 void HistoryAppender::finish()
 {
-    if (fd_ < 0)
+    if (!file_.isOpen())
         return;
     writeOut();
-    if (::fsync(fd_) != 0)
+    if (::fsync(file_.get()) != 0)
         fail(errno);
-    // close() reports a delayed write error on some file systems (NFS).
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        fail(errno);
+    if (const int err = file_.close(); err != 0)
+        fail(err);
     // A file just made must also be in its folder after a power cut.
-    if (created_) {
-        const int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
+    if (created_)
+        syncFolderOf(path_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "historyline.h"
+#include "regularfile.h"
 
 #include <cstddef>
 #include <string>
@@ -24,7 +25,6 @@ public:
     static constexpr std::size_t onePiece = static_cast<std::size_t>(-1);
 
     HistoryAppender(std::string path, std::size_t pieceBytes);
-    ~HistoryAppender();
     HistoryAppender(const HistoryAppender &) = delete;
     HistoryAppender &operator=(const HistoryAppender &) = delete;
 
@@ -41,6 +41,6 @@ private:
     std::string path_;
     std::size_t pieceBytes_;
     std::string bytes_;
-    int fd_ = -1;
+    FileDescriptor file_;
     bool created_ = false;
 };

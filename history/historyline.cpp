@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -154,51 +153,29 @@ const char *damageText(LineDamage damage)
     return "";
 }
 
-namespace
+bool parseInt32(std::string_view text, std::int32_t &value)
 {
-
-bool isDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
-
-// An optional "-" and 1 to 10 decimal digits, no leading zero, within 32
-// bits, from `p` on; moves `p` past them. What follows is the caller's to
-// look at.
-bool readDecimal32(const char *&p, const char *end, std::int32_t &value)
-{
-    const bool negative = p < end && *p == '-';
-    const char *const digits = p + negative;
-    const char *const limit = digits + std::min<std::ptrdiff_t>(end - digits, 11);
-    const char *q = digits;
-    std::int64_t v = 0;
-    while (q < limit && isDigit(*q))
-        v = v * 10 + (*q++ - '0');
-    const std::ptrdiff_t count = q - digits;
-    if (count == 0 || count > 10 || (count > 1 && *digits == '0'))
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    // 1 to 10 digits, and no leading zero: "0" is the one number that starts
+    // with one.
+    const std::ptrdiff_t count = end - p;
+    if (count == 0 || count > 10 || (count > 1 && *p == '0'))
         return false;
+    std::int64_t v = 0;
+    for (; p != end; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+    }
     if (negative)
         v = -v;
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
         return false;
     value = static_cast<std::int32_t>(v);
-    p = q;
-    return true;
-}
-
-} // namespace
-
-bool parseInt32(std::string_view text, std::int32_t &value)
-{
-    if (text.empty())
-        return false;
-    const char *p = text.data();
-    const char *const end = p + text.size();
-    std::int32_t v;
-    if (!readDecimal32(p, end, v) || p != end)
-        return false;
-    value = v;
     return true;
 }
 
@@ -245,113 +222,5 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
         }
         line.note.assign(fields[10]);
     }
-    return true;
-}
-
-namespace
-{
-
-int twoDigits(const char *p)
-{
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
-
-// "JJJJ-MM-TT hh:mm" at `p`, read as parseIsoDateTime reads it: digits where
-// the form has them, a real calendar day, a year from 1 to 9999.
-bool writtenDateTime(const char *p, LocalDateTime &out)
-{
-    static const char form[] = "0000-00-00 00:00";
-    unsigned off = 0; // no branch for each byte
-    for (std::size_t i = 0; i < sizeof form - 1; ++i)
-        off |= form[i] == '0' ? unsigned(!isDigit(p[i])) : unsigned(p[i] != form[i]);
-    if (off != 0)
-        return false;
-    const int year = twoDigits(p) * 100 + twoDigits(p + 2);
-    const int month = twoDigits(p + 5);
-    const int day = twoDigits(p + 8);
-    const int hour = twoDigits(p + 11);
-    const int minute = twoDigits(p + 14);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour > 23 || minute > 59)
-        return false;
-    out.date = CivilDate{year, month, day};
-    out.hour = hour;
-    out.minute = minute;
-    return true;
-}
-
-// The field from `p` to the next ";", moving `p` past that; false when
-// there is none.
-bool nextField(const char *&p, const char *end, std::string_view &field)
-{
-    const auto *stop = static_cast<const char *>(std::memchr(p, ';', end - p));
-    if (!stop)
-        return false;
-    field = std::string_view(p, static_cast<std::size_t>(stop - p));
-    p = stop + 1;
-    return true;
-}
-
-// A number field from `p`, read as parseInt32 reads it, ending in ";" (or
-// at `end`, for the last); moves `p` past it.
-bool nextNumber(const char *&p, const char *end, bool last, std::int32_t &value)
-{
-    const char *q = p;
-    if (!readDecimal32(q, end, value) || (last ? q != end : q == end || *q != ';'))
-        return false;
-    p = last ? end : q + 1;
-    return true;
-}
-
-} // namespace
-
-bool decodeWrittenRecord(std::string_view record, HistoryLine &line, std::string &scratch)
-{
-    line.note.clear();
-    // Two dates and their ";" come first, always of the same length.
-    if (record.size() < 34 || record[16] != ';' || record[33] != ';' ||
-        !writtenDateTime(record.data(), line.begin) ||
-        !writtenDateTime(record.data() + 17, line.end) ||
-        std::memcmp(record.data() + 17, record.data(), 16) < 0) // Ende before Beginn
-        return false;
-    const char *p = record.data() + 34;
-    const char *const end = record.data() + record.size();
-    std::string_view field;
-    if (!nextField(p, end, field) || !kindFromWord(field, line.kind) ||
-        !nextNumber(p, end, false, line.row))
-        return false;
-
-    // The name: as it stands, or in quotes with a quote in it doubled.
-    if (p < end && *p == '"') {
-        scratch.clear();
-        for (++p;;) {
-            const auto *quote = static_cast<const char *>(std::memchr(p, '"', end - p));
-            if (!quote)
-                return false;
-            scratch.append(p, quote);
-            p = quote + 1;
-            if (p < end && *p == '"') {
-                scratch += '"';
-                ++p;
-                continue;
-            }
-            break;
-        }
-        if (p == end || *p != ';')
-            return false;
-        ++p;
-        if (!utf8ToCp1252(scratch, line.name))
-            return false;
-    } else {
-        if (!nextField(p, end, field) || field.find('"') != std::string_view::npos ||
-            !utf8ToCp1252(field, line.name))
-            return false;
-    }
-
-    std::int32_t *const numbers[] = {&line.counted, &line.before, &line.after, &line.taktRund,
-                                     &line.sumRund};
-    for (std::size_t i = 0; i < 5; ++i)
-        if (!nextNumber(p, end, i == 4, *numbers[i]))
-            return false;
     return true;
 }

@@ -137,12 +137,6 @@ const char *damageText(LineDamage damage); // German, for the notes
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
                          LineDamage &damage);
 
-// The record (without its line end) as the writer puts it for a line without
-// a note: ten fields, only the name in quotes. Decoded in one pass, without a list of fields; false
-// for anything else, which decodeHistoryFields then reads field by field and
-// names the damage of. Where this gives a line, it is the line the fields give.
-bool decodeWrittenRecord(std::string_view record, HistoryLine &line, std::string &scratch);
-
 // Decimal text of a 32-bit integer, exactly: no sign "+", no blanks, no
 // leading zeros beyond one "0" (they would be read back all the same, but a
 // spreadsheet shows them as typed).

@@ -174,13 +174,20 @@ bool parseGermanDate(std::string_view text, CivilDate &out)
 
 bool parseIsoDateTime(std::string_view text, LocalDateTime &out)
 {
-    CivilDate date;
-    int h, mi;
-    if (text.size() != 16 || text[10] != ' ' || text[13] != ':' ||
-        !parseIsoDate(text.substr(0, 10), date) || !digits(text, 11, 2, h) ||
-        !digits(text, 14, 2, mi) || h > 23 || mi > 59)
+    // "JJJJ-MM-TT hh:mm". Every line of the history holds two: the twelve
+    // digits are checked together, then read from their fixed places.
+    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':')
         return false;
-    out.date = date;
+    bool notDigit = false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+        notDigit |= static_cast<unsigned char>(text[i] - '0') > 9;
+    if (notDigit)
+        return false;
+    const auto two = [&text](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+    const int y = two(0) * 100 + two(2), m = two(5), d = two(8), h = two(11), mi = two(14);
+    if (!validDate(y, m, d) || h > 23 || mi > 59)
+        return false;
+    out.date = CivilDate{y, m, d};
     out.hour = h;
     out.minute = mi;
     return true;

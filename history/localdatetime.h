@@ -40,8 +40,23 @@ struct LocalDateTime {
     std::string iso() const;
     void appendIso(std::string &out) const;
 
-    bool operator==(const LocalDateTime &o) const { return minuteNumber() == o.minuteNumber(); }
-    bool operator<(const LocalDateTime &o) const { return minuteNumber() < o.minuteNumber(); }
+    // Field by field, which for real dates and times is the order of time
+    // (every line of the history is checked for Ende before Beginn).
+    bool operator==(const LocalDateTime &o) const
+    {
+        return date.year == o.date.year && date.month == o.date.month && date.day == o.date.day &&
+               hour == o.hour && minute == o.minute;
+    }
+    bool operator<(const LocalDateTime &o) const
+    {
+        if (date.year != o.date.year)
+            return date.year < o.date.year;
+        if (date.month != o.date.month)
+            return date.month < o.date.month;
+        if (date.day != o.date.day)
+            return date.day < o.date.day;
+        return hour != o.hour ? hour < o.hour : minute < o.minute;
+    }
 };
 
 int daysInMonth(int year, int month);

@@ -78,20 +78,15 @@ using Emit = std::function<void(int fd, const std::string &target)>;
 void writeInPlace(const std::string &target, const Emit &emit)
 {
     // A pipe without a reader fails at once instead of waiting for one.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
         throwFileError(errno, target);
-    try {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-            throwFileError(errno, target);
-        emit(fd, target);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
         throwFileError(errno, target);
+    emit(file.get(), target);
+    if (const int err = file.close(); err != 0)
+        throwFileError(err, target);
 }
 
 // The temporary file of a target "name" is ".name.<pid>-<counter>-<stamp>.tmp"
@@ -178,8 +173,9 @@ public:
             m_path = folderPrefix(target) + tempPrefix(target) + tag + ".tmp";
             // 0666 and the umask, as for any new file; an existing target's
             // permissions are copied over afterwards.
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd >= 0) {
+            m_file = FileDescriptor(
+                ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (m_file.isOpen()) {
                 m_error = 0;
                 return;
             }
@@ -193,8 +189,7 @@ public:
 
     ~TempFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        m_file.close();
         if (!m_committed && m_error == 0)
             ::unlink(m_path.c_str());
     }
@@ -207,25 +202,23 @@ public:
     {
         // Changing the owner may be refused to an ordinary user; the file then
         // stays the user's own, which is what an ordinary write gives too.
-        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+        if (::fchown(m_file.get(), old.st_uid, old.st_gid) != 0) {
             // not an error: see above
         }
         // After fchown, since changing the owner clears the set-id bits.
-        if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+        if (::fchmod(m_file.get(), old.st_mode & 07777) != 0)
             throwFileError(errno, m_target);
     }
 
-    void write(const Emit &emit) { emit(m_fd, m_target); }
+    void write(const Emit &emit) { emit(m_file.get(), m_target); }
 
     // Flushes the bytes to disk, closes the file and renames it over the target.
     void commit()
     {
-        if (::fsync(m_fd) != 0)
+        if (::fsync(m_file.get()) != 0)
             throwFileError(errno, m_target);
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            throwFileError(errno, m_target);
+        if (const int err = m_file.close(); err != 0)
+            throwFileError(err, m_target);
         if (::rename(m_path.c_str(), m_target.c_str()) != 0)
             throwFileError(errno, m_target);
         m_committed = true;
@@ -234,7 +227,7 @@ public:
 private:
     std::string m_target;
     std::string m_path;
-    int m_fd = -1;
+    FileDescriptor m_file;
     int m_error = 0;
     bool m_committed = false;
 };
@@ -246,33 +239,15 @@ private:
 // the way leaves a mix of new and old bytes.
 void rewriteInPlace(const std::string &target, const Emit &emit)
 {
-    const int fd = openRegularFile(target, O_WRONLY);
-    if (fd < 0)
+    FileDescriptor file = openRegularFile(target, O_WRONLY);
+    if (!file.isOpen())
         throwFileError(errno, target);
-    try {
-        emit(fd, target);
-        const off_t length = ::lseek(fd, 0, SEEK_CUR);
-        if (length < 0 || ::ftruncate(fd, length) != 0 || ::fsync(fd) != 0)
-            throwFileError(errno, target);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
+    emit(file.get(), target);
+    const off_t length = ::lseek(file.get(), 0, SEEK_CUR);
+    if (length < 0 || ::ftruncate(file.get(), length) != 0 || ::fsync(file.get()) != 0)
         throwFileError(errno, target);
-}
-
-// Makes the rename itself durable. The new file is already in place when this
-// runs, so a failure here is not reported: the save has happened.
-void syncFolder(const std::string &target)
-{
-    const auto prefix = folderPrefix(target);
-    const int fd =
-        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    if (const int err = file.close(); err != 0)
+        throwFileError(err, target);
 }
 
 void writeFile(const std::string &path, const Emit &emit)
@@ -317,7 +292,9 @@ void writeFile(const std::string &path, const Emit &emit)
         temp.takeOverMode(old);
     temp.write(emit);
     temp.commit();
-    syncFolder(target);
+    // Makes the rename itself durable. The new file is already in place, so
+    // a failure here is not reported: the save has happened.
+    syncFolderOf(target);
 }
 
 } // namespace

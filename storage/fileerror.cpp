@@ -1,6 +1,7 @@
 #include "fileerror.h"
 
 #include "numbertext.h"
+#include "regularfile.h"
 #include "taktomaterror.h"
 
 #include <cerrno>
@@ -9,15 +10,40 @@
 namespace
 {
 
-// The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
-std::string folderOf(const std::string &path)
+// The texts of the system error codes the user may meet: the message of the
+// table and the settings (nullptr: "I/O error <code>") and the run history's
+// German reason (nullptr: "Systemfehler <code>").
+struct ErrorText {
+    int err;
+    const char *message;
+    const char *reason;
+};
+
+const ErrorText errorTexts[] = {
+    {ENOENT, "File not found", "Ordner nicht gefunden"}, // see fileErrorMessage
+    {ENOTDIR, "Invalid filename", "Ordner nicht gefunden"},
+    {EMFILE, "Too many open files", nullptr},
+    {ENFILE, "Too many open files", nullptr},
+    {EACCES, "File access denied", "Zugriff verweigert"},
+    {EPERM, "File access denied", "Zugriff verweigert"},
+    {EROFS, "File access denied", "Datentr\xC3\xA4ger nur lesbar"},
+    // A folder where the file should be cannot be opened as one.
+    {EISDIR, "File access denied", "ist ein Ordner"},
+    {ENOSPC, "Disk full", "Datentr\xC3\xA4ger voll"},
+    {EDQUOT, "Disk full", "Speicherkontingent ersch\xC3\xB6pft"},
+    // The file size limit: the write stored fewer bytes than given.
+    {EFBIG, "Disk full", "Datei zu gro\xC3\x9F"},
+    {EIO, nullptr, "Ein-/Ausgabefehler"},
+    {ENODEV, nullptr, "keine gew\xC3\xB6hnliche Datei"},
+    {ELOOP, nullptr, "zu viele symbolische Verkn\xC3\xBCpfungen"},
+};
+
+const ErrorText *errorText(int err)
 {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    for (const ErrorText &t : errorTexts)
+        if (t.err == err)
+            return &t;
+    return nullptr;
 }
 
 bool isFolder(const std::string &path)
@@ -30,28 +56,18 @@ bool isFolder(const std::string &path)
 
 std::string fileErrorMessage(int err, const std::string &path)
 {
-    switch (err) {
-    case ENOENT:
-        // ENOENT stands for both a missing file and a missing folder on its
-        // way; only the second (or no name at all) is a wrong name.
-        return !path.empty() && isFolder(folderOf(path)) ? "File not found" : "Invalid filename";
-    case ENOTDIR:
+    // ENOENT stands for both a missing file and a missing folder on its way;
+    // only the second (or no name at all) is a wrong name.
+    if (err == ENOENT && (path.empty() || !isFolder(folderOf(path))))
         return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-        return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: // a folder where the file should be cannot be opened as one
-        return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: // the file size limit: the write stored fewer bytes than given
-        return "Disk full";
-    default:
-        return "I/O error " + intToStr(err);
-    }
+    const ErrorText *t = errorText(err);
+    return t && t->message ? t->message : "I/O error " + intToStr(err);
+}
+
+std::string fileErrorReason(int err)
+{
+    const ErrorText *t = errorText(err);
+    return t && t->reason ? t->reason : "Systemfehler " + std::to_string(err);
 }
 
 void throwFileError(int err, const std::string &path)

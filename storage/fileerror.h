@@ -11,6 +11,11 @@
 // it ("Invalid filename").
 std::string fileErrorMessage(int err, const std::string &path);
 
+// The German reason the run history gives for `err` after its own words
+// ("... kann nicht geschrieben werden: Datenträger voll."), UTF-8; a
+// code without one of its own is "Systemfehler <code>".
+std::string fileErrorReason(int err);
+
 // Raises TaktomatError with fileErrorMessage(err, path).
 [[noreturn]] void throwFileError(int err, const std::string &path);
 

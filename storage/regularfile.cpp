@@ -7,37 +7,66 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int openRegularFile(const std::string &path, int flags)
+FileDescriptor::~FileDescriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int FileDescriptor::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+int FileDescriptor::close()
+{
+    if (fd_ < 0)
+        return 0;
+    return ::close(release()) == 0 ? 0 : errno;
+}
+
+FileDescriptor openRegularFile(const std::string &path, int flags, int notRegular)
 {
     // O_NONBLOCK lets the open of a pipe return at once; the type is known
     // only once the file is open, from its descriptor, so no other file can
     // take its place between the check and the reading.
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+    FileDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
+        return file;
     struct stat st;
     int err = 0;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(file.get(), &st) != 0)
         err = errno;
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
     else if (!S_ISREG(st.st_mode))
-        err = EACCES;
-    else if (const int mode = ::fcntl(fd, F_GETFL);
-             mode < 0 || ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0)
+        err = notRegular;
+    else if (const int mode = ::fcntl(file.get(), F_GETFL);
+             mode < 0 || ::fcntl(file.get(), F_SETFL, mode & ~O_NONBLOCK) != 0)
         err = errno;
     if (err != 0) {
-        ::close(fd);
+        file.close();
         errno = err;
-        return -1;
     }
-    return fd;
+    return file;
 }
 
 std::optional<std::string> readRegularFile(const std::string &path)
 {
-    const int fd = openRegularFile(path, O_RDONLY);
-    if (fd < 0) {
+    const FileDescriptor file = openRegularFile(path, O_RDONLY);
+    if (!file.isOpen()) {
         if (errno == ENOENT && !path.empty())
             return std::nullopt;
         throwFileError(errno, path);
@@ -45,18 +74,31 @@ std::optional<std::string> readRegularFile(const std::string &path)
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int err = errno;
-            ::close(fd);
-            throwFileError(err, path);
-        }
+        if (got < 0)
+            throwFileError(errno, path);
         if (got == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return text;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+void syncFolderOf(const std::string &path)
+{
+    const FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isOpen())
+        ::fsync(folder.get());
 }

@@ -7,15 +7,50 @@
 // stands under one of their names is refused at once instead of being waited
 // for: opening a pipe for reading waits for a writer, reading it waits for
 // data, and a device such as /dev/zero never ends.
+//
+// The few POSIX steps the table, the settings and the run history share: the
+// open of a regular file, the descriptor that closes itself, the folder of a
+// path and the flush of that folder.
 
-// Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR) and O_CLOEXEC, without
-// waiting. Returns the descriptor, in blocking mode again, or -1 with errno
-// set: a folder gives EISDIR, any other file that is not a regular file
-// EACCES (both are "File access denied" to the user).
-int openRegularFile(const std::string &path, int flags);
+// An open descriptor (or none, -1), closed when it goes out of scope.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor &&other) noexcept : fd_(other.release()) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept;
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    int release();
+    // Closes the file now: 0, or the errno of a failed close (a network file
+    // system may report a delayed write error only here).
+    int close();
+
+private:
+    int fd_;
+};
+
+// Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR) and O_CLOEXEC,
+// without waiting. Returns the descriptor, in blocking mode again, or none
+// with errno set: a folder gives EISDIR, any other file that is not a regular
+// file `notRegular` (EACCES, "File access denied" to the user of the table;
+// the run history names it in its own words).
+FileDescriptor openRegularFile(const std::string &path, int flags, int notRegular = EACCES);
 
 // The whole content of the regular file at `path`, or nothing when there is
 // no file of that name. Every other failure raises TaktomatError with the
 // file error's message; anything but a regular file gives
 // "File access denied".
 std::optional<std::string> readRegularFile(const std::string &path);
+
+// The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
+std::string folderOf(const std::string &path);
+
+// Flushes the folder that holds `path`, so that a file just made or renamed
+// there is still in it after a power cut. A failure is not reported: the file
+// itself is already written by then.
+void syncFolderOf(const std::string &path);

@@ -21,9 +21,10 @@ enum class ReadResult { Read, Missing, Failed };
 ReadResult readSettingsText(const std::string &path, std::string &text)
 {
     text.clear();
-    const int fd = openRegularFile(path, O_RDONLY);
-    if (fd < 0)
+    const FileDescriptor file = openRegularFile(path, O_RDONLY);
+    if (!file.isOpen())
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    const int fd = file.get();
     struct stat st;
     ReadResult result = ReadResult::Read;
     if (::fstat(fd, &st) != 0) {
@@ -41,7 +42,6 @@ ReadResult readSettingsText(const std::string &path, std::string &text)
             text.append(buffer, static_cast<std::size_t>(got));
         }
     }
-    ::close(fd);
     return result;
 }
 

@@ -174,18 +174,6 @@ private:
     std::int32_t m_col = 0;
 };
 
-class FileCloser
-{
-public:
-    explicit FileCloser(int fd) : m_fd(fd) {}
-    ~FileCloser() { ::close(m_fd); }
-    FileCloser(const FileCloser &) = delete;
-    FileCloser &operator=(const FileCloser &) = delete;
-
-private:
-    int m_fd;
-};
-
 // Reads the header and the cell records into the table (see gridladen).
 template <typename Source>
 void readTable(ProjectTable &table, std::int32_t &panzahl, Source &source)
@@ -274,10 +262,10 @@ void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &pa
     // file that may not be written is refused at the load already. Only a
     // regular file is a table file: a pipe or a device in its place is
     // refused without waiting for it.
-    const int fd = openRegularFile(path, O_RDWR);
-    if (fd < 0)
+    const FileDescriptor file = openRegularFile(path, O_RDWR);
+    if (!file.isOpen())
         throwFileError(errno, path);
-    FileCloser closer(fd);
+    const int fd = file.get();
 
     struct stat st;
     if (::fstat(fd, &st) != 0)

@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <functional>
-#include <thread>
 #include <vector>
 
 inline LocalDateTime at(const char *iso)
@@ -48,54 +47,33 @@ struct ReadBack {
     QList<quint64> damaged;
     QList<int> reasons; // LineDamage as int
     bool torn = false;
-    std::size_t peakHeld = 0;
-    quint64 linesRead = 0;
-    quint64 linesDamaged = 0;
-    bool otherThread = false; // a handler ran on another thread than the caller's
 };
 
-// What a reader hands on when `read` gives it the history (bytes fed, or a
-// file), after `prepare` (a window, a way of finding line ends) if given.
-inline ReadBack readBack(const std::function<void(HistoryReader &)> &read,
-                         const std::function<void(HistoryReader &)> &prepare = {})
+// What a reader hands on when `bytes` are fed to it in pieces of `piece`
+// bytes (0: all at once), after `prepare` (a window) if given.
+inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
+                          const std::function<void(HistoryReader &)> &prepare = {})
 {
     ReadBack r;
-    const auto caller = std::this_thread::get_id();
     HistoryReader reader(
-        [&r, caller](const HistoryLine &line, std::uint64_t number) {
-            r.otherThread |= std::this_thread::get_id() != caller;
+        [&r](const HistoryLine &line, std::uint64_t number) {
             r.lines.push_back(line);
             r.lineNumbers.append(number);
         },
-        [&r, caller](std::uint64_t number, LineDamage damage) {
-            r.otherThread |= std::this_thread::get_id() != caller;
+        [&r](std::uint64_t number, LineDamage damage) {
             r.damaged.append(number);
             r.reasons.append(static_cast<int>(damage));
         });
     if (prepare)
         prepare(reader);
-    read(reader);
+    const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
+    for (int i = 0; i < bytes.size(); i += step)
+        reader.feed(
+            std::string_view(bytes.constData() + i,
+                             static_cast<std::size_t>(qMin<qsizetype>(step, bytes.size() - i))));
+    reader.finish();
     r.torn = reader.tornLastLine();
-    r.peakHeld = reader.peakHeld();
-    r.linesRead = reader.linesRead();
-    r.linesDamaged = reader.linesDamaged();
     return r;
-}
-
-// Feeds `bytes` to a reader in pieces of `piece` bytes (0: all at once).
-inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
-                          const std::function<void(HistoryReader &)> &prepare = {})
-{
-    return readBack(
-        [&bytes, piece](HistoryReader &reader) {
-            const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
-            for (int i = 0; i < bytes.size(); i += step)
-                reader.feed(std::string_view(
-                    bytes.constData() + i,
-                    static_cast<std::size_t>(qMin<qsizetype>(step, bytes.size() - i))));
-            reader.finish();
-        },
-        prepare);
 }
 
 inline QByteArray bomAndHeader()

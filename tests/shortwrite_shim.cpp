@@ -1,4 +1,4 @@
-// Preloaded (LD_PRELOAD) under the storage tests. Every write to a regular
+// Preloaded (LD_PRELOAD) under the storage and history tests. Every write to a regular
 // file stores fewer bytes than asked, as a full pipe, a signal or a network
 // file system may make it, so a writer that does not go on after a short
 // write leaves a wrong file. The calls of fsync and rename are kept in order

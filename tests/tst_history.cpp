@@ -5,11 +5,12 @@
 #include "runkeys.h"
 #include "taktomaterror.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <map>
-#include <stdexcept>
 
 Q_DECLARE_METATYPE(HistoryKind)
 Q_DECLARE_METATYPE(LineDamage)
@@ -56,7 +57,6 @@ private slots:
     void tornLastLine();
     void damagedLines_data();
     void damagedLines();
-    void writtenRecordAgreesWithFields();
     void piecesGiveSameResult_data();
     void piecesGiveSameResult();
     void window();
@@ -64,11 +64,10 @@ private slots:
     void windowInPieces_data();
     void windowInPieces();
     void windowAgreesWithFullRead();
-    void readInParts_data();
-    void readInParts();
-    void readInPartsStopsOnThrow();
     void appendFailures_data();
     void appendFailures();
+    void appendShortWritesAndOrder_data();
+    void appendShortWritesAndOrder();
     void runKeys();
     void linesAddUpToTable();
 };
@@ -271,6 +270,11 @@ void TestHistory::damagedLines_data()
     QTest::newRow("no such day") << replaced("2026-12-14 09:05", "2026-02-30 09:05")
                                  << LineDamage::Date;
     QTest::newRow("hour 24") << replaced("10:12", "24:00") << LineDamage::Date;
+    // Both dates in form, but no calendar date.
+    for (const char *date : {"2026-13-01 10:00", "2026-02-30 10:00", "2026-12-01 24:00"})
+        QTest::addRow("both dates %s", date)
+            << replaced("2026-12-14 09:05;2026-12-14 10:12", QByteArray(date) + ";" + date)
+            << LineDamage::Date;
     QTest::newRow("end before begin") << replaced("10:12", "09:04") << LineDamage::Date;
     QTest::newRow("German date") << replaced("2026-12-14 09:05", "14.12.2026 09:05")
                                  << LineDamage::Date;
@@ -332,76 +336,6 @@ void TestHistory::damagedLines()
     // A long line goes by without being kept.
     QVERIFY2(reader.peakHeld() <= 2 * HistoryReader::maxLineBytes,
              qPrintable(QString::number(reader.peakHeld())));
-}
-
-// The one-pass reading of a record as the writer puts it gives exactly the
-// line that splitting it into fields gives, or leaves it to that: for lines
-// of every kind with awkward names, and for the same lines with a byte
-// changed, put in or taken out.
-void TestHistory::writtenRecordAgreesWithFields()
-{
-    std::uint32_t seed = 2026;
-    auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
-    const QByteArray names[] = {
-        "", "A", mueller, "Beta; \"B\"", "\"\"", "zwei\r\nZeilen", "\x80\x9F\xFF;", "x;y;z"};
-    const std::int32_t numbers[] = {0, 7, -1, 2147483647, -2147483647 - 1, 1440, 100000};
-    const std::pair<const char *, const char *> dates[] = {
-        {"2026-02-28 23:59", "2026-03-01 00:10"},
-        {"2024-02-29 10:00", "2024-02-29 10:00"},
-        {"1999-12-31 23:59", "2000-01-01 00:00"}};
-    const char bytes[] = ";\"0123456789-: \r\nx\xC3\xA4\x80";
-    const HistoryKind kinds[] = {
-        HistoryKind::Opening, HistoryKind::Run,      HistoryKind::Recovery,      HistoryKind::New,
-        HistoryKind::Change,  HistoryKind::Deletion, HistoryKind::Reconciliation};
-
-    std::vector<std::string_view> fields;
-    std::string unquoted, scratch;
-    int agreed = 0, changedAgreed = 0;
-    for (int i = 0; i < 4000; ++i) {
-        const auto [begin, end] = dates[next(3)];
-        HistoryLine l = historyLine(begin, end, kinds[next(7)], numbers[next(7)], names[next(8)],
-                                    numbers[next(7)], numbers[next(7)], numbers[next(7)],
-                                    numbers[next(7)], numbers[next(7)]);
-        std::string record = encodeHistoryLine(l);
-        record.resize(record.size() - 2); // the CRLF
-        const bool changed = i % 4 != 0;
-        if (changed) {
-            // Half of the changes in the dates.
-            const std::size_t at =
-                next(2) ? next(34) : next(static_cast<std::uint32_t>(record.size() + 1));
-            const char byte = bytes[next(sizeof bytes - 1)];
-            switch (next(3)) {
-            case 0:
-                if (at < record.size())
-                    record[at] = byte;
-                break;
-            case 1:
-                record.insert(at, 1, byte);
-                break;
-            default:
-                if (at < record.size())
-                    record.erase(at, 1);
-            }
-        }
-        HistoryLine fast, byFields;
-        LineDamage damage;
-        const bool quick = decodeWrittenRecord(record, fast, scratch);
-        const bool split = splitCsvRecord(record, fields, unquoted) &&
-                           decodeHistoryFields(fields, byFields, damage);
-        if (!changed)
-            QVERIFY2(quick && fast == l, record.c_str());
-        if (quick) {
-            QVERIFY2(split, record.c_str());
-            QVERIFY2(fast == byFields, record.c_str());
-            ++agreed;
-            changedAgreed += changed;
-        }
-    }
-    QVERIFY(changedAgreed > 200); // changed lines that still read were compared too
-    QVERIFY(agreed > 1000);
 }
 
 // However the bytes arrive (a byte-order mark or a CRLF split between two
@@ -469,11 +403,10 @@ namespace
 {
 
 // The lines of `bytes` read with the window of June 2026, fed in pieces of
-// `piece` bytes (0: all at once), line ends looked for with `finder`.
-ReadBack readJune(const QByteArray &bytes, int piece, HistoryReader::LineFinder finder)
+// `piece` bytes (0: all at once).
+ReadBack readJune(const QByteArray &bytes, int piece)
 {
-    return readBytes(bytes, piece, [finder](HistoryReader &reader) {
-        reader.useLineFinder(finder);
+    return readBytes(bytes, piece, [](HistoryReader &reader) {
         reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
                          at("2026-06-30 23:59").minuteNumber());
     });
@@ -601,6 +534,16 @@ void TestHistory::windowInPieces_data()
     QTest::newRow("a quote left open in May closed by a two-line record of June")
         << QByteArray(may).replace(";Bau;", ";\"Bau;") + twoLinesJune + july << QList<quint64>{3}
         << QList<quint64>{2};
+    // Dates in form that are no calendar dates: named as damaged, neither
+    // passed over as lying outside June nor read as lying in it.
+    for (const char *date :
+         {"2026-13-01 10:00", "2026-02-30 10:00", "2026-12-01 24:00", "2026-06-31 10:00"})
+        QTest::addRow("both dates %s", date)
+            << may +
+                   QByteArray(may).replace("2026-05-20 08:00;2026-05-20 09:00",
+                                           QByteArray(date) + ";" + date) +
+                   june + july
+            << QList<quint64>{4} << QList<quint64>{3};
     QTest::newRow("a line of June cut off at the end")
         << may + june + june.left(40) << QList<quint64>{3} << QList<quint64>{};
 }
@@ -625,21 +568,19 @@ void TestHistory::windowInPieces()
     for (int piece = 1; piece <= 140; ++piece)
         pieces.append(piece);
     pieces << 255 << 256 << 4096 << 16384;
-    for (const HistoryReader::LineFinder finder : HistoryReader::lineFinders())
-        for (const int piece : pieces) {
-            const ReadBack r = readJune(bytes, piece, finder);
-            QVERIFY2(r.lineNumbers == lines && r.damaged == damaged && r.lines == expected &&
-                         !r.torn == !full.torn,
-                     qPrintable(QString("finder %1, piece %2: lines %3, damaged %4")
-                                    .arg(static_cast<int>(finder))
-                                    .arg(piece)
-                                    .arg(numberList(r.lineNumbers), numberList(r.damaged))));
-        }
+    for (const int piece : pieces) {
+        const ReadBack r = readJune(bytes, piece);
+        QVERIFY2(r.lineNumbers == lines && r.damaged == damaged && r.lines == expected &&
+                     !r.torn == !full.torn,
+                 qPrintable(QString("piece %1: lines %2, damaged %3")
+                                .arg(piece)
+                                .arg(numberList(r.lineNumbers), numberList(r.damaged))));
+    }
 }
 
 // A line of May with any byte of its dates' form (the 34 bytes up to the
 // second ";") one off, below or above what belongs there, is named as
-// damaged, never passed over, whichever way its line end is found.
+// damaged, never passed over.
 void TestHistory::everyByteOfTheDates()
 {
     const QByteArray may = encoded(run("2026-05-20 08:00", "2026-05-20 09:00"));
@@ -651,16 +592,12 @@ void TestHistory::everyByteOfTheDates()
             QByteArray line = may;
             line[i] = form[i] == '0' ? char(off < 0 ? '0' - 1 : '9' + 1) : char(line[i] + off);
             const QByteArray bytes = bomAndHeader() + line + june + line + june;
-            for (const HistoryReader::LineFinder finder : HistoryReader::lineFinders()) {
-                const ReadBack r = readJune(bytes, 0, finder);
-                QVERIFY2(r.lineNumbers == (QList<quint64>{3, 5}) &&
-                             r.damaged == (QList<quint64>{2, 4}),
-                         qPrintable(QString("byte %1 %2, finder %3: lines %4, damaged %5")
-                                        .arg(i)
-                                        .arg(off)
-                                        .arg(static_cast<int>(finder))
-                                        .arg(numberList(r.lineNumbers), numberList(r.damaged))));
-            }
+            const ReadBack r = readJune(bytes, 0);
+            QVERIFY2(r.lineNumbers == (QList<quint64>{3, 5}) && r.damaged == (QList<quint64>{2, 4}),
+                     qPrintable(QString("byte %1 %2: lines %3, damaged %4")
+                                    .arg(i)
+                                    .arg(off)
+                                    .arg(numberList(r.lineNumbers), numberList(r.damaged))));
         }
 }
 
@@ -685,121 +622,11 @@ void TestHistory::windowAgreesWithFullRead()
     }
     QVERIFY(expected.size() > 500 && expected.size() < full.lines.size() / 2);
 
-    for (const HistoryReader::LineFinder finder : HistoryReader::lineFinders())
-        for (const int piece : {0, 1, 7, 64, 127, 128, 129, 1000, 16384, 65536, 100000}) {
-            const ReadBack r = readJune(bytes, piece, finder);
-            QCOMPARE(r.lineNumbers, numbers);
-            QVERIFY(r.lines == expected);
-            QCOMPARE(r.damaged, QList<quint64>{});
-        }
-}
-
-// A large file read with a window is cut into parts at line ends and read
-// by two threads: whatever the parts, the handlers see on the calling thread
-// exactly what one reader of the whole file gives, in the same order and with
-// the same line numbers. Borders fall inside quoted records over two lines,
-// damaged records, a long line, a byte-order mark in the middle of the file
-// and a torn last line; with a small limit of held lines, the calling thread
-// reads on itself.
-void TestHistory::readInParts_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("restLimit");
-
-    const QByteArray runs = runsAroundJune(600, 4711);
-    QTest::newRow("runs") << runs << 32 * 1024;
-    QTest::newRow("few lines held") << runs << 3;
-
-    // Lines that do not read, and lines that read only at the file's start.
-    QByteArray damaged = bomAndHeader();
-    const QList<QByteArray> runLines =
-        runsAroundJune(400, 7).mid(bomAndHeader().size()).split('\n');
-    for (qsizetype i = 0; i + 1 < runLines.size(); ++i) {
-        damaged += runLines[i] + '\n';
-        if (i % 10 == 3)
-            damaged += "\xEF\xBB\xBF" + encoded(run("2026-06-05 08:00", "2026-06-05 09:00"));
-        if (i % 25 == 7)
-            damaged += "2026-06-3x 10:00;2026-06-30 10:00;Zeitnahme;1;A;5;0;15;15;60\r\n";
-        if (i == 200)
-            damaged += "2026-06-04 10:00;2026-06-04 10:05;" + QByteArray(70000, 'x') + "\r\n";
-    }
-    damaged += "2026-06-07 10:00;2026-06-07 10:05;Zeitnahme;1;ab";
-    QTest::newRow("damaged") << damaged << 32 * 1024;
-
-    // A quote that never closes holds the lines after it until the record
-    // is too long; from there on they are read on their own.
-    QByteArray open = runsAroundJune(100, 8);
-    open += "2026-06-04 10:00;2026-06-04 10:05;Zeitnahme;1;\"offen;5;0;15;15;60\r\n";
-    open += runsAroundJune(900, 9).mid(bomAndHeader().size());
-    QTest::newRow("open quote") << open << 32 * 1024;
-}
-
-void TestHistory::readInParts()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, restLimit);
-    const auto june = [](HistoryReader &reader) {
-        reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
-                         at("2026-06-30 23:59").minuteNumber());
-    };
-    const ReadBack whole = readBytes(bytes, 0, june);
-    QVERIFY(whole.lines.size() > 20);
-
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
-    QVERIFY(writeFileBytes(QString::fromStdString(path), bytes));
-    // Many sizes of parts: borders at many places, the first one too.
-    std::vector<std::uint64_t> sizes{1};
-    for (std::uint64_t size = 400; size < std::uint64_t(bytes.size()); size += size / 3 + 97)
-        sizes.push_back(size);
-    for (const std::uint64_t partBytes : sizes) {
-        HistoryFileRead how;
-        how.inTwoFromBytes = 0;
-        how.partBytes = partBytes;
-        how.restLimit = static_cast<std::size_t>(restLimit);
-        bool exists = false;
-        const ReadBack r = readBack(
-            [&](HistoryReader &reader) { exists = readHistoryFile(path, reader, how); }, june);
-        QVERIFY(exists);
-        QVERIFY(!r.otherThread);
-        QCOMPARE(r.lineNumbers, whole.lineNumbers);
-        QVERIFY(r.lines == whole.lines);
-        QCOMPARE(r.damaged, whole.damaged);
-        QCOMPARE(r.reasons, whole.reasons);
-        QCOMPARE(r.torn, whole.torn);
-        QCOMPARE(r.linesRead, quint64(whole.lines.size()));
-        QCOMPARE(r.linesDamaged, quint64(whole.damaged.size()));
-    }
-}
-
-// A handler that throws while the second thread is still reading: the
-// exception reaches the caller, and the file reads again afterwards.
-void TestHistory::readInPartsStopsOnThrow()
-{
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("taktomat-verlauf.csv").toStdString();
-    QVERIFY(writeFileBytes(QString::fromStdString(path), runsAroundJune(3000, 5)));
-    HistoryFileRead how;
-    how.inTwoFromBytes = 0;
-    how.partBytes = 1;
-    for (const int throwAt : {1, 40}) {
-        int seen = 0;
-        HistoryReader reader(
-            [&](const HistoryLine &, std::uint64_t) {
-                if (++seen == throwAt)
-                    throw std::runtime_error("Abbruch");
-            },
-            {});
-        reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
-                         at("2026-06-30 23:59").minuteNumber());
-        bool thrown = false;
-        try {
-            readHistoryFile(path, reader, how);
-        } catch (const std::runtime_error &) {
-            thrown = true;
-        }
-        QVERIFY(thrown);
-        QCOMPARE(seen, throwAt);
+    for (const int piece : {0, 1, 7, 64, 127, 128, 129, 1000, 16384, 65536, 100000}) {
+        const ReadBack r = readJune(bytes, piece);
+        QCOMPARE(r.lineNumbers, numbers);
+        QVERIFY(r.lines == expected);
+        QCOMPARE(r.damaged, QList<quint64>{});
     }
 }
 
@@ -838,6 +665,58 @@ void TestHistory::appendFailures()
         QCOMPARE(r.lines.size(), std::size_t(1));
         QCOMPARE(r.damaged, QList<quint64>());
     }
+}
+
+// Under the short-write shim (see shortwrite_shim.cpp): an append of many
+// lines reaches the file whole although every write stores less than asked,
+// and it is on the disk before append() returns. A new file is also flushed
+// into its folder, after the file itself; an append to a file that is there
+// needs no more than the file's own flush.
+void TestHistory::appendShortWritesAndOrder_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the file's bytes, or null for no file
+    QTest::addColumn<bool>("folderSynced");
+    QTest::newRow("new file") << QByteArray() << true;
+    QTest::newRow("empty file") << QByteArray("") << true;
+    QTest::newRow("file with lines") << bomAndHeader() + encoded(good1()) << false;
+}
+
+void TestHistory::appendShortWritesAndOrder()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, folderSynced);
+
+    using Events = const char *(*)();
+    using Clear = void (*)();
+    const auto events = reinterpret_cast<Events>(::dlsym(RTLD_DEFAULT, "taktomatShimEvents"));
+    const auto clear = reinterpret_cast<Clear>(::dlsym(RTLD_DEFAULT, "taktomatShimClear"));
+    if (!events || !clear) {
+        if (qEnvironmentVariableIsSet("TAKTOMAT_SHIM"))
+            QFAIL("the short-write shim is not loaded");
+        QSKIP("runs under the short-write shim (tst_history_shortwrite)");
+    }
+
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString path = folder + "/taktomat-verlauf.csv";
+    if (!before.isNull())
+        QVERIFY(writeFileBytes(path, before));
+    // Some 20 KB: several of the shim's short writes.
+    std::vector<HistoryLine> lines;
+    QByteArray expected = before.isEmpty() ? bomAndHeader() : before;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back(i % 2 ? good1() : good2());
+        expected += encoded(lines.back());
+    }
+    clear();
+    try {
+        HistoryFile(path.toStdString()).append(lines);
+    } catch (const TaktomatError &e) {
+        QFAIL(e.what());
+    }
+    const QString calls = QString::fromLocal8Bit(events());
+    QCOMPARE(fileBytes(path), expected);
+    QCOMPARE(calls, "fsync " + path + "\n" + (folderSynced ? "fsync " + folder + "\n" : ""));
 }
 
 // The keys of the runs in the history tell start-up which run of the journal

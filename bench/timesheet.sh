@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The time sheet as a user meets it: `taktomat --zeitnachweis` as a whole
+# process on a history of ten years, beside `taktomat --version`, the least
+# the program costs to start and end.
+#
+# usage: bench/timesheet.sh [ROUNDS] [BUILD_FOLDER] [OTHER_BUILD_FOLDER]
+#   ROUNDS              rounds of the interleaved run, at least 5 (default 21)
+#   BUILD_FOLDER        where taktomat was built (default: build/)
+#   OTHER_BUILD_FOLDER  a second build measured in the same rounds, e.g. the
+#                       one before a change (optional)
+#
+# Two histories, the same on every run: 25,000 lines (2017 to 2026, some ten
+# lines a working day for a handful of projects: a heavy user's ten years)
+# and 100,000 lines (four times as many on the same days). Each round runs,
+# for each build, `--version` and the time sheet of June 2021 (a month in the
+# middle) from each history, the text sent to /dev/null, so a busy moment of
+# the machine falls on all alike. For each process it takes the processor
+# time (user + sys) and prints the medians and their ratio to `--version`.
+#
+# Targets (the first build): 25,000 lines within 1.1x the processor time of
+# `--version`, 100,000 lines within 1.5x. Exit status 1 when one is missed.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+rounds=${1:-21}
+builds=("$(cd "${2:-$root/build}" && pwd)")
+[ -n "${3:-}" ] && builds+=("$(cd "$3" && pwd)")
+[ "$rounds" -ge 5 ] || { echo "at least 5 rounds" >&2; exit 2; }
+command -v python3 >/dev/null || { echo "missing python3" >&2; exit 2; }
+for build in "${builds[@]}"; do
+    [ -x "$build/taktomat" ] || { echo "missing $build/taktomat: build it first" >&2; exit 2; }
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The histories: runs of 15 to 120 minutes on working days, now and then a
+# change by hand or a new project; the minutes before and after each line
+# add up per project as the program writes them.
+make_history() { # LINES_A_DAY FILE
+    python3 - "$1" "$2" <<'EOF'
+import datetime, random, sys
+per_day, path = int(sys.argv[1]), sys.argv[2]
+rnd = random.Random(2026)
+names = ["Müller & Söhne", "Bau; Phase 2", "Schulz \"Nord\"", "Verwaltung", "Kasse",
+         "Lager Ost"]
+booked = [0] * len(names)
+out = ["\ufeffBeginn;Ende;Art;Zeile;Projekt;Minuten gezählt;vorher;nachher;"
+       "Arbeitseinheit;Summenrundung\r\n"]
+def field(name):
+    return '"' + name.replace('"', '""') + '"' if any(c in name for c in ';"\r\n') else name
+day = datetime.date(2017, 1, 2)
+while day < datetime.date(2027, 1, 1):
+    if day.weekday() < 5:
+        minute = 7 * 60 + rnd.randrange(60)
+        for _ in range(per_day):
+            row = rnd.randrange(len(names))
+            length = rnd.randrange(15, 121) if per_day <= 10 else rnd.randrange(3, 21)
+            begin = datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(minutes=minute)
+            end = begin + datetime.timedelta(minutes=length)
+            minute += length + rnd.randrange(10)
+            kind, counted, before = "Zeitnahme", length, booked[row]
+            if rnd.randrange(40) == 0:
+                kind, counted, end = "Änderung", 0, begin
+                after = max(0, before - rnd.randrange(60))
+            else:
+                after = before + (length + 14) // 15 * 15
+            booked[row] = after
+            out.append("%s;%s;%s;%d;%s;%d;%d;%d;15;60\r\n" % (
+                begin.strftime("%Y-%m-%d %H:%M"), end.strftime("%Y-%m-%d %H:%M"), kind,
+                row + 1, field(names[row]), counted, before, after))
+    day += datetime.timedelta(days=1)
+with open(path, "w", encoding="utf-8", newline="") as f:
+    f.write("".join(out))
+print(len(out) - 1)
+EOF
+}
+mkdir "$tmp/h25" "$tmp/h100"
+echo "history of 25,000 lines: $(make_history 10 "$tmp/h25/taktomat-verlauf.csv") lines," \
+    "$(stat -c %s "$tmp/h25/taktomat-verlauf.csv") bytes"
+echo "history of 100,000 lines: $(make_history 40 "$tmp/h100/taktomat-verlauf.csv") lines," \
+    "$(stat -c %s "$tmp/h100/taktomat-verlauf.csv") bytes"
+
+# The processor time of one process in milliseconds (user + sys from
+# wait4(), to the microsecond).
+cpu_ms() { # FOLDER COMMAND...
+    (cd "$1" && shift && python3 -c '
+import os, subprocess, sys
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, _, use = os.wait4(p.pid, 0)
+print("%.2f" % ((use.ru_utime + use.ru_stime) * 1000))' "$@")
+}
+
+cases=(version sheet25 sheet100)
+for ((b = 0; b < ${#builds[@]}; b++)); do
+    for c in "${cases[@]}"; do : >"$tmp/$b-$c"; done
+done
+for ((r = 1; r <= rounds; r++)); do
+    for ((b = 0; b < ${#builds[@]}; b++)); do
+        bin=${builds[$b]}/taktomat
+        cpu_ms "$tmp/h25" "$bin" --version >>"$tmp/$b-version"
+        cpu_ms "$tmp/h25" "$bin" --zeitnachweis 2021-06 >>"$tmp/$b-sheet25"
+        cpu_ms "$tmp/h100" "$bin" --zeitnachweis 2021-06 >>"$tmp/$b-sheet100"
+    done
+done
+
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+status=0
+echo
+echo "Processor time (user + sys), median of $rounds rounds, in ms:"
+printf '%-40s %10s %10s %10s %6s %6s\n' build --version "25,000" "100,000" x25 x100
+for ((b = 0; b < ${#builds[@]}; b++)); do
+    v=$(median "$tmp/$b-version")
+    s25=$(median "$tmp/$b-sheet25")
+    s100=$(median "$tmp/$b-sheet100")
+    x25=$(awk -v a="$s25" -v b="$v" 'BEGIN { printf "%.2f", a / b }')
+    x100=$(awk -v a="$s100" -v b="$v" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-40s %10s %10s %10s %6s %6s\n' "${builds[$b]}" "$v" "$s25" "$s100" "$x25" "$x100"
+    if [ "$b" -eq 0 ]; then
+        met25=$(awk -v x="$x25" 'BEGIN { print (x <= 1.1) ? "met" : "MISSED" }')
+        met100=$(awk -v x="$x100" 'BEGIN { print (x <= 1.5) ? "met" : "MISSED" }')
+        [ "$met25" = met ] && [ "$met100" = met ] || status=1
+    fi
+done
+echo
+echo "Targets (${builds[0]}): 25,000 lines <= 1.1x --version: $met25;" \
+    "100,000 lines <= 1.5x --version: $met100"
+exit $status
