@@ -3,14 +3,20 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One Taktomat per working folder. The first program holds an exclusive
 // flock on the folder itself (not on a file in it: a read-only folder holds
 // no lock file, and every save replaces the data files) for as long as it
 // runs; the kernel drops the lock when the process ends, however it ends.
-// The holder also listens on a local socket named after the folder, through
-// which a second start asks it to bring its window to the front.
+// The holder also listens on a Unix socket in the abstract namespace, named
+// after the folder and the user, through which a second start asks it to
+// bring its window to the front. An abstract socket is no file: it goes with
+// the last descriptor, so a first program killed outright leaves nothing that
+// could stand in the next one's way.
+//
+// It does not queue or forward anything else (command lines, files) to the
+// first program; the request carries no data beyond "raise".
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -27,18 +33,22 @@ public:
 
     Outcome claim();
     QString folder() const { return m_folder; }
-    // The local socket name for a folder: the same folder always gives the
-    // same name, whatever path led to it.
-    static QString serverName(const QString &canonicalFolder);
+    // The socket's name in the abstract namespace (without the leading zero
+    // byte) for a folder of this user: the same folder always gives the same
+    // name, whatever path led to it, in this and every later version.
+    static QByteArray serverName(const QString &canonicalFolder);
 
 signals:
     // A second start asked this program to bring its window to the front.
     void raiseRequested();
 
 private:
+    Outcome askHolderToRaise() const;
+    void listen();
     void acceptRaise();
 
     QString m_folder;
     int m_folderFd = -1;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
 };
