@@ -10,11 +10,6 @@
 namespace
 {
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
 // counted * part / whole, rounded down, without overflow.
 std::int64_t share(std::int64_t counted, std::int64_t part, std::int64_t whole)
 {
@@ -47,7 +42,7 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     if (end < fromMinute() || begin > toMinute())
         return;
 
-    const std::int64_t endDay = floorDiv(end, 1440);
+    const std::int64_t endDay = dayOfMinute(end);
     if (!isRunKind(line.kind)) {
         // Other kinds only set the unit and step of a project already timed.
         const auto p = projects_.find(line.name);
@@ -78,7 +73,7 @@ void TimeSheetBuilder::add(const HistoryLine &line)
         DayFigures &day = project.days[endDay];
         day.booked += line.booked();
         project.booked += line.booked();
-        if (clock == 0 || (floorDiv(begin, 1440) == endDay && floorDiv(end - 1, 1440) == endDay)) {
+        if (clock == 0 || (dayOfMinute(begin) == endDay && dayOfMinute(end - 1) == endDay)) {
             // Most runs: within the day they are booked on, worked all on it
             // (a run of no clock minutes always is: it begins in the range).
             day.worked += line.counted;
@@ -89,8 +84,8 @@ void TimeSheetBuilder::add(const HistoryLine &line)
 
     // Worked minutes by clock minutes over the days the run covers, only for
     // the days of the range (a damaged year-long run costs no more).
-    const std::int64_t firstDay = std::max(floorDiv(begin, 1440), fromDay_);
-    const std::int64_t lastDay = std::min(floorDiv(end - 1, 1440), toDay_);
+    const std::int64_t firstDay = std::max(dayOfMinute(begin), fromDay_);
+    const std::int64_t lastDay = std::min(dayOfMinute(end - 1), toDay_);
     for (std::int64_t d = firstDay; d <= lastDay; ++d) {
         const std::int64_t from = std::max(begin, d * 1440) - begin;
         const std::int64_t to = std::min(end, (d + 1) * 1440) - begin;

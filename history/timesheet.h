@@ -92,3 +92,7 @@ std::string timeSheetText(const TimeSheet &sheet);
 std::string timeSheetRange(const TimeSheet &sheet); // "01.12.2026 bis 31.12.2026"
 std::string timeSheetCsv(const TimeSheet &sheet);
 std::string timeSheetHtml(const TimeSheet &sheet);
+
+// What every form says where there is no history yet (UTF-8, no line end):
+// "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht."
+std::string noHistoryText();

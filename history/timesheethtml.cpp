@@ -1,3 +1,4 @@
+#include "historyfile.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -196,8 +197,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
         out += ").</p>\n";
     }
     if (!sheet.historyExists) {
-        out += "<p class=\"leer\">Noch kein Verlauf: taktomat-verlauf.csv gibt es noch "
-               "nicht.</p>\n</body>\n</html>\n";
+        out += "<p class=\"leer\">" + escape(noHistoryText()) + "</p>\n</body>\n</html>\n";
         return out;
     }
     if (sheet.projects.empty()) {
@@ -231,7 +231,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
         out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) +
                "</tr>\n</table>\n";
     }
-    out += "<p>Quelle: taktomat-verlauf.csv. Abrechnungszeit je Projekt: gebuchte Minuten "
+    out += "<p>Quelle: " + escape(HistoryFile::fileName) +
+           ". Abrechnungszeit je Projekt: gebuchte Minuten "
            "aufgerundet auf die Arbeitseinheit, dann auf die Summenrundung.</p>\n"
            "</body>\n</html>\n";
     return out;

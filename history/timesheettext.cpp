@@ -1,3 +1,4 @@
+#include "historyfile.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -34,6 +35,11 @@ const std::string billingLabel = padRight("Abrechnungszeit", 16) + std::string(1
 
 } // namespace
 
+std::string noHistoryText()
+{
+    return std::string("Noch kein Verlauf: ") + HistoryFile::fileName + " gibt es noch nicht.";
+}
+
 std::string timeSheetRange(const TimeSheet &sheet)
 {
     return sheet.request.from.german() + " bis " + sheet.request.to.german();
@@ -46,7 +52,7 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += "Projekt: " + cp1252ToUtf8(sheet.request.project) + "\n";
     out += "\n";
     if (!sheet.historyExists)
-        return out + "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n";
+        return out + noHistoryText() + "\n";
     if (sheet.projects.empty())
         return out + "Keine Zeitnahmen in diesem Zeitraum.\n";
 

@@ -9,8 +9,9 @@
 
 // The time sheet of a hand-made history (tests/data/verlauf-monat.csv): three
 // projects with work unit 15 / step 60 and one that changes from 10 / 30,
-// runs across midnight and across two midnights, a run booked from the
-// journal, a damaged line and a line cut off at the end.
+// runs across midnight and across two midnights, one ending at midnight on
+// the 1st, a run booked from the journal, a line that mends a sum, a damaged
+// line and a line cut off at the end.
 
 namespace
 {
@@ -86,7 +87,9 @@ void TestTimeSheet::figures_data()
     // gives 10 to 31 Dec and books in January. Beta: 23:00–00:20 (80 clock
     // minutes) with 41 counted: 41·60/80 = 30 (rounded down) on the 20th, 11
     // on the 21st. Gamma is billed with the unit and step of its last line
-    // (the change to 15 / 60): up(up(10, 15), 60) = 60, not 30.
+    // (the change to 15 / 60): up(up(10, 15), 60) = 60, not 30. The
+    // "Abgleich" of 15 minutes for Müller on the 8th mends the sum, it is no
+    // time worked or booked.
     QTest::newRow("December") << request("2026-12-01", "2026-12-31")
                               << QStringList{
                                      "<Gamma> 2026-12-10 8 10",
@@ -112,7 +115,19 @@ void TestTimeSheet::figures_data()
     QTest::newRow("January: the run from New Year's Eve books here")
         << request("2027-01-01", "2027-01-31")
         << QStringList{"Müller & Söhne 2027-01-01 10 30", "Müller & Söhne 2027-01-02 61 75",
-                       "Müller & Söhne Summe 71 105 120 15/60", "Gesamt 71 105 120"};
+                       "Müller & Söhne 2027-01-31 61 0", "Müller & Söhne Summe 132 105 120 15/60",
+                       "Gesamt 132 105 120"};
+    // 31 Jan 23:00 to 1 Feb 00:00: its end is February's very first minute,
+    // so February books its 75 minutes (and January got the 61 worked).
+    QTest::newRow("February: a run ending at midnight on the 1st books here")
+        << request("2027-02-01", "2027-02-28")
+        << QStringList{"Müller & Söhne 2027-02-01 0 75", "Müller & Söhne Summe 0 75 120 15/60",
+                       "Gesamt 0 75 120"};
+    // Gamma's change to 15 / 60 on the range's last day sets its billing:
+    // up(up(10, 15), 60) = 60; with the old 10 / 30 it would be 30.
+    QTest::newRow("a change of unit and step on the range's last day")
+        << request("2026-12-10", "2026-12-20", "<Gamma>")
+        << QStringList{"<Gamma> 2026-12-10 8 10", "<Gamma> Summe 8 10 60 15/60", "Gesamt 8 10 60"};
     QTest::newRow("two days, both ends included")
         << request("2026-12-14", "2026-12-15")
         << QStringList{"Beta; \"B\" 2026-12-14 30 0", "Beta; \"B\" 2026-12-15 30 60",

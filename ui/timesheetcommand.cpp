@@ -247,7 +247,7 @@ int runTimeSheetCommand(int argc, char *argv[])
         return writeAndOpenPage(sheet);
     if (parser.isSet(csv)) {
         if (!sheet.historyExists)
-            writeErr("taktomat: Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n");
+            writeErr("taktomat: " + noHistoryText() + "\n");
         writeOut(timeSheetCsv(sheet));
         return 0;
     }
