@@ -3,6 +3,8 @@
 #include "billing.h"
 #include "historyreader.h"
 #include "taktomaterror.h"
+#include "timeformat.h"
+#include "timesheetnames.h"
 
 #include <algorithm>
 #include <limits>
@@ -117,8 +119,9 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
     byName.reserve(projects_.size());
     for (auto &entry : projects_)
         byName.push_back(&entry.second);
-    std::sort(byName.begin(), byName.end(),
-              [](const ProjectSheet *a, const ProjectSheet *b) { return a->name < b->name; });
+    std::sort(byName.begin(), byName.end(), [](const ProjectSheet *a, const ProjectSheet *b) {
+        return germanNameLess(a->name, b->name);
+    });
     for (ProjectSheet *p : byName) {
         ProjectSheet &project = *p;
         // A unit or step of 0 has no billing time (the division fails).
@@ -137,6 +140,18 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
     }
     projects_.clear();
     return sheet;
+}
+
+DayHours dayHours(const ProjectSheet &project)
+{
+    std::vector<std::int64_t> worked, booked;
+    worked.reserve(project.days.size());
+    booked.reserve(project.days.size());
+    for (const auto &[day, f] : project.days) {
+        worked.push_back(f.worked);
+        booked.push_back(f.booked);
+    }
+    return {decimalHoursOfParts(worked), decimalHoursOfParts(booked)};
 }
 
 TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &request)

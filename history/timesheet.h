@@ -50,7 +50,7 @@ struct ProjectSheet {
 struct TimeSheet {
     TimeSheetRequest request;
     bool historyExists = false;
-    std::vector<ProjectSheet> projects; // by name
+    std::vector<ProjectSheet> projects; // by name (germanNameLess)
     std::int64_t worked = 0;
     std::int64_t booked = 0;
     std::int64_t billing = 0; // sum of the known billing times
@@ -86,6 +86,14 @@ private:
 // The time sheet of the history at `path`; TaktomatError when the file
 // exists but cannot be read.
 TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &request);
+
+// The decimal hours of a project's days, in the order of `days`: each column
+// adds up to the project's sum as decimalHours shows it (decimalHoursOfParts).
+struct DayHours {
+    std::vector<std::string> worked;
+    std::vector<std::string> booked;
+};
+DayHours dayHours(const ProjectSheet &project);
 
 // The three forms, as UTF-8 bytes (pure functions: no file, no clock).
 std::string timeSheetText(const TimeSheet &sheet);

@@ -15,9 +15,14 @@ std::string padLeft(const std::string &text, std::size_t width)
 }
 
 // "      1:07   1,12 h": hours:minutes and decimal hours in fixed columns.
+std::string figure(std::int64_t minutes, const std::string &decimal)
+{
+    return padLeft(hoursMinutes(minutes), 10) + padLeft(decimal, 7) + " h";
+}
+
 std::string figure(std::int64_t minutes)
 {
-    return padLeft(hoursMinutes(minutes), 10) + padLeft(decimalHours(minutes), 7) + " h";
+    return figure(minutes, decimalHours(minutes));
 }
 
 std::string padRight(const std::string &text, std::size_t width)
@@ -60,9 +65,13 @@ std::string timeSheetText(const TimeSheet &sheet)
         padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
     for (const ProjectSheet &p : sheet.projects) {
         out += cp1252ToUtf8(p.name) + "\n" + columns;
-        for (const auto &[day, figures] : p.days)
-            out +=
-                tableLine(CivilDate::fromDayNumber(day).german(), figures.worked, figures.booked);
+        const DayHours hours = dayHours(p);
+        std::size_t i = 0;
+        for (const auto &[day, f] : p.days) {
+            out += padRight(CivilDate::fromDayNumber(day).german(), 16) +
+                   figure(f.worked, hours.worked[i]) + figure(f.booked, hours.booked[i]) + "\n";
+            ++i;
+        }
         out += tableLine("Summe", p.worked, p.booked);
         out += billingLabel +
                (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +

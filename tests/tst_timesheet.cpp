@@ -4,8 +4,13 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetnames.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 // The time sheet of a hand-made history (tests/data/verlauf-monat.csv): three
 // projects with work unit 15 / step 60 and one that changes from 10 / 30,
@@ -59,6 +64,29 @@ QStringList figures(const TimeSheet &sheet)
     return out;
 }
 
+// The sheet of a history made of `lines` (UTF-8 texts as the file holds
+// them, without the header), written to a file of its own.
+TimeSheet sheetOf(const QStringList &lines, const TimeSheetRequest &req)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    QByteArray bytes = "\xEF\xBB\xBF" + QByteArray::fromStdString(historyHeader());
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (!writeFileBytes(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+    return computeTimeSheet(path.toStdString(), req);
+}
+
+// One run line on 2 November 2026 for row `row`, booking `booked` minutes.
+QString runOf(int row, const QString &name, int booked)
+{
+    return QString("2026-11-02 09:00;2026-11-02 10:00;Zeitnahme;%1;\"%2\";61;0;%3;15;60")
+        .arg(row)
+        .arg(QString(name).replace("\"", "\"\""))
+        .arg(booked);
+}
+
 } // namespace
 
 class TestTimeSheet : public QObject
@@ -72,6 +100,12 @@ private slots:
     void runAcrossTheMonth();
     void timeTexts_data();
     void timeTexts();
+    void hoursOfDays_data();
+    void hoursOfDays();
+    void order_data();
+    void order();
+    void chartColours_data();
+    void chartColours();
     void forms_data();
     void forms();
 };
@@ -241,6 +275,140 @@ void TestTimeSheet::timeTexts()
     QFETCH(QString, decimal);
     QCOMPARE(QString::fromStdString(hoursMinutes(minutes)), hm);
     QCOMPARE(QString::fromStdString(decimalHours(minutes)), decimal);
+}
+
+// The days' decimal hours add up to the sum shown below them, and each stays
+// within a hundredth of its exact value.
+void TestTimeSheet::hoursOfDays_data()
+{
+    QTest::addColumn<QList<qint64>>("minutes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("0,83 + 0,00 + 2,33 would give 3,16, the sum is 3,17")
+        << QList<qint64>{50, 0, 140} << QStringList{"0,83", "0,00", "2,34"};
+    QTest::newRow("three single minutes: 0,05, not 0,06")
+        << QList<qint64>{1, 1, 1} << QStringList{"0,02", "0,02", "0,01"};
+    QTest::newRow("December's Müller: 0,17 on the 31st would give 29,19")
+        << QList<qint64>{61, 120, 1440, 120, 10}
+        << QStringList{"1,02", "2,00", "24,00", "2,00", "0,16"};
+    QTest::newRow("whole quarters stay as they are")
+        << QList<qint64>{60, 15, 90} << QStringList{"1,00", "0,25", "1,50"};
+    QTest::newRow("negative parts")
+        << QList<qint64>{-1, 1, -50} << QStringList{"-0,02", "0,02", "-0,83"};
+    QTest::newRow("one day") << QList<qint64>{65} << QStringList{"1,08"};
+    QTest::newRow("no days") << QList<qint64>{} << QStringList{};
+}
+
+void TestTimeSheet::hoursOfDays()
+{
+    QFETCH(QList<qint64>, minutes);
+    QFETCH(QStringList, expected);
+    const std::vector<std::int64_t> parts(minutes.begin(), minutes.end());
+    QStringList shown;
+    for (const std::string &text : decimalHoursOfParts(parts))
+        shown << QString::fromStdString(text);
+    QCOMPARE(shown, expected);
+
+    const auto hundredths = [](const QString &text) { return qRound(text.toDouble() * 100); };
+    int sum = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int h = hundredths(QString(shown[i]).replace(',', '.'));
+        QVERIFY(qAbs(h * 3 - minutes[i] * 5) < 3); // within a hundredth of m · 5/3
+        sum += h;
+    }
+    const std::int64_t whole = std::accumulate(parts.begin(), parts.end(), std::int64_t(0));
+    QCOMPARE(sum, hundredths(QString::fromStdString(decimalHours(whole)).replace(',', '.')));
+}
+
+// Projects in the order a German reader expects, whatever order the history
+// names them in.
+void TestTimeSheet::order_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("numbers by value") << QStringList{"Kunde 2", "Kunde 10", "Kunde 100"};
+    QTest::newRow("umlauts beside their base letters")
+        << QStringList{"Ofen", "Olwerk", "Ölwerk", "Otto", "Zeta"};
+    QTest::newRow("case ignored") << QStringList{"alpha", "Beta", "gamma"};
+    QTest::newRow("ß as ss") << QStringList{"Strasse", "Straße", "Strauch"};
+    QTest::newRow("accents on capitals") << QStringList{"Eins", "Élan", "Zwei"};
+    QTest::newRow("punctuation, then digits, then letters")
+        << QStringList{"(intern)", "2. Kunde", "Acme"};
+    QTest::newRow("equal values, then bytes") << QStringList{"Kunde 02", "Kunde 2", "Kunde 3"};
+    QTest::newRow("a shorter name first") << QStringList{"Bau", "Bau 1", "Bauer"};
+}
+
+void TestTimeSheet::order()
+{
+    QFETCH(QStringList, names);
+    QStringList lines;
+    for (int i = names.size() - 1; i >= 0; --i)
+        lines << runOf(int(lines.size()) + 1, names[i], 15);
+    const TimeSheet sheet = sheetOf(lines, request("2026-11-01", "2026-11-30"));
+    QStringList order;
+    for (const ProjectSheet &p : sheet.projects)
+        order << QString::fromStdString(cp1252ToUtf8(p.name));
+    QCOMPARE(order, names);
+}
+
+// Every project of the chart has a colour of its own; past twelve, the
+// smallest share one as "Übrige".
+void TestTimeSheet::chartColours_data()
+{
+    QTest::addColumn<int>("projects");
+    QTest::addColumn<QStringList>("legend");
+    QTest::newRow("three") << 3 << QStringList{"Kunde 1", "Kunde 2", "Kunde 3"};
+    QStringList twelve;
+    for (int k = 1; k <= 12; ++k)
+        twelve << QString("Kunde %1").arg(k);
+    QTest::newRow("twelve, each its own") << 12 << twelve;
+    QTest::newRow("thirteen: the two smallest grouped")
+        << 13 << twelve.mid(2) + QStringList{"Kunde 13", "&Uuml;brige"};
+    QTest::newRow("thirty: the nineteen smallest grouped")
+        << 30
+        << QStringList{"Kunde 20", "Kunde 21", "Kunde 22", "Kunde 23", "Kunde 24", "Kunde 25",
+                       "Kunde 26", "Kunde 27", "Kunde 28", "Kunde 29", "Kunde 30", "&Uuml;brige"};
+}
+
+void TestTimeSheet::chartColours()
+{
+    QFETCH(int, projects);
+    QFETCH(QStringList, legend);
+    // Kunde k books k quarters of an hour.
+    QStringList lines;
+    for (int k = 1; k <= projects; ++k)
+        lines << runOf(k, QString("Kunde %1").arg(k), 15 * k);
+    const QString page =
+        QString::fromStdString(timeSheetHtml(sheetOf(lines, request("2026-11-01", "2026-11-30"))));
+
+    static const QRegularExpression entry(
+        R"re(<span><i style="background:(#[0-9a-f]{6})"></i>([^<]*)</span>)re");
+    QStringList names;
+    QSet<QString> colours;
+    QMap<QString, QString> colourOf;
+    for (const QRegularExpressionMatch &m : entry.globalMatch(page)) {
+        names << m.captured(2);
+        colours << m.captured(1);
+        colourOf[m.captured(2)] = m.captured(1);
+    }
+    QCOMPARE(names, legend);
+    QCOMPARE(colours.size(), legend.size());
+
+    // The bars of November 2nd: one per entry, "Übrige" holding the rest.
+    static const QRegularExpression bar(R"re(fill="(#[0-9a-f]{6})"><title>([^,]*), 02\.11)re");
+    QStringList barNames;
+    for (const QRegularExpressionMatch &m : bar.globalMatch(page)) {
+        barNames << m.captured(2);
+        QCOMPARE(m.captured(1), colourOf.value(m.captured(2)));
+    }
+    std::sort(barNames.begin(), barNames.end());
+    QStringList sortedLegend = legend;
+    std::sort(sortedLegend.begin(), sortedLegend.end());
+    QCOMPARE(barNames, sortedLegend);
+    if (projects > 12) {
+        const int others = 15 * (projects - 11) * (projects - 10) / 2;
+        QVERIFY2(page.contains(QString("<title>&Uuml;brige, 02.11.2026: %1</title>")
+                                   .arg(QString::fromStdString(hoursMinutes(others)))),
+                 qPrintable(page));
+    }
 }
 
 // The three forms of the December sheet, and of a sheet without history,
