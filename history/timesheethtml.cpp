@@ -2,6 +2,7 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetnames.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,7 +45,16 @@ std::string escape(const std::string &utf8)
 
 std::string nameOf(const ProjectSheet &p)
 {
-    return escape(cp1252ToUtf8(p.name));
+    return escape(cp1252ToUtf8(projectLabel(p)));
+}
+
+// The name, and its earlier names in the range beside it.
+std::string namesOf(const ProjectSheet &p)
+{
+    const std::string earlier = earlierNamesText(p);
+    if (earlier.empty())
+        return nameOf(p);
+    return nameOf(p) + " <span class=\"frueher\">(" + escape(earlier) + ")</span>";
 }
 
 // Tenths as SVG coordinates: 1234 → "123.4".
@@ -126,6 +136,7 @@ th { background: #eef1f5; }
 tr.summe td { font-weight: bold; border-top: 2px solid #555; }
 .hinweis { background: #fff6dc; border: 1px solid #e2b84f; padding: 0.5em 0.8em; }
 .leer { font-style: italic; }
+.frueher { font-weight: normal; color: #555; }
 svg { width: 100%; max-width: 60em; height: auto; }
 svg text { font-size: 11px; fill: #333; }
 .legende span { display: inline-block; margin-right: 1.2em; }
@@ -268,7 +279,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
            "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
            "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th></tr>\n";
     for (const ProjectSheet &p : sheet.projects)
-        out += "<tr><td>" + nameOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
+        out += "<tr><td>" + namesOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
                decimalHours(p.worked) + " h</td><td>" + hoursMinutes(p.booked) + "</td><td>" +
                decimalHours(p.booked) + " h</td>" + billingCells(p) + "<td>" +
                std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) +
@@ -279,7 +290,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
            decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
 
     for (const ProjectSheet &p : sheet.projects) {
-        out += "<h2>" + nameOf(p) +
+        out += "<h2>" + namesOf(p) +
                "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
                "<th></th><th>gebucht</th><th></th></tr>\n";
         const DayHours hours = dayHours(p);
@@ -299,4 +310,18 @@ std::string timeSheetHtml(const TimeSheet &sheet)
            "aufgerundet auf die Arbeitseinheit, dann auf die Summenrundung.</p>\n"
            "</body>\n</html>\n";
     return out;
+}
+
+std::string timeSheetPageName(const TimeSheet &sheet)
+{
+    const TimeSheetRequest &r = sheet.request;
+    const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
+                            r.to.month == r.from.month &&
+                            r.to.day == daysInMonth(r.from.year, r.from.month);
+    std::string name = "zeitnachweis-" + (wholeMonth ? r.from.iso().substr(0, 7)
+                                                     : r.from.iso() + "-bis-" + r.to.iso());
+    if (r.oneProject)
+        name += "-" + fileNamePart(sheet.projects.size() == 1 ? projectLabel(sheet.projects.front())
+                                                              : r.project);
+    return name + ".html";
 }

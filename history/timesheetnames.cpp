@@ -227,3 +227,56 @@ bool germanNameLess(std::string_view a, std::string_view b)
         return c < 0;
     return a < b;
 }
+
+std::string fileNamePart(std::string_view cp1252)
+{
+    std::string out;
+    bool gap = false;
+    for (const char c : cp1252) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string letters;
+        switch (byte) {
+        case 0xC4:
+            letters = "Ae";
+            break;
+        case 0xD6:
+            letters = "Oe";
+            break;
+        case 0xDC:
+            letters = "Ue";
+            break;
+        case 0xE4:
+            letters = "ae";
+            break;
+        case 0xF6:
+            letters = "oe";
+            break;
+        case 0xFC:
+            letters = "ue";
+            break;
+        default:
+            if (isDigit(c) || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
+                letters = c;
+            else if (byte >= 0x80)
+                letters = letterOf[byte - 0x80];
+            // Capitals stay capitals: "É" → "E", "Œ" → "Oe".
+            if (!letters.empty() && ((byte >= 0xC0 && byte <= 0xDE) || byte == 0x8A ||
+                                     byte == 0x8C || byte == 0x8E || byte == 0x9F))
+                letters[0] = static_cast<char>(letters[0] - 'a' + 'A');
+        }
+        if (letters.empty()) {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap)
+            out += '-';
+        gap = false;
+        out += letters;
+    }
+    if (out.size() > 60) {
+        out.resize(60);
+        while (!out.empty() && out.back() == '-')
+            out.pop_back();
+    }
+    return out.empty() ? "projekt" : out;
+}

@@ -22,3 +22,10 @@ std::string foldedName(std::string_view cp1252);
 // "Ölwerk", "Kunde 02" and "Kunde 2") by their bytes, so the order is total
 // and the same on every machine.
 bool germanNameLess(std::string_view a, std::string_view b);
+
+// The name as a part of a file name: letters and digits of ASCII, German
+// umlauts written out ("Ä" → "Ae", "ß" → "ss"), other accented letters as
+// their base letters, everything else as one "-" between them; at most 60
+// bytes. "Bäckerei; Nord (2)" → "Baeckerei-Nord-2"; "projekt" where no letter
+// or digit is left.
+std::string fileNamePart(std::string_view cp1252);

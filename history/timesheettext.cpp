@@ -45,6 +45,14 @@ std::string noHistoryText()
     return std::string("Noch kein Verlauf: ") + HistoryFile::fileName + " gibt es noch nicht.";
 }
 
+std::string earlierNamesText(const ProjectSheet &project)
+{
+    std::string out;
+    for (const std::string &name : project.earlierNames)
+        out += (out.empty() ? "fr\xC3\xBCher: " : ", ") + cp1252ToUtf8(name);
+    return out;
+}
+
 std::string timeSheetRange(const TimeSheet &sheet)
 {
     return sheet.request.from.german() + " bis " + sheet.request.to.german();
@@ -64,7 +72,9 @@ std::string timeSheetText(const TimeSheet &sheet)
     const std::string columns =
         padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
     for (const ProjectSheet &p : sheet.projects) {
-        out += cp1252ToUtf8(p.name) + "\n" + columns;
+        const std::string earlier = earlierNamesText(p);
+        out += cp1252ToUtf8(projectLabel(p)) + (earlier.empty() ? "" : "  (" + earlier + ")") +
+               "\n" + columns;
         const DayHours hours = dayHours(p);
         std::size_t i = 0;
         for (const auto &[day, f] : p.days) {

@@ -40,13 +40,20 @@ TimeSheetRequest request(const char *from, const char *to, const char *project =
     return r;
 }
 
+QString labelOf(const ProjectSheet &p)
+{
+    return QString::fromStdString(cp1252ToUtf8(projectLabel(p)));
+}
+
 // The figures of a sheet, a line each: "project day worked booked", per
-// project "project Summe worked booked billing unit/step", then the totals.
+// project "project Summe worked booked billing unit/step" and its earlier
+// names, then the totals; for a project asked for and not found, the
+// range's projects.
 QStringList figures(const TimeSheet &sheet)
 {
     QStringList out;
     for (const ProjectSheet &p : sheet.projects) {
-        const QString name = QString::fromStdString(cp1252ToUtf8(p.name));
+        const QString name = labelOf(p);
         for (const auto &[day, f] : p.days)
             out << QString("%1 %2 %3 %4")
                        .arg(name, QString::fromStdString(CivilDate::fromDayNumber(day).iso()))
@@ -59,8 +66,16 @@ QStringList figures(const TimeSheet &sheet)
                    .arg(p.billingKnown ? QString::number(p.billing) : QString("-"))
                    .arg(p.taktRund)
                    .arg(p.sumRund);
+        if (!p.earlierNames.empty())
+            out.last() += " " + QString::fromStdString(earlierNamesText(p));
     }
     out << QString("Gesamt %1 %2 %3").arg(sheet.worked).arg(sheet.booked).arg(sheet.billing);
+    if (!sheet.projectFound) {
+        QStringList names;
+        for (const ProjectSheet &p : sheet.rangeProjects)
+            names << labelOf(p);
+        out << "nicht gefunden, im Zeitraum: " + names.join(", ");
+    }
     return out;
 }
 
@@ -96,6 +111,14 @@ class TestTimeSheet : public QObject
 private slots:
     void figures_data();
     void figures();
+    void followedProjects_data();
+    void followedProjects();
+    void followedRows_data();
+    void followedRows();
+    void pageNames_data();
+    void pageNames();
+    void fileNameParts_data();
+    void fileNameParts();
     void damagedAndMissing();
     void runAcrossTheMonth();
     void timeTexts_data();
@@ -174,7 +197,9 @@ void TestTimeSheet::figures_data()
         << QStringList{"Müller & Söhne 2026-12-06 1440 0", "Müller & Söhne Summe 1440 0 0 15/60",
                        "Gesamt 1440 0 0"};
     QTest::newRow("a project not in the history")
-        << request("2026-12-01", "2026-12-31", "Delta") << QStringList{"Gesamt 0 0 0"};
+        << request("2026-12-01", "2026-12-31", "Delta")
+        << QStringList{"Gesamt 0 0 0",
+                       "nicht gefunden, im Zeitraum: <Gamma>, Beta; \"B\", Müller & Söhne"};
     QTest::newRow("a month without runs")
         << request("2026-10-01", "2026-10-31") << QStringList{"Gesamt 0 0 0"};
 }
@@ -186,6 +211,165 @@ void TestTimeSheet::figures()
     const TimeSheet sheet = computeTimeSheet(history(), req);
     QVERIFY(sheet.historyExists);
     QCOMPARE(::figures(sheet), expected);
+}
+
+// A freelancer's November (tests/data/zeitnachweis-november-verlauf.csv):
+// "ölwerk" renamed "Ölwerk" on the 3rd; "Bäckerei; Nord" set from 360 to 240
+// minutes by hand on the 4th and renamed "Bäckerei Nord GmbH" on the 10th;
+// "Alt GmbH" in row 3 deleted on the 12th and a new "Ölwerk" entered there;
+// the first Ölwerk deleted on the 16th, so the rows below move up: the new
+// Ölwerk times in row 2 and the Bäckerei in row 1 from then on.
+void TestTimeSheet::followedProjects_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList bakery{"Bäckerei Nord GmbH 2026-11-02 245 255",
+                             "Bäckerei Nord GmbH 2026-11-05 30 0",
+                             "Bäckerei Nord GmbH 2026-11-06 41 75",
+                             "Bäckerei Nord GmbH 2026-11-11 61 75",
+                             "Bäckerei Nord GmbH 2026-11-18 16 15",
+                             "Bäckerei Nord GmbH Summe 393 420 420 15/60 früher: Bäckerei; Nord"};
+    const QStringList oilworks{"Ölwerk 2026-11-02 47 60", "Ölwerk 2026-11-03 61 75",
+                               "Ölwerk Summe 108 135 180 15/60 früher: ölwerk"};
+    const QStringList oilworks2{"Ölwerk (2) 2026-11-13 21 30", "Ölwerk (2) 2026-11-17 31 40",
+                                "Ölwerk (2) Summe 52 70 90 10/30"};
+    QTest::newRow("renamed, shared name, deleted rows moving up")
+        << request("2026-11-01", "2026-11-30")
+        << bakery + oilworks + oilworks2 + QStringList{"Gesamt 553 625 690"};
+    QTest::newRow("renamed after the range: the name it had")
+        << request("2026-10-01", "2026-10-31")
+        << QStringList{"ölwerk 2026-10-20 31 45", "ölwerk Summe 31 45 60 15/60", "Gesamt 31 45 60"};
+    QTest::newRow("renamed before the range: no earlier name")
+        << request("2026-12-01", "2026-12-31")
+        << QStringList{"Bäckerei Nord GmbH 2026-12-01 46 45",
+                       "Bäckerei Nord GmbH Summe 46 45 60 15/60", "Gesamt 46 45 60"};
+    QTest::newRow("--projekt by its newest name")
+        << request("2026-11-01", "2026-11-30", "Bäckerei Nord GmbH")
+        << bakery + QStringList{"Gesamt 393 420 420"};
+    QTest::newRow("--projekt by an old name") << request("2026-11-01", "2026-11-30", "ölwerk")
+                                              << oilworks + QStringList{"Gesamt 108 135 180"};
+    QTest::newRow("--projekt exactly: one of two projects of that name")
+        << request("2026-11-01", "2026-11-30", "Ölwerk (2)")
+        << oilworks2 + QStringList{"Gesamt 52 70 90"};
+    QTest::newRow("--projekt apart from case and accents: every one that matches")
+        << request("2026-11-01", "2026-11-30", "OLWERK")
+        << oilworks + oilworks2 + QStringList{"Gesamt 160 205 270"};
+    QTest::newRow("--projekt apart from case and accents, an old name")
+        << request("2026-11-01", "2026-11-30", "backerei; nord")
+        << bakery + QStringList{"Gesamt 393 420 420"};
+    QTest::newRow("--projekt with a name that matches none")
+        << request("2026-11-01", "2026-11-30", "Gibtsnicht")
+        << QStringList{"Gesamt 0 0 0",
+                       "nicht gefunden, im Zeitraum: Bäckerei Nord GmbH, Ölwerk, Ölwerk (2)"};
+    QTest::newRow("--projekt with a name gone before the range")
+        << request("2026-12-01", "2026-12-31", "Ölwerk")
+        << QStringList{"Gesamt 0 0 0", "nicht gefunden, im Zeitraum: Bäckerei Nord GmbH"};
+}
+
+void TestTimeSheet::followedProjects()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const TimeSheet sheet =
+        computeTimeSheet((data + "/zeitnachweis-november-verlauf.csv").toStdString(), req);
+    QCOMPARE(::figures(sheet), expected);
+}
+
+// How a row's project is told from the lines the November month has none of.
+void TestTimeSheet::followedRows_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected");
+    const auto open = [](int row, const char *name) {
+        return QString("2026-10-01 08:00;2026-10-01 08:00;Eröffnung;%1;%2;0;0;0;15;60")
+            .arg(row)
+            .arg(name);
+    };
+    const auto run = [](const char *day, int row, const char *name) {
+        return QString("2026-11-%1 09:00;2026-11-%1 10:00;Zeitnahme;%2;%3;61;0;75;15;60")
+            .arg(day)
+            .arg(row)
+            .arg(name);
+    };
+    QTest::newRow("two of one name numbered by first appearance in the range, not by row")
+        << QStringList{open(1, "Ölwerk"), open(2, "Ölwerk"), run("03", 2, "Ölwerk"),
+                       run("05", 1, "Ölwerk")}
+        << QStringList{"Ölwerk 2026-11-03 61 75", "Ölwerk Summe 61 75 120 15/60",
+                       "Ölwerk (2) 2026-11-05 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
+                       "Gesamt 122 150 240"};
+    // A crash lost the change's line; the next start mended the minutes
+    // with the table's name. The range begins with that line.
+    QTest::newRow("an Abgleich that gives the row another name")
+        << QStringList{open(1, "alt"),
+                       "2026-11-01 07:00;2026-11-01 07:00;Abgleich;1;neu;0;0;30;15;60",
+                       run("04", 1, "neu")}
+        << QStringList{"neu 2026-11-04 61 75", "neu Summe 61 75 120 15/60 früher: alt",
+                       "Gesamt 61 75 120"};
+    QTest::newRow("a Neu into a row the history still holds is a project of its own")
+        << QStringList{open(1, "A"), open(2, "B"), run("02", 2, "B"),
+                       "2026-11-03 08:00;2026-11-03 08:00;Neu;2;C;0;0;0;15;60", run("04", 2, "C")}
+        << QStringList{"B 2026-11-02 61 75", "B Summe 61 75 120 15/60", "C 2026-11-04 61 75",
+                       "C Summe 61 75 120 15/60", "Gesamt 122 150 240"};
+}
+
+void TestTimeSheet::followedRows()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    QCOMPARE(::figures(sheetOf(lines, request("2026-11-01", "2026-11-30"))), expected);
+}
+
+// The page's name carries the project asked for, as it was found.
+void TestTimeSheet::pageNames_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("a month") << request("2026-11-01", "2026-11-30") << "zeitnachweis-2026-11.html";
+    QTest::newRow("other days") << request("2026-11-02", "2026-11-05")
+                                << "zeitnachweis-2026-11-02-bis-2026-11-05.html";
+    QTest::newRow("a project") << request("2026-11-01", "2026-11-30", "Bäckerei Nord GmbH")
+                               << "zeitnachweis-2026-11-Baeckerei-Nord-GmbH.html";
+    QTest::newRow("by an old name: its newest")
+        << request("2026-11-01", "2026-11-30", "ölwerk") << "zeitnachweis-2026-11-Oelwerk.html";
+    QTest::newRow("the second of two names") << request("2026-11-01", "2026-11-30", "Ölwerk (2)")
+                                             << "zeitnachweis-2026-11-Oelwerk-2.html";
+    QTest::newRow("two found: the name asked for")
+        << request("2026-11-01", "2026-11-30", "OLWERK") << "zeitnachweis-2026-11-OLWERK.html";
+}
+
+void TestTimeSheet::pageNames()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QString, page);
+    const TimeSheet sheet =
+        computeTimeSheet((data + "/zeitnachweis-november-verlauf.csv").toStdString(), req);
+    QCOMPARE(QString::fromStdString(timeSheetPageName(sheet)), page);
+}
+
+void TestTimeSheet::fileNameParts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("umlauts written out") << "Bäckerei; Nord (2)"
+                                         << "Baeckerei-Nord-2";
+    QTest::newRow("ß and capitals") << "Straße ÖL"
+                                    << "Strasse-OeL";
+    QTest::newRow("other accents and signs") << "«Été» / 50 %"
+                                             << "Ete-50";
+    QTest::newRow("nothing left") << "???"
+                                  << "projekt";
+    QTest::newRow("at most 60 bytes, no dash at the end")
+        << QString(59, 'a') + " b" << QString(59, 'a');
+}
+
+void TestTimeSheet::fileNameParts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, part);
+    std::string cp1252;
+    QVERIFY(utf8ToCp1252(name.toStdString(), cp1252));
+    QCOMPARE(QString::fromStdString(fileNamePart(cp1252)), part);
 }
 
 void TestTimeSheet::damagedAndMissing()

@@ -102,16 +102,6 @@ bool parseDay(const QString &text, CivilDate &date)
     return parseIsoDate(bytes, date) || parseGermanDate(bytes, date);
 }
 
-std::string pageName(const TimeSheetRequest &r)
-{
-    const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
-                            r.to.month == r.from.month &&
-                            r.to.day == daysInMonth(r.from.year, r.from.month);
-    if (wholeMonth)
-        return "zeitnachweis-" + r.from.iso().substr(0, 7) + ".html";
-    return "zeitnachweis-" + r.from.iso() + "-bis-" + r.to.iso() + ".html";
-}
-
 void reportDamage(const TimeSheet &sheet)
 {
     if (sheet.linesDamaged == 0)
@@ -131,13 +121,32 @@ void reportDamage(const TimeSheet &sheet)
     writeErr(text + ").\n");
 }
 
+// --projekt with a name no project of the range has had: the names it has.
+int projectNotFound(const TimeSheet &sheet)
+{
+    std::string text = "taktomat: Kein Projekt " +
+                       quoted(QString::fromStdString(cp1252ToUtf8(sheet.request.project))) +
+                       " im Zeitraum " + timeSheetRange(sheet) + ".\n";
+    if (sheet.rangeProjects.empty())
+        text += "In diesem Zeitraum gibt es keine Zeitnahmen.\n";
+    else
+        text += "Projekte in diesem Zeitraum:\n";
+    for (const ProjectSheet &p : sheet.rangeProjects) {
+        const std::string earlier = earlierNamesText(p);
+        text += "  " + cp1252ToUtf8(projectLabel(p)) +
+                (earlier.empty() ? "" : " (" + earlier + ")") + "\n";
+    }
+    writeErr(text);
+    return 2;
+}
+
 // Writes the page beside the history and hands it to the desktop's opener
 // (xdg-open, which QDesktopServices also uses; that needs a GUI application
 // and so a display, which this command does without).
 int writeAndOpenPage(const TimeSheet &sheet)
 {
     const QString path =
-        QDir::current().absoluteFilePath(QString::fromStdString(pageName(sheet.request)));
+        QDir::current().absoluteFilePath(QString::fromStdString(timeSheetPageName(sheet)));
     try {
         AtomicFile::write(path.toStdString(), timeSheetHtml(sheet));
     } catch (const TaktomatError &e) {
@@ -242,6 +251,8 @@ int runTimeSheetCommand(int argc, char *argv[])
         return 1;
     }
     reportDamage(sheet);
+    if (!sheet.projectFound)
+        return projectNotFound(sheet);
 
     if (parser.isSet(html))
         return writeAndOpenPage(sheet);

@@ -10,5 +10,6 @@
 bool isTimeSheetCommandLine(int argc, char *argv[]);
 
 // Exit status: 0 done, 1 the history or the page could not be read or
-// written, 2 a usage error (German message on standard error).
+// written, 2 a usage error or a --projekt name no project of the range has
+// had (German message on standard error).
 int runTimeSheetCommand(int argc, char *argv[]);
