@@ -132,6 +132,8 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     if (std::find(entry.names.begin(), entry.names.end(), line.name) == entry.names.end())
         entry.names.push_back(line.name);
     entry.sheet.name = line.name;
+    if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
+        entry.sheet.handChanged += line.booked();
     if (!isRunKind(line.kind))
         return;
     entry.runs = true;
@@ -197,11 +199,12 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
     sheet.linesDamaged = linesDamaged_;
     sheet.damagedLines = damagedLines_;
 
-    // The projects with runs in the range, in the order first met there.
+    // The projects with runs or changes by hand in the range, in the order
+    // first met there.
     std::vector<ProjectSheet> shown;
     std::unordered_map<std::string, int> sameName;
     for (InRange &entry : inRange_) {
-        if (!entry.runs)
+        if (!entry.runs && entry.sheet.handChanged == 0)
             continue;
         ProjectSheet &p = entry.sheet;
         const Project &project = projects_[entry.project];

@@ -13,7 +13,10 @@
 // days and optionally one project, the minutes worked and booked per project
 // and day, and per project the billing time of the range.
 //
-// Only run lines ("Zeitnahme", "Nachbuchung") count. A run's worked minutes
+// Only run lines ("Zeitnahme", "Nachbuchung") count as time worked or
+// booked; the minutes a project was given by hand in the range ("Neu",
+// "Änderung") are shown apart, and the lines that open or mend the history
+// ("Eröffnung", "Abgleich") not at all. A run's worked minutes
 // are its counted minutes, split over the days it covers by the clock minutes
 // it spent in each (23:30 to 00:30 with 60 counted: 30 and 30); its booked
 // minutes (nachher − vorher) fall on the day it ended. The billing time of a
@@ -63,12 +66,18 @@ struct ProjectSheet {
     std::int32_t sumRund = 0;
     bool billingKnown = false; // false for a work unit or step of 0
     std::int64_t billing = 0;
+    // Minutes set by hand in the range ("Neu" with starting minutes, an
+    // "Änderung" of the minutes): in the project list, not worked or booked
+    // here; shown on a line of their own so the two can be told apart.
+    std::int64_t handChanged = 0;
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
 std::string projectLabel(const ProjectSheet &project);
 // "früher: ölwerk, Oelwerk" (UTF-8), or "" for a project of one name.
 std::string earlierNamesText(const ProjectSheet &project);
+// "von Hand geändert: −120 min" (UTF-8, with a minus sign; "+10 min").
+std::string handChangedText(const ProjectSheet &project);
 
 struct TimeSheet {
     TimeSheetRequest request;
@@ -113,6 +122,7 @@ private:
         std::size_t inRange = none; // index into inRange_
     };
     // A project with a line in the range, in the order first met there.
+    // Shown where it has a run line there or minutes changed by hand.
     struct InRange {
         ProjectSheet sheet;
         std::size_t project;

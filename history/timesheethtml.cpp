@@ -137,6 +137,7 @@ tr.summe td { font-weight: bold; border-top: 2px solid #555; }
 .hinweis { background: #fff6dc; border: 1px solid #e2b84f; padding: 0.5em 0.8em; }
 .leer { font-style: italic; }
 .frueher { font-weight: normal; color: #555; }
+tr.hand td { color: #555; font-style: italic; }
 svg { width: 100%; max-width: 60em; height: auto; }
 svg text { font-size: 11px; fill: #333; }
 .legende span { display: inline-block; margin-right: 1.2em; }
@@ -302,8 +303,11 @@ std::string timeSheetHtml(const TimeSheet &sheet)
         }
         out += row("Summe", p.worked, decimalHours(p.worked), p.booked, decimalHours(p.booked),
                    "summe");
-        out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) +
-               "</tr>\n</table>\n";
+        out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) + "</tr>\n";
+        if (p.handChanged != 0)
+            out += "<tr class=\"hand\"><td colspan=\"5\">" + escape(handChangedText(p)) +
+                   "</td></tr>\n";
+        out += "</table>\n";
     }
     out += "<p>Quelle: " + escape(HistoryFile::fileName) +
            ". Abrechnungszeit je Projekt: gebuchte Minuten "

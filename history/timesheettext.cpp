@@ -53,6 +53,15 @@ std::string earlierNamesText(const ProjectSheet &project)
     return out;
 }
 
+std::string handChangedText(const ProjectSheet &project)
+{
+    const std::int64_t m = project.handChanged;
+    const std::string sign = m < 0 ? "\xE2\x88\x92" : m > 0 ? "+" : "";
+    const std::uint64_t size =
+        m < 0 ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+    return "von Hand ge\xC3\xA4ndert: " + sign + std::to_string(size) + " min";
+}
+
 std::string timeSheetRange(const TimeSheet &sheet)
 {
     return sheet.request.from.german() + " bis " + sheet.request.to.german();
@@ -86,7 +95,10 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += billingLabel +
                (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +
                "  (Arbeitseinheit " + std::to_string(p.taktRund) + ", Summenrundung " +
-               std::to_string(p.sumRund) + ")\n\n";
+               std::to_string(p.sumRund) + ")\n";
+        if (p.handChanged != 0)
+            out += handChangedText(p) + "\n";
+        out += "\n";
     }
     out += tableLine("Gesamt", sheet.worked, sheet.booked);
     out += billingLabel + figure(sheet.billing) + "\n";

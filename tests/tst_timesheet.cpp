@@ -68,6 +68,8 @@ QStringList figures(const TimeSheet &sheet)
                    .arg(p.sumRund);
         if (!p.earlierNames.empty())
             out.last() += " " + QString::fromStdString(earlierNamesText(p));
+        if (p.handChanged != 0)
+            out << QString("%1 von Hand %2").arg(name).arg(p.handChanged);
     }
     out << QString("Gesamt %1 %2 %3").arg(sheet.worked).arg(sheet.booked).arg(sheet.billing);
     if (!sheet.projectFound) {
@@ -216,7 +218,8 @@ void TestTimeSheet::figures()
 // A freelancer's November (tests/data/zeitnachweis-november-verlauf.csv):
 // "ölwerk" renamed "Ölwerk" on the 3rd; "Bäckerei; Nord" set from 360 to 240
 // minutes by hand on the 4th and renamed "Bäckerei Nord GmbH" on the 10th;
-// "Alt GmbH" in row 3 deleted on the 12th and a new "Ölwerk" entered there;
+// "Alt GmbH" in row 3 deleted on the 12th and a new "Ölwerk" entered there
+// with 10 minutes to start from;
 // the first Ölwerk deleted on the 16th, so the rows below move up: the new
 // Ölwerk times in row 2 and the Bäckerei in row 1 from then on.
 void TestTimeSheet::followedProjects_data()
@@ -229,11 +232,12 @@ void TestTimeSheet::followedProjects_data()
                              "Bäckerei Nord GmbH 2026-11-06 41 75",
                              "Bäckerei Nord GmbH 2026-11-11 61 75",
                              "Bäckerei Nord GmbH 2026-11-18 16 15",
-                             "Bäckerei Nord GmbH Summe 393 420 420 15/60 früher: Bäckerei; Nord"};
+                             "Bäckerei Nord GmbH Summe 393 420 420 15/60 früher: Bäckerei; Nord",
+                             "Bäckerei Nord GmbH von Hand -120"};
     const QStringList oilworks{"Ölwerk 2026-11-02 47 60", "Ölwerk 2026-11-03 61 75",
                                "Ölwerk Summe 108 135 180 15/60 früher: ölwerk"};
     const QStringList oilworks2{"Ölwerk (2) 2026-11-13 21 30", "Ölwerk (2) 2026-11-17 31 40",
-                                "Ölwerk (2) Summe 52 70 90 10/30"};
+                                "Ölwerk (2) Summe 52 70 90 10/30", "Ölwerk (2) von Hand 10"};
     QTest::newRow("renamed, shared name, deleted rows moving up")
         << request("2026-11-01", "2026-11-30")
         << bakery + oilworks + oilworks2 + QStringList{"Gesamt 553 625 690"};
@@ -306,6 +310,13 @@ void TestTimeSheet::followedRows_data()
                        run("04", 1, "neu")}
         << QStringList{"neu 2026-11-04 61 75", "neu Summe 61 75 120 15/60 früher: alt",
                        "Gesamt 61 75 120"};
+    // Set from 100 to 40 minutes on the 3rd (from 0 to 100 in October, before
+    // the range): no time worked or booked, the change on a line of its own.
+    QTest::newRow("a change by hand alone")
+        << QStringList{open(1, "A"), "2026-10-20 08:00;2026-10-20 08:00;Änderung;1;A;0;0;100;15;60",
+                       "2026-11-03 08:00;2026-11-03 08:00;Änderung;1;A;0;100;40;15;60",
+                       "2026-11-03 08:01;2026-11-03 08:01;Änderung;1;A;0;40;40;10;30"}
+        << QStringList{"A Summe 0 0 0 10/30", "A von Hand -60", "Gesamt 0 0 0"};
     QTest::newRow("a Neu into a row the history still holds is a project of its own")
         << QStringList{open(1, "A"), open(2, "B"), run("02", 2, "B"),
                        "2026-11-03 08:00;2026-11-03 08:00;Neu;2;C;0;0;0;15;60", run("04", 2, "C")}
@@ -595,18 +606,25 @@ void TestTimeSheet::chartColours()
     }
 }
 
-// The three forms of the December sheet, and of a sheet without history,
-// byte for byte.
+// The three forms of the December and November sheets, and of a sheet
+// without history, byte for byte.
 void TestTimeSheet::forms_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("historyFile");
+    QTest::addColumn<TimeSheetRequest>("req");
     QTest::addColumn<QString>("expectedFile");
     for (const char *form : {"txt", "csv", "html"}) {
         QTest::addRow("December %s", form)
-            << form << "verlauf-monat.csv" << QString("zeitnachweis-2026-12.%1").arg(form);
+            << form << "verlauf-monat.csv" << request("2026-12-01", "2026-12-31")
+            << QString("zeitnachweis-2026-12.%1").arg(form);
+        // Earlier names, two projects of one name, minutes changed by hand.
+        QTest::addRow("November %s", form)
+            << form << "zeitnachweis-november-verlauf.csv" << request("2026-11-01", "2026-11-30")
+            << QString("zeitnachweis-2026-11.%1").arg(form);
         QTest::addRow("no history %s", form)
-            << form << "fehlt.csv" << QString("zeitnachweis-leer.%1").arg(form);
+            << form << "fehlt.csv" << request("2026-12-01", "2026-12-31")
+            << QString("zeitnachweis-leer.%1").arg(form);
     }
 }
 
@@ -614,9 +632,9 @@ void TestTimeSheet::forms()
 {
     QFETCH(QString, form);
     QFETCH(QString, historyFile);
+    QFETCH(TimeSheetRequest, req);
     QFETCH(QString, expectedFile);
-    const TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(),
-                                             request("2026-12-01", "2026-12-31"));
+    const TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(), req);
     const std::string bytes = form == "txt"   ? timeSheetText(sheet)
                               : form == "csv" ? timeSheetCsv(sheet)
                                               : timeSheetHtml(sheet);
