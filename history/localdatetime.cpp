@@ -1,7 +1,6 @@
 #include "localdatetime.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace
 {
@@ -34,12 +33,12 @@ bool validDate(int y, int m, int d)
     return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
 } // namespace
+
+std::int64_t dayOfMinute(std::int64_t minuteNumber)
+{
+    return minuteNumber / 1440 - (minuteNumber % 1440 < 0);
+}
 
 int daysInMonth(int year, int month)
 {
@@ -128,7 +127,7 @@ std::int64_t LocalDateTime::minuteNumber() const
 LocalDateTime LocalDateTime::fromMinuteNumber(std::int64_t minutes)
 {
     LocalDateTime t;
-    const std::int64_t day = floorDiv(minutes, 1440);
+    const std::int64_t day = dayOfMinute(minutes);
     const std::int64_t rest = minutes - day * 1440;
     t.date = CivilDate::fromDayNumber(day);
     t.hour = static_cast<int>(rest / 60);
@@ -191,16 +190,4 @@ bool parseIsoDateTime(std::string_view text, LocalDateTime &out)
     out.hour = h;
     out.minute = mi;
     return true;
-}
-
-LocalDateTime localDateTimeOf(std::int64_t secondsSinceEpoch)
-{
-    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    LocalDateTime local;
-    local.date = CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    local.hour = tm.tm_hour;
-    local.minute = tm.tm_min;
-    return local;
 }

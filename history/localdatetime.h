@@ -61,12 +61,14 @@ struct LocalDateTime {
 
 int daysInMonth(int year, int month);
 
+// The day (CivilDate::dayNumber) of a minute (LocalDateTime::minuteNumber),
+// rounded toward the past before 1970 too: minute -1 is 1969-12-31 23:59,
+// day -1, not day 0.
+std::int64_t dayOfMinute(std::int64_t minuteNumber);
+
 // Strict readers: exactly "JJJJ-MM-TT", "TT.MM.JJJJ", "JJJJ-MM-TT hh:mm", with
 // a real calendar day (no 2026-02-30) and a year from 1 to 9999. They return
 // false and leave `out` alone on anything else.
 bool parseIsoDate(std::string_view text, CivilDate &out);
 bool parseGermanDate(std::string_view text, CivilDate &out);
 bool parseIsoDateTime(std::string_view text, LocalDateTime &out);
-
-// The local time of the clock `secondsSinceEpoch` (localtime_r), to the minute.
-LocalDateTime localDateTimeOf(std::int64_t secondsSinceEpoch);

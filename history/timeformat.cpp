@@ -1,5 +1,8 @@
 #include "timeformat.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace
 {
 
@@ -8,24 +11,76 @@ std::string twoDigits(std::int64_t n)
     return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
 }
 
+std::uint64_t magnitude(std::int64_t v)
+{
+    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+// Hundredths of an hour, m * 100 / 60 rounded half away from zero
+// (65 min = 108.33 → 108, -65 → -108).
+std::int64_t roundedHundredths(std::int64_t minutes)
+{
+    const auto h = static_cast<std::int64_t>((magnitude(minutes) * 100 + 30) / 60);
+    return minutes < 0 ? -h : h;
+}
+
+// 317 → "3,17", -8 → "-0,08".
+std::string hundredthsText(std::int64_t hundredths)
+{
+    const std::uint64_t h = magnitude(hundredths);
+    return (hundredths < 0 ? "-" : "") + std::to_string(h / 100) + "," +
+           twoDigits(static_cast<std::int64_t>(h % 100));
+}
+
 } // namespace
 
 std::string hoursMinutes(std::int64_t minutes)
 {
-    const bool negative = minutes < 0;
-    const std::uint64_t m =
-        negative ? 0 - static_cast<std::uint64_t>(minutes) : static_cast<std::uint64_t>(minutes);
-    return (negative ? "-" : "") + std::to_string(m / 60) + ":" +
+    const std::uint64_t m = magnitude(minutes);
+    return (minutes < 0 ? "-" : "") + std::to_string(m / 60) + ":" +
            twoDigits(static_cast<std::int64_t>(m % 60));
 }
 
 std::string decimalHours(std::int64_t minutes)
 {
-    const bool negative = minutes < 0;
-    const std::uint64_t m =
-        negative ? 0 - static_cast<std::uint64_t>(minutes) : static_cast<std::uint64_t>(minutes);
-    // Hundredths of an hour: m * 100 / 60, rounded half up (65 min = 108.33 → 108).
-    const std::uint64_t hundredths = (m * 100 + 30) / 60;
-    return (negative && hundredths != 0 ? "-" : "") + std::to_string(hundredths / 100) + "," +
-           twoDigits(static_cast<std::int64_t>(hundredths % 100));
+    return hundredthsText(roundedHundredths(minutes));
+}
+
+std::vector<std::string> decimalHoursOfParts(const std::vector<std::int64_t> &minutes)
+{
+    // A minute is 5/3 hundredths: each part rounded down, its remainder in
+    // thirds (0, 1 or 2), rounding toward the past for a negative part too.
+    const std::size_t n = minutes.size();
+    std::vector<std::int64_t> hundredths(n);
+    std::vector<std::int64_t> thirds(n);
+    std::int64_t whole = 0;
+    std::int64_t shown = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t fifths = minutes[i] * 5;
+        hundredths[i] = fifths / 3 - (fifths % 3 < 0);
+        thirds[i] = fifths - hundredths[i] * 3;
+        whole += minutes[i];
+        shown += hundredths[i];
+    }
+    // The whole rounds to the nearest hundredth (never a half: thirds only),
+    // so it lies between the sum of the parts rounded down and that sum plus
+    // one hundredth per part.
+    const std::int64_t missing =
+        std::clamp<std::int64_t>(roundedHundredths(whole) - shown, 0, static_cast<std::int64_t>(n));
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    // Largest remainder first; on a tie the larger part, then the earlier.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (thirds[a] != thirds[b])
+            return thirds[a] > thirds[b];
+        return magnitude(minutes[a]) > magnitude(minutes[b]);
+    });
+    for (std::int64_t k = 0; k < missing; ++k)
+        ++hundredths[order[static_cast<std::size_t>(k)]];
+
+    std::vector<std::string> texts;
+    texts.reserve(n);
+    for (const std::int64_t h : hundredths)
+        texts.push_back(hundredthsText(h));
+    return texts;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Minutes as people read them on a time sheet and an invoice.
 
@@ -11,3 +12,13 @@ std::string hoursMinutes(std::int64_t minutes);
 // Decimal hours to two places with the German decimal comma, rounded half
 // away from zero: 435 → "7,25", 65 → "1,08", 0 → "0,00".
 std::string decimalHours(std::int64_t minutes);
+
+// Decimal hours of the parts of a whole (a project's days), each rounded down
+// or up so that the parts as shown add up to decimalHours of their sum; the
+// parts with the largest remainders go up (largest remainder method on
+// hundredths). 50, 0 and 140 minutes are 83.33, 0 and 233.33 hundredths,
+// their 190 minutes 316.67 → "3,17"; rounded each on its own they would show
+// 0,83 + 0,00 + 2,33 = 3,16. One hundredth is missing and the remainders tie
+// (a third each), so the larger part takes it: "0,83", "0,00", "2,34".
+// Every part stays within a hundredth of its exact value.
+std::vector<std::string> decimalHoursOfParts(const std::vector<std::int64_t> &minutes);

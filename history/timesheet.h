@@ -13,20 +13,37 @@
 // days and optionally one project, the minutes worked and booked per project
 // and day, and per project the billing time of the range.
 //
-// Only run lines ("Zeitnahme", "Nachbuchung") count. A run's worked minutes
+// Only run lines ("Zeitnahme", "Nachbuchung") count as time worked or
+// booked; the minutes a project was given by hand in the range ("Neu",
+// "Änderung") are shown apart, and the lines that open or mend the history
+// ("Eröffnung", "Abgleich") not at all. A run's worked minutes
 // are its counted minutes, split over the days it covers by the clock minutes
 // it spent in each (23:30 to 00:30 with 60 counted: 30 and 30); its booked
 // minutes (nachher − vorher) fall on the day it ended. The billing time of a
 // project is up(up(booked sum, work unit), sum-rounding step) with the unit
-// and step of its last line in the range, of any kind (a change by hand sets
-// them for what follows).
+// and step of its last line, of any kind, that ends by the range's last day
+// (a change by hand sets them for what follows); a project whose first line
+// ends after the range takes that line's.
 //
-// Memory grows with the (project, day) pairs of the range, never with the
-// history's length. It reads the history and writes nothing.
+// A project is followed through the history by its table row, not by its
+// name: "Neu" brings a new project into its row, "Löschung" takes one out and
+// moves the rows below it up by one, and a line of any kind that gives a row
+// another name renames the project in it (an "Änderung", or an "Eröffnung" or
+// "Abgleich" mending what a crash left out). So a renamed project keeps its
+// minutes together under its newest name in the range, with its earlier names
+// beside it, and two projects of the same name stay apart.
+//
+// The whole history is read, every line from the first: a project's row and
+// name in the range depend on every line before it. Memory grows with the
+// projects the history has known and the (project, day) pairs of the range,
+// never with the number of lines. It reads the history and writes nothing.
 
 struct TimeSheetRequest {
     CivilDate from;
     CivilDate to; // inclusive
+    // One project: every project of the range that has this among its names
+    // in the range, exactly; where none has, every one that has it apart from
+    // case and accents (foldedName). Its label ("Ölwerk (2)") counts as a name.
     bool oneProject = false;
     std::string project; // Windows-1252, as in the table
 };
@@ -37,7 +54,11 @@ struct DayFigures {
 };
 
 struct ProjectSheet {
-    std::string name;                        // Windows-1252
+    std::string name;                      // Windows-1252: its newest name in the range
+    std::vector<std::string> earlierNames; // its other names in the range, as met
+    // 2, 3, … for the second, third … project of the range with this name, by
+    // first appearance in the range; 1 for the first (and any other).
+    int sameNameNumber = 1;
     std::map<std::int64_t, DayFigures> days; // by CivilDate::dayNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
@@ -45,22 +66,38 @@ struct ProjectSheet {
     std::int32_t sumRund = 0;
     bool billingKnown = false; // false for a work unit or step of 0
     std::int64_t billing = 0;
+    // Minutes set by hand in the range ("Neu" with starting minutes, an
+    // "Änderung" of the minutes): in the project list, not worked or booked
+    // here; shown on a line of their own so the two can be told apart.
+    std::int64_t handChanged = 0;
 };
+
+// "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
+std::string projectLabel(const ProjectSheet &project);
+// "früher: ölwerk, Oelwerk" (UTF-8), or "" for a project of one name.
+std::string earlierNamesText(const ProjectSheet &project);
+// "von Hand geändert: −120 min" (UTF-8, with a minus sign; "+10 min").
+std::string handChangedText(const ProjectSheet &project);
 
 struct TimeSheet {
     TimeSheetRequest request;
     bool historyExists = false;
-    std::vector<ProjectSheet> projects; // by name
+    std::vector<ProjectSheet> projects; // by name (germanNameLess), then sameNameNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
     std::int64_t billing = 0; // sum of the known billing times
+    // With one project asked for and a history to look in: whether a project
+    // of the range has that name; when none has, the range's projects are
+    // kept here (without their days) for the message that lists their names.
+    bool projectFound = true;
+    std::vector<ProjectSheet> rangeProjects;
     std::uint64_t linesDamaged = 0;
     std::vector<std::uint64_t> damagedLines; // the first maxDamagedListed
     static constexpr std::size_t maxDamagedListed = 100;
 };
 
-// Collects lines one by one; the file reading is kept apart so tests and the
-// benchmark can feed lines directly.
+// Collects lines one by one, in the file's order; the file reading is kept
+// apart so tests and the benchmark can feed lines directly.
 class TimeSheetBuilder
 {
 public:
@@ -75,10 +112,37 @@ public:
     std::int64_t toMinute() const { return toDay_ * 1440 + 1439; }
 
 private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // A project as the history knows it, in the range or not.
+    struct Project {
+        std::string name; // as its last line named it
+        std::int32_t taktRund = 0;
+        std::int32_t sumRund = 0;
+        bool unitKnown = false;
+        std::size_t inRange = none; // index into inRange_
+    };
+    // A project with a line in the range, in the order first met there.
+    // Shown where it has a run line there or minutes changed by hand.
+    struct InRange {
+        ProjectSheet sheet;
+        std::size_t project;
+        std::vector<std::string> names; // as met in the range
+        bool runs = false;              // a run line in the range
+    };
+
+    std::size_t projectOf(const HistoryLine &line, bool &isNew);
+    std::size_t newProject(const std::string &name);
+    void addRun(const HistoryLine &line, ProjectSheet &project);
+    bool matches(const ProjectSheet &project, bool folded) const;
+
     TimeSheetRequest request_;
     std::int64_t fromDay_;
     std::int64_t toDay_;
-    std::unordered_map<std::string, ProjectSheet> projects_;
+    std::vector<Project> projects_;
+    std::vector<std::size_t> rows_; // row r at index r - 1: its project, or none
+    // Lines without a row (below 1; never written so) go by their name.
+    std::unordered_map<std::string, std::size_t> rowless_;
+    std::vector<InRange> inRange_;
     std::uint64_t linesDamaged_ = 0;
     std::vector<std::uint64_t> damagedLines_;
 };
@@ -87,8 +151,28 @@ private:
 // exists but cannot be read.
 TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &request);
 
+// The decimal hours of a project's days, in the order of `days`: each column
+// adds up to the project's sum as decimalHours shows it (decimalHoursOfParts).
+struct DayHours {
+    std::vector<std::string> worked;
+    std::vector<std::string> booked;
+};
+DayHours dayHours(const ProjectSheet &project);
+
 // The three forms, as UTF-8 bytes (pure functions: no file, no clock).
 std::string timeSheetText(const TimeSheet &sheet);
 std::string timeSheetRange(const TimeSheet &sheet); // "01.12.2026 bis 31.12.2026"
 std::string timeSheetCsv(const TimeSheet &sheet);
 std::string timeSheetHtml(const TimeSheet &sheet);
+
+// The page's file name: "zeitnachweis-2026-12.html" for a month,
+// "zeitnachweis-2026-12-14-bis-2026-12-15.html" for other days; with one
+// project asked for, its name follows (fileNamePart), so the pages of two
+// clients do not overwrite each other: "zeitnachweis-2026-12-Oelwerk-2.html".
+// The name is the project's newest (with its number) where one project was
+// found, else the name asked for.
+std::string timeSheetPageName(const TimeSheet &sheet);
+
+// What every form says where there is no history yet (UTF-8, no line end):
+// "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht."
+std::string noHistoryText();

@@ -3,33 +3,61 @@
 #include "timeformat.h"
 #include "timesheet.h"
 
-// The CSV form, with the history's conventions (byte-order mark, ";", CRLF):
-// one row per project and day, a "Summe" row per project with its billing
-// time, unit and step, and a "Gesamt" row. Minutes as whole numbers and
-// hours with a decimal comma, so a German spreadsheet reads both as numbers;
-// dates in ISO form.
+// The CSV form, with the history's conventions (byte-order mark, ";", CRLF,
+// quotes where a field needs them). The first column says what a row is:
+// "Tag" for a project's day, "Summe" for a project with its billing time,
+// unit, step and earlier names, "von Hand geändert" for the minutes it was
+// given by hand in the range (in a column of their own), "Gesamt" for all
+// projects. A spreadsheet that sums a column
+// over the rows of one kind (a filter on "Zeile", or SUMMEWENN) counts each
+// minute once. Minutes as whole numbers and hours with a decimal comma, so a
+// German spreadsheet reads both as numbers; the days' hours add up to their
+// "Summe" row's; dates in ISO form.
+
+namespace
+{
+
+// "ölwerk, Oelwerk": the earlier names, without the label of the other forms.
+std::string earlierNames(const ProjectSheet &p)
+{
+    std::string out;
+    for (const std::string &name : p.earlierNames)
+        out += (out.empty() ? "" : ", ") + cp1252ToUtf8(name);
+    return out;
+}
+
+} // namespace
 
 std::string timeSheetCsv(const TimeSheet &sheet)
 {
     std::string out = utf8Bom;
-    out += csvRecord({"Projekt", "Datum", "gearbeitet (Minuten)", "gearbeitet (Stunden)",
+    out += csvRecord({"Zeile", "Projekt", "Datum", "gearbeitet (Minuten)", "gearbeitet (Stunden)",
                       "gebucht (Minuten)", "gebucht (Stunden)", "Abrechnungszeit (Minuten)",
-                      "Abrechnungszeit (Stunden)", "Arbeitseinheit", "Summenrundung"});
+                      "Abrechnungszeit (Stunden)", "Arbeitseinheit", "Summenrundung",
+                      "von Hand ge\xC3\xA4ndert (Minuten)", "fr\xC3\xBCher"});
     for (const ProjectSheet &p : sheet.projects) {
-        const std::string name = cp1252ToUtf8(p.name);
-        for (const auto &[day, f] : p.days)
-            out += csvRecord({name, CivilDate::fromDayNumber(day).iso(), std::to_string(f.worked),
-                              decimalHours(f.worked), std::to_string(f.booked),
-                              decimalHours(f.booked), "", "", "", ""});
-        out += csvRecord({name, "Summe", std::to_string(p.worked), decimalHours(p.worked),
+        const std::string name = cp1252ToUtf8(projectLabel(p));
+        const DayHours hours = dayHours(p);
+        std::size_t i = 0;
+        for (const auto &[day, f] : p.days) {
+            out += csvRecord({"Tag", name, CivilDate::fromDayNumber(day).iso(),
+                              std::to_string(f.worked), hours.worked[i], std::to_string(f.booked),
+                              hours.booked[i], "", "", "", "", "", ""});
+            ++i;
+        }
+        out += csvRecord({"Summe", name, "", std::to_string(p.worked), decimalHours(p.worked),
                           std::to_string(p.booked), decimalHours(p.booked),
                           p.billingKnown ? std::to_string(p.billing) : "",
                           p.billingKnown ? decimalHours(p.billing) : "", std::to_string(p.taktRund),
-                          std::to_string(p.sumRund)});
+                          std::to_string(p.sumRund), "", earlierNames(p)});
+        if (p.handChanged != 0)
+            out += csvRecord({"von Hand ge\xC3\xA4ndert", name, "", "", "", "", "", "", "", "", "",
+                              std::to_string(p.handChanged), ""});
     }
     if (!sheet.projects.empty())
-        out += csvRecord({"", "Gesamt", std::to_string(sheet.worked), decimalHours(sheet.worked),
-                          std::to_string(sheet.booked), decimalHours(sheet.booked),
-                          std::to_string(sheet.billing), decimalHours(sheet.billing), "", ""});
+        out +=
+            csvRecord({"Gesamt", "", "", std::to_string(sheet.worked), decimalHours(sheet.worked),
+                       std::to_string(sheet.booked), decimalHours(sheet.booked),
+                       std::to_string(sheet.billing), decimalHours(sheet.billing), "", "", "", ""});
     return out;
 }

@@ -1,8 +1,11 @@
+#include "historyfile.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetnames.h"
 
 #include <algorithm>
+#include <vector>
 
 // The HTML form: one self-contained page (inline style sheet, inline SVG
 // chart, no script, nothing fetched), printable on A4. Every name from the
@@ -42,7 +45,16 @@ std::string escape(const std::string &utf8)
 
 std::string nameOf(const ProjectSheet &p)
 {
-    return escape(cp1252ToUtf8(p.name));
+    return escape(cp1252ToUtf8(projectLabel(p)));
+}
+
+// The name, and its earlier names in the range beside it.
+std::string namesOf(const ProjectSheet &p)
+{
+    const std::string earlier = earlierNamesText(p);
+    if (earlier.empty())
+        return nameOf(p);
+    return nameOf(p) + " <span class=\"frueher\">(" + escape(earlier) + ")</span>";
 }
 
 // Tenths as SVG coordinates: 1234 → "123.4".
@@ -53,12 +65,62 @@ std::string tenths(std::int64_t v)
     return sign + std::to_string(a / 10) + (a % 10 ? "." + std::to_string(a % 10) : "");
 }
 
-const char *const palette[] = {"#2f6db5", "#e08a1e", "#3a9d5d", "#c2413b",
-                               "#7b5ea7", "#8c6d46", "#d16aa8", "#5f8f9e"};
+// Twelve colours told apart at a glance (the first eight as before), and a
+// grey for the projects grouped as "Übrige".
+const char *const palette[] = {"#2f6db5", "#e08a1e", "#3a9d5d", "#c2413b", "#7b5ea7", "#8c6d46",
+                               "#d16aa8", "#5f8f9e", "#d4b31c", "#74b3e0", "#9bbf45", "#34416b"};
+constexpr std::size_t colourCount = sizeof palette / sizeof palette[0];
+const char *const othersColour = "#a0a0a0";
 
-const char *colourOf(std::size_t index)
+// The chart's legend: one entry per project, each in a colour of its own;
+// past twelve projects the eleven with the most booked minutes keep theirs
+// and the smallest share one entry, "Übrige".
+struct Legend {
+    struct Entry {
+        std::string name; // escaped
+        const char *colour;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::size_t> entryOf; // by the sheet's project index
+};
+
+std::int64_t chartMinutes(const ProjectSheet &p)
 {
-    return palette[index % (sizeof palette / sizeof palette[0])];
+    std::int64_t sum = 0;
+    for (const auto &[day, f] : p.days)
+        sum += std::max<std::int64_t>(f.booked, 0);
+    return sum;
+}
+
+Legend legendOf(const TimeSheet &sheet)
+{
+    const std::size_t n = sheet.projects.size();
+    Legend legend;
+    legend.entryOf.assign(n, colourCount - 1);
+    std::vector<bool> own(n, n <= colourCount);
+    if (n > colourCount) {
+        // The most booked first; on a tie the one listed first.
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::vector<std::int64_t> minutes(n);
+        for (std::size_t i = 0; i < n; ++i)
+            minutes[i] = chartMinutes(sheet.projects[i]);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return minutes[a] > minutes[b]; });
+        for (std::size_t k = 0; k < colourCount - 1; ++k)
+            own[order[k]] = true;
+    }
+    // Colours in the sheet's order, "Übrige" last.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!own[i])
+            continue;
+        legend.entryOf[i] = legend.entries.size();
+        legend.entries.push_back({nameOf(sheet.projects[i]), palette[legend.entries.size()]});
+    }
+    if (n > colourCount)
+        legend.entries.push_back({"&Uuml;brige", othersColour});
+    return legend;
 }
 
 const char *const style = R"(<style>
@@ -74,6 +136,8 @@ th { background: #eef1f5; }
 tr.summe td { font-weight: bold; border-top: 2px solid #555; }
 .hinweis { background: #fff6dc; border: 1px solid #e2b84f; padding: 0.5em 0.8em; }
 .leer { font-style: italic; }
+.frueher { font-weight: normal; color: #555; }
+tr.hand td { color: #555; font-style: italic; }
 svg { width: 100%; max-width: 60em; height: auto; }
 svg text { font-size: 11px; fill: #333; }
 .legende span { display: inline-block; margin-right: 1.2em; }
@@ -89,11 +153,12 @@ svg text { font-size: 11px; fill: #333; }
 </style>
 )";
 
-std::string row(const std::string &first, std::int64_t a, std::int64_t b, const char *cls = nullptr)
+std::string row(const std::string &first, std::int64_t a, const std::string &aHours, std::int64_t b,
+                const std::string &bHours, const char *cls = nullptr)
 {
     std::string out = cls ? "<tr class=\"" + std::string(cls) + "\">" : "<tr>";
-    out += "<td>" + first + "</td><td>" + hoursMinutes(a) + "</td><td>" + decimalHours(a) +
-           " h</td><td>" + hoursMinutes(b) + "</td><td>" + decimalHours(b) + " h</td></tr>\n";
+    out += "<td>" + first + "</td><td>" + hoursMinutes(a) + "</td><td>" + aHours + " h</td><td>" +
+           hoursMinutes(b) + "</td><td>" + bHours + " h</td></tr>\n";
     return out;
 }
 
@@ -104,7 +169,7 @@ std::string billingCells(const ProjectSheet &p)
     return "<td>" + hoursMinutes(p.billing) + "</td><td>" + decimalHours(p.billing) + " h</td>";
 }
 
-// Booked minutes per day as stacked bars, one colour per project.
+// Booked minutes per day as stacked bars, one colour per legend entry.
 std::string chart(const TimeSheet &sheet)
 {
     const std::int64_t firstDay = sheet.request.from.dayNumber();
@@ -136,21 +201,26 @@ std::string chart(const TimeSheet &sheet)
         out += "<text x=\"44\" y=\"" + tenths(base - height * h * 60 / top + 40) +
                "\" text-anchor=\"end\">" + std::to_string(h) + " h</text>\n";
     }
+    // Each entry's booked minutes per day (the projects of "Übrige" added).
+    const Legend legend = legendOf(sheet);
+    std::vector<std::map<std::int64_t, std::int64_t>> bars(legend.entries.size());
+    for (std::size_t i = 0; i < sheet.projects.size(); ++i)
+        for (const auto &[day, f] : sheet.projects[i].days)
+            if (f.booked > 0)
+                bars[legend.entryOf[i]][day] += f.booked;
     std::map<std::int64_t, std::int64_t> stacked;
-    for (std::size_t i = 0; i < sheet.projects.size(); ++i) {
-        const ProjectSheet &p = sheet.projects[i];
-        for (const auto &[day, f] : p.days) {
-            if (f.booked <= 0)
-                continue;
+    for (std::size_t e = 0; e < bars.size(); ++e) {
+        for (const auto &[day, booked] : bars[e]) {
             const std::int64_t below = stacked[day];
-            stacked[day] += f.booked;
+            stacked[day] += booked;
             const std::int64_t y0 = base - height * below / top;
-            const std::int64_t y1 = base - height * (below + f.booked) / top;
+            const std::int64_t y1 = base - height * (below + booked) / top;
             const std::int64_t x = left + (day - firstDay) * slot + (slot - bar) / 2;
             out += "<rect x=\"" + tenths(x) + "\" y=\"" + tenths(y1) + "\" width=\"" + tenths(bar) +
-                   "\" height=\"" + tenths(y0 - y1) + "\" fill=\"" + colourOf(i) + "\"><title>" +
-                   nameOf(p) + ", " + CivilDate::fromDayNumber(day).german() + ": " +
-                   hoursMinutes(f.booked) + "</title></rect>\n";
+                   "\" height=\"" + tenths(y0 - y1) + "\" fill=\"" + legend.entries[e].colour +
+                   "\"><title>" + legend.entries[e].name + ", " +
+                   CivilDate::fromDayNumber(day).german() + ": " + hoursMinutes(booked) +
+                   "</title></rect>\n";
         }
     }
     // Day numbers under the bars: every day in a month, else each 1st.
@@ -164,9 +234,9 @@ std::string chart(const TimeSheet &sheet)
                "\" y=\"258\" text-anchor=\"middle\">" + label + "</text>\n";
     }
     out += "</svg>\n<p class=\"legende\">";
-    for (std::size_t i = 0; i < sheet.projects.size(); ++i)
-        out += "<span><i style=\"background:" + std::string(colourOf(i)) + "\"></i>" +
-               nameOf(sheet.projects[i]) + "</span>";
+    for (const Legend::Entry &entry : legend.entries)
+        out += "<span><i style=\"background:" + std::string(entry.colour) + "\"></i>" + entry.name +
+               "</span>";
     out += "</p>\n</figure>\n";
     return out;
 }
@@ -196,8 +266,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
         out += ").</p>\n";
     }
     if (!sheet.historyExists) {
-        out += "<p class=\"leer\">Noch kein Verlauf: taktomat-verlauf.csv gibt es noch "
-               "nicht.</p>\n</body>\n</html>\n";
+        out += "<p class=\"leer\">" + escape(noHistoryText()) + "</p>\n</body>\n</html>\n";
         return out;
     }
     if (sheet.projects.empty()) {
@@ -211,7 +280,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
            "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
            "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th></tr>\n";
     for (const ProjectSheet &p : sheet.projects)
-        out += "<tr><td>" + nameOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
+        out += "<tr><td>" + namesOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
                decimalHours(p.worked) + " h</td><td>" + hoursMinutes(p.booked) + "</td><td>" +
                decimalHours(p.booked) + " h</td>" + billingCells(p) + "<td>" +
                std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) +
@@ -222,17 +291,41 @@ std::string timeSheetHtml(const TimeSheet &sheet)
            decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
 
     for (const ProjectSheet &p : sheet.projects) {
-        out += "<h2>" + nameOf(p) +
+        out += "<h2>" + namesOf(p) +
                "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
                "<th></th><th>gebucht</th><th></th></tr>\n";
-        for (const auto &[day, f] : p.days)
-            out += row(CivilDate::fromDayNumber(day).german(), f.worked, f.booked);
-        out += row("Summe", p.worked, p.booked, "summe");
-        out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) +
-               "</tr>\n</table>\n";
+        const DayHours hours = dayHours(p);
+        std::size_t i = 0;
+        for (const auto &[day, f] : p.days) {
+            out += row(CivilDate::fromDayNumber(day).german(), f.worked, hours.worked[i], f.booked,
+                       hours.booked[i]);
+            ++i;
+        }
+        out += row("Summe", p.worked, decimalHours(p.worked), p.booked, decimalHours(p.booked),
+                   "summe");
+        out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) + "</tr>\n";
+        if (p.handChanged != 0)
+            out += "<tr class=\"hand\"><td colspan=\"5\">" + escape(handChangedText(p)) +
+                   "</td></tr>\n";
+        out += "</table>\n";
     }
-    out += "<p>Quelle: taktomat-verlauf.csv. Abrechnungszeit je Projekt: gebuchte Minuten "
+    out += "<p>Quelle: " + escape(HistoryFile::fileName) +
+           ". Abrechnungszeit je Projekt: gebuchte Minuten "
            "aufgerundet auf die Arbeitseinheit, dann auf die Summenrundung.</p>\n"
            "</body>\n</html>\n";
     return out;
+}
+
+std::string timeSheetPageName(const TimeSheet &sheet)
+{
+    const TimeSheetRequest &r = sheet.request;
+    const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
+                            r.to.month == r.from.month &&
+                            r.to.day == daysInMonth(r.from.year, r.from.month);
+    std::string name = "zeitnachweis-" + (wholeMonth ? r.from.iso().substr(0, 7)
+                                                     : r.from.iso() + "-bis-" + r.to.iso());
+    if (r.oneProject)
+        name += "-" + fileNamePart(sheet.projects.size() == 1 ? projectLabel(sheet.projects.front())
+                                                              : r.project);
+    return name + ".html";
 }

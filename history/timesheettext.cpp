@@ -1,3 +1,4 @@
+#include "historyfile.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -14,9 +15,14 @@ std::string padLeft(const std::string &text, std::size_t width)
 }
 
 // "      1:07   1,12 h": hours:minutes and decimal hours in fixed columns.
+std::string figure(std::int64_t minutes, const std::string &decimal)
+{
+    return padLeft(hoursMinutes(minutes), 10) + padLeft(decimal, 7) + " h";
+}
+
 std::string figure(std::int64_t minutes)
 {
-    return padLeft(hoursMinutes(minutes), 10) + padLeft(decimalHours(minutes), 7) + " h";
+    return figure(minutes, decimalHours(minutes));
 }
 
 std::string padRight(const std::string &text, std::size_t width)
@@ -34,6 +40,28 @@ const std::string billingLabel = padRight("Abrechnungszeit", 16) + std::string(1
 
 } // namespace
 
+std::string noHistoryText()
+{
+    return std::string("Noch kein Verlauf: ") + HistoryFile::fileName + " gibt es noch nicht.";
+}
+
+std::string earlierNamesText(const ProjectSheet &project)
+{
+    std::string out;
+    for (const std::string &name : project.earlierNames)
+        out += (out.empty() ? "fr\xC3\xBCher: " : ", ") + cp1252ToUtf8(name);
+    return out;
+}
+
+std::string handChangedText(const ProjectSheet &project)
+{
+    const std::int64_t m = project.handChanged;
+    const std::string sign = m < 0 ? "\xE2\x88\x92" : m > 0 ? "+" : "";
+    const std::uint64_t size =
+        m < 0 ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+    return "von Hand ge\xC3\xA4ndert: " + sign + std::to_string(size) + " min";
+}
+
 std::string timeSheetRange(const TimeSheet &sheet)
 {
     return sheet.request.from.german() + " bis " + sheet.request.to.german();
@@ -46,22 +74,31 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += "Projekt: " + cp1252ToUtf8(sheet.request.project) + "\n";
     out += "\n";
     if (!sheet.historyExists)
-        return out + "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n";
+        return out + noHistoryText() + "\n";
     if (sheet.projects.empty())
         return out + "Keine Zeitnahmen in diesem Zeitraum.\n";
 
     const std::string columns =
         padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
     for (const ProjectSheet &p : sheet.projects) {
-        out += cp1252ToUtf8(p.name) + "\n" + columns;
-        for (const auto &[day, figures] : p.days)
-            out +=
-                tableLine(CivilDate::fromDayNumber(day).german(), figures.worked, figures.booked);
+        const std::string earlier = earlierNamesText(p);
+        out += cp1252ToUtf8(projectLabel(p)) + (earlier.empty() ? "" : "  (" + earlier + ")") +
+               "\n" + columns;
+        const DayHours hours = dayHours(p);
+        std::size_t i = 0;
+        for (const auto &[day, f] : p.days) {
+            out += padRight(CivilDate::fromDayNumber(day).german(), 16) +
+                   figure(f.worked, hours.worked[i]) + figure(f.booked, hours.booked[i]) + "\n";
+            ++i;
+        }
         out += tableLine("Summe", p.worked, p.booked);
         out += billingLabel +
                (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +
                "  (Arbeitseinheit " + std::to_string(p.taktRund) + ", Summenrundung " +
-               std::to_string(p.sumRund) + ")\n\n";
+               std::to_string(p.sumRund) + ")\n";
+        if (p.handChanged != 0)
+            out += handChangedText(p) + "\n";
+        out += "\n";
     }
     out += tableLine("Gesamt", sheet.worked, sheet.booked);
     out += billingLabel + figure(sheet.billing) + "\n";

@@ -120,7 +120,7 @@ grep -q $'^[0-9-]* [0-9:]*;[0-9-]* [0-9:]*;Er\xc3\xb6ffnung;1;Muster Projekt;0;0
 grep -q $'^[0-9-]* [0-9:]*;[0-9-]* [0-9:]*;Zeitnahme;1;Muster Projekt;[0-9]*;1;'"$b"$';5;15\r$' "$history" ||
     fail "history: no line of the run booked 1 -> $b: $(cat -v "$history")"
 sheet=$(cd "$tmp/run" && ./taktomat --zeitnachweis --csv) || fail "time sheet: exit status $?"
-sum=$(printf '%s\n' "$sheet" | tr -d '\r' | sed -n 's/^Muster Projekt;Summe;[^;]*;[^;]*;\([0-9]*\);.*/\1/p')
+sum=$(printf '%s\n' "$sheet" | tr -d '\r' | sed -n 's/^Summe;Muster Projekt;;[^;]*;[^;]*;\([0-9]*\);.*/\1/p')
 [ "$sum" = $((b - 1)) ] || fail "time sheet: booked '$sum', expected $((b - 1)): $sheet"
 echo "ok"
 echo "3 passed, 0 failed"

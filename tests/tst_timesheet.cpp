@@ -4,13 +4,19 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetnames.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 // The time sheet of a hand-made history (tests/data/verlauf-monat.csv): three
 // projects with work unit 15 / step 60 and one that changes from 10 / 30,
-// runs across midnight and across two midnights, a run booked from the
-// journal, a damaged line and a line cut off at the end.
+// runs across midnight and across two midnights, one ending at midnight on
+// the 1st, a run booked from the journal, a line that mends a sum, a damaged
+// line and a line cut off at the end.
 
 namespace
 {
@@ -34,13 +40,20 @@ TimeSheetRequest request(const char *from, const char *to, const char *project =
     return r;
 }
 
+QString labelOf(const ProjectSheet &p)
+{
+    return QString::fromStdString(cp1252ToUtf8(projectLabel(p)));
+}
+
 // The figures of a sheet, a line each: "project day worked booked", per
-// project "project Summe worked booked billing unit/step", then the totals.
+// project "project Summe worked booked billing unit/step" and its earlier
+// names, then the totals; for a project asked for and not found, the
+// range's projects.
 QStringList figures(const TimeSheet &sheet)
 {
     QStringList out;
     for (const ProjectSheet &p : sheet.projects) {
-        const QString name = QString::fromStdString(cp1252ToUtf8(p.name));
+        const QString name = labelOf(p);
         for (const auto &[day, f] : p.days)
             out << QString("%1 %2 %3 %4")
                        .arg(name, QString::fromStdString(CivilDate::fromDayNumber(day).iso()))
@@ -53,9 +66,42 @@ QStringList figures(const TimeSheet &sheet)
                    .arg(p.billingKnown ? QString::number(p.billing) : QString("-"))
                    .arg(p.taktRund)
                    .arg(p.sumRund);
+        if (!p.earlierNames.empty())
+            out.last() += " " + QString::fromStdString(earlierNamesText(p));
+        if (p.handChanged != 0)
+            out << QString("%1 von Hand %2").arg(name).arg(p.handChanged);
     }
     out << QString("Gesamt %1 %2 %3").arg(sheet.worked).arg(sheet.booked).arg(sheet.billing);
+    if (!sheet.projectFound) {
+        QStringList names;
+        for (const ProjectSheet &p : sheet.rangeProjects)
+            names << labelOf(p);
+        out << "nicht gefunden, im Zeitraum: " + names.join(", ");
+    }
     return out;
+}
+
+// The sheet of a history made of `lines` (UTF-8 texts as the file holds
+// them, without the header), written to a file of its own.
+TimeSheet sheetOf(const QStringList &lines, const TimeSheetRequest &req)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    QByteArray bytes = "\xEF\xBB\xBF" + QByteArray::fromStdString(historyHeader());
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (!writeFileBytes(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+    return computeTimeSheet(path.toStdString(), req);
+}
+
+// One run line on 2 November 2026 for row `row`, booking `booked` minutes.
+QString runOf(int row, const QString &name, int booked)
+{
+    return QString("2026-11-02 09:00;2026-11-02 10:00;Zeitnahme;%1;\"%2\";61;0;%3;15;60")
+        .arg(row)
+        .arg(QString(name).replace("\"", "\"\""))
+        .arg(booked);
 }
 
 } // namespace
@@ -67,10 +113,24 @@ class TestTimeSheet : public QObject
 private slots:
     void figures_data();
     void figures();
+    void followedProjects_data();
+    void followedProjects();
+    void followedRows_data();
+    void followedRows();
+    void pageNames_data();
+    void pageNames();
+    void fileNameParts_data();
+    void fileNameParts();
     void damagedAndMissing();
     void runAcrossTheMonth();
     void timeTexts_data();
     void timeTexts();
+    void hoursOfDays_data();
+    void hoursOfDays();
+    void order_data();
+    void order();
+    void chartColours_data();
+    void chartColours();
     void forms_data();
     void forms();
 };
@@ -86,7 +146,9 @@ void TestTimeSheet::figures_data()
     // gives 10 to 31 Dec and books in January. Beta: 23:00–00:20 (80 clock
     // minutes) with 41 counted: 41·60/80 = 30 (rounded down) on the 20th, 11
     // on the 21st. Gamma is billed with the unit and step of its last line
-    // (the change to 15 / 60): up(up(10, 15), 60) = 60, not 30.
+    // (the change to 15 / 60): up(up(10, 15), 60) = 60, not 30. The
+    // "Abgleich" of 15 minutes for Müller on the 8th mends the sum, it is no
+    // time worked or booked.
     QTest::newRow("December") << request("2026-12-01", "2026-12-31")
                               << QStringList{
                                      "<Gamma> 2026-12-10 8 10",
@@ -112,7 +174,19 @@ void TestTimeSheet::figures_data()
     QTest::newRow("January: the run from New Year's Eve books here")
         << request("2027-01-01", "2027-01-31")
         << QStringList{"Müller & Söhne 2027-01-01 10 30", "Müller & Söhne 2027-01-02 61 75",
-                       "Müller & Söhne Summe 71 105 120 15/60", "Gesamt 71 105 120"};
+                       "Müller & Söhne 2027-01-31 61 0", "Müller & Söhne Summe 132 105 120 15/60",
+                       "Gesamt 132 105 120"};
+    // 31 Jan 23:00 to 1 Feb 00:00: its end is February's very first minute,
+    // so February books its 75 minutes (and January got the 61 worked).
+    QTest::newRow("February: a run ending at midnight on the 1st books here")
+        << request("2027-02-01", "2027-02-28")
+        << QStringList{"Müller & Söhne 2027-02-01 0 75", "Müller & Söhne Summe 0 75 120 15/60",
+                       "Gesamt 0 75 120"};
+    // Gamma's change to 15 / 60 on the range's last day sets its billing:
+    // up(up(10, 15), 60) = 60; with the old 10 / 30 it would be 30.
+    QTest::newRow("a change of unit and step on the range's last day")
+        << request("2026-12-10", "2026-12-20", "<Gamma>")
+        << QStringList{"<Gamma> 2026-12-10 8 10", "<Gamma> Summe 8 10 60 15/60", "Gesamt 8 10 60"};
     QTest::newRow("two days, both ends included")
         << request("2026-12-14", "2026-12-15")
         << QStringList{"Beta; \"B\" 2026-12-14 30 0", "Beta; \"B\" 2026-12-15 30 60",
@@ -125,7 +199,9 @@ void TestTimeSheet::figures_data()
         << QStringList{"Müller & Söhne 2026-12-06 1440 0", "Müller & Söhne Summe 1440 0 0 15/60",
                        "Gesamt 1440 0 0"};
     QTest::newRow("a project not in the history")
-        << request("2026-12-01", "2026-12-31", "Delta") << QStringList{"Gesamt 0 0 0"};
+        << request("2026-12-01", "2026-12-31", "Delta")
+        << QStringList{"Gesamt 0 0 0",
+                       "nicht gefunden, im Zeitraum: <Gamma>, Beta; \"B\", Müller & Söhne"};
     QTest::newRow("a month without runs")
         << request("2026-10-01", "2026-10-31") << QStringList{"Gesamt 0 0 0"};
 }
@@ -137,6 +213,174 @@ void TestTimeSheet::figures()
     const TimeSheet sheet = computeTimeSheet(history(), req);
     QVERIFY(sheet.historyExists);
     QCOMPARE(::figures(sheet), expected);
+}
+
+// A freelancer's November (tests/data/zeitnachweis-november-verlauf.csv):
+// "ölwerk" renamed "Ölwerk" on the 3rd; "Bäckerei; Nord" set from 360 to 240
+// minutes by hand on the 4th and renamed "Bäckerei Nord GmbH" on the 10th;
+// "Alt GmbH" in row 3 deleted on the 12th and a new "Ölwerk" entered there
+// with 10 minutes to start from;
+// the first Ölwerk deleted on the 16th, so the rows below move up: the new
+// Ölwerk times in row 2 and the Bäckerei in row 1 from then on.
+void TestTimeSheet::followedProjects_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList bakery{"Bäckerei Nord GmbH 2026-11-02 245 255",
+                             "Bäckerei Nord GmbH 2026-11-05 30 0",
+                             "Bäckerei Nord GmbH 2026-11-06 41 75",
+                             "Bäckerei Nord GmbH 2026-11-11 61 75",
+                             "Bäckerei Nord GmbH 2026-11-18 16 15",
+                             "Bäckerei Nord GmbH Summe 393 420 420 15/60 früher: Bäckerei; Nord",
+                             "Bäckerei Nord GmbH von Hand -120"};
+    const QStringList oilworks{"Ölwerk 2026-11-02 47 60", "Ölwerk 2026-11-03 61 75",
+                               "Ölwerk Summe 108 135 180 15/60 früher: ölwerk"};
+    const QStringList oilworks2{"Ölwerk (2) 2026-11-13 21 30", "Ölwerk (2) 2026-11-17 31 40",
+                                "Ölwerk (2) Summe 52 70 90 10/30", "Ölwerk (2) von Hand 10"};
+    QTest::newRow("renamed, shared name, deleted rows moving up")
+        << request("2026-11-01", "2026-11-30")
+        << bakery + oilworks + oilworks2 + QStringList{"Gesamt 553 625 690"};
+    QTest::newRow("renamed after the range: the name it had")
+        << request("2026-10-01", "2026-10-31")
+        << QStringList{"ölwerk 2026-10-20 31 45", "ölwerk Summe 31 45 60 15/60", "Gesamt 31 45 60"};
+    QTest::newRow("renamed before the range: no earlier name")
+        << request("2026-12-01", "2026-12-31")
+        << QStringList{"Bäckerei Nord GmbH 2026-12-01 46 45",
+                       "Bäckerei Nord GmbH Summe 46 45 60 15/60", "Gesamt 46 45 60"};
+    QTest::newRow("--projekt by its newest name")
+        << request("2026-11-01", "2026-11-30", "Bäckerei Nord GmbH")
+        << bakery + QStringList{"Gesamt 393 420 420"};
+    QTest::newRow("--projekt by an old name") << request("2026-11-01", "2026-11-30", "ölwerk")
+                                              << oilworks + QStringList{"Gesamt 108 135 180"};
+    QTest::newRow("--projekt exactly: one of two projects of that name")
+        << request("2026-11-01", "2026-11-30", "Ölwerk (2)")
+        << oilworks2 + QStringList{"Gesamt 52 70 90"};
+    QTest::newRow("--projekt apart from case and accents: every one that matches")
+        << request("2026-11-01", "2026-11-30", "OLWERK")
+        << oilworks + oilworks2 + QStringList{"Gesamt 160 205 270"};
+    QTest::newRow("--projekt apart from case and accents, an old name")
+        << request("2026-11-01", "2026-11-30", "backerei; nord")
+        << bakery + QStringList{"Gesamt 393 420 420"};
+    QTest::newRow("--projekt with a name that matches none")
+        << request("2026-11-01", "2026-11-30", "Gibtsnicht")
+        << QStringList{"Gesamt 0 0 0",
+                       "nicht gefunden, im Zeitraum: Bäckerei Nord GmbH, Ölwerk, Ölwerk (2)"};
+    QTest::newRow("--projekt with a name gone before the range")
+        << request("2026-12-01", "2026-12-31", "Ölwerk")
+        << QStringList{"Gesamt 0 0 0", "nicht gefunden, im Zeitraum: Bäckerei Nord GmbH"};
+}
+
+void TestTimeSheet::followedProjects()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const TimeSheet sheet =
+        computeTimeSheet((data + "/zeitnachweis-november-verlauf.csv").toStdString(), req);
+    QCOMPARE(::figures(sheet), expected);
+}
+
+// How a row's project is told from the lines the November month has none of.
+void TestTimeSheet::followedRows_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected");
+    const auto open = [](int row, const char *name) {
+        return QString("2026-10-01 08:00;2026-10-01 08:00;Eröffnung;%1;%2;0;0;0;15;60")
+            .arg(row)
+            .arg(name);
+    };
+    const auto run = [](const char *day, int row, const char *name) {
+        return QString("2026-11-%1 09:00;2026-11-%1 10:00;Zeitnahme;%2;%3;61;0;75;15;60")
+            .arg(day)
+            .arg(row)
+            .arg(name);
+    };
+    QTest::newRow("two of one name numbered by first appearance in the range, not by row")
+        << QStringList{open(1, "Ölwerk"), open(2, "Ölwerk"), run("03", 2, "Ölwerk"),
+                       run("05", 1, "Ölwerk")}
+        << QStringList{"Ölwerk 2026-11-03 61 75", "Ölwerk Summe 61 75 120 15/60",
+                       "Ölwerk (2) 2026-11-05 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
+                       "Gesamt 122 150 240"};
+    // A crash lost the change's line; the next start mended the minutes
+    // with the table's name. The range begins with that line.
+    QTest::newRow("an Abgleich that gives the row another name")
+        << QStringList{open(1, "alt"),
+                       "2026-11-01 07:00;2026-11-01 07:00;Abgleich;1;neu;0;0;30;15;60",
+                       run("04", 1, "neu")}
+        << QStringList{"neu 2026-11-04 61 75", "neu Summe 61 75 120 15/60 früher: alt",
+                       "Gesamt 61 75 120"};
+    // Set from 100 to 40 minutes on the 3rd (from 0 to 100 in October, before
+    // the range): no time worked or booked, the change on a line of its own.
+    QTest::newRow("a change by hand alone")
+        << QStringList{open(1, "A"), "2026-10-20 08:00;2026-10-20 08:00;Änderung;1;A;0;0;100;15;60",
+                       "2026-11-03 08:00;2026-11-03 08:00;Änderung;1;A;0;100;40;15;60",
+                       "2026-11-03 08:01;2026-11-03 08:01;Änderung;1;A;0;40;40;10;30"}
+        << QStringList{"A Summe 0 0 0 10/30", "A von Hand -60", "Gesamt 0 0 0"};
+    QTest::newRow("a Neu into a row the history still holds is a project of its own")
+        << QStringList{open(1, "A"), open(2, "B"), run("02", 2, "B"),
+                       "2026-11-03 08:00;2026-11-03 08:00;Neu;2;C;0;0;0;15;60", run("04", 2, "C")}
+        << QStringList{"B 2026-11-02 61 75", "B Summe 61 75 120 15/60", "C 2026-11-04 61 75",
+                       "C Summe 61 75 120 15/60", "Gesamt 122 150 240"};
+}
+
+void TestTimeSheet::followedRows()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    QCOMPARE(::figures(sheetOf(lines, request("2026-11-01", "2026-11-30"))), expected);
+}
+
+// The page's name carries the project asked for, as it was found.
+void TestTimeSheet::pageNames_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("a month") << request("2026-11-01", "2026-11-30") << "zeitnachweis-2026-11.html";
+    QTest::newRow("other days") << request("2026-11-02", "2026-11-05")
+                                << "zeitnachweis-2026-11-02-bis-2026-11-05.html";
+    QTest::newRow("a project") << request("2026-11-01", "2026-11-30", "Bäckerei Nord GmbH")
+                               << "zeitnachweis-2026-11-Baeckerei-Nord-GmbH.html";
+    QTest::newRow("by an old name: its newest")
+        << request("2026-11-01", "2026-11-30", "ölwerk") << "zeitnachweis-2026-11-Oelwerk.html";
+    QTest::newRow("the second of two names") << request("2026-11-01", "2026-11-30", "Ölwerk (2)")
+                                             << "zeitnachweis-2026-11-Oelwerk-2.html";
+    QTest::newRow("two found: the name asked for")
+        << request("2026-11-01", "2026-11-30", "OLWERK") << "zeitnachweis-2026-11-OLWERK.html";
+}
+
+void TestTimeSheet::pageNames()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QString, page);
+    const TimeSheet sheet =
+        computeTimeSheet((data + "/zeitnachweis-november-verlauf.csv").toStdString(), req);
+    QCOMPARE(QString::fromStdString(timeSheetPageName(sheet)), page);
+}
+
+void TestTimeSheet::fileNameParts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("umlauts written out") << "Bäckerei; Nord (2)"
+                                         << "Baeckerei-Nord-2";
+    QTest::newRow("ß and capitals") << "Straße ÖL"
+                                    << "Strasse-OeL";
+    QTest::newRow("other accents and signs") << "«Été» / 50 %"
+                                             << "Ete-50";
+    QTest::newRow("nothing left") << "???"
+                                  << "projekt";
+    QTest::newRow("at most 60 bytes, no dash at the end")
+        << QString(59, 'a') + " b" << QString(59, 'a');
+}
+
+void TestTimeSheet::fileNameParts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, part);
+    std::string cp1252;
+    QVERIFY(utf8ToCp1252(name.toStdString(), cp1252));
+    QCOMPARE(QString::fromStdString(fileNamePart(cp1252)), part);
 }
 
 void TestTimeSheet::damagedAndMissing()
@@ -228,18 +472,159 @@ void TestTimeSheet::timeTexts()
     QCOMPARE(QString::fromStdString(decimalHours(minutes)), decimal);
 }
 
-// The three forms of the December sheet, and of a sheet without history,
-// byte for byte.
+// The days' decimal hours add up to the sum shown below them, and each stays
+// within a hundredth of its exact value.
+void TestTimeSheet::hoursOfDays_data()
+{
+    QTest::addColumn<QList<qint64>>("minutes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("0,83 + 0,00 + 2,33 would give 3,16, the sum is 3,17")
+        << QList<qint64>{50, 0, 140} << QStringList{"0,83", "0,00", "2,34"};
+    QTest::newRow("three single minutes: 0,05, not 0,06")
+        << QList<qint64>{1, 1, 1} << QStringList{"0,02", "0,02", "0,01"};
+    QTest::newRow("December's Müller: 0,17 on the 31st would give 29,19")
+        << QList<qint64>{61, 120, 1440, 120, 10}
+        << QStringList{"1,02", "2,00", "24,00", "2,00", "0,16"};
+    QTest::newRow("whole quarters stay as they are")
+        << QList<qint64>{60, 15, 90} << QStringList{"1,00", "0,25", "1,50"};
+    QTest::newRow("negative parts")
+        << QList<qint64>{-1, 1, -50} << QStringList{"-0,02", "0,02", "-0,83"};
+    QTest::newRow("one day") << QList<qint64>{65} << QStringList{"1,08"};
+    QTest::newRow("no days") << QList<qint64>{} << QStringList{};
+}
+
+void TestTimeSheet::hoursOfDays()
+{
+    QFETCH(QList<qint64>, minutes);
+    QFETCH(QStringList, expected);
+    const std::vector<std::int64_t> parts(minutes.begin(), minutes.end());
+    QStringList shown;
+    for (const std::string &text : decimalHoursOfParts(parts))
+        shown << QString::fromStdString(text);
+    QCOMPARE(shown, expected);
+
+    const auto hundredths = [](const QString &text) { return qRound(text.toDouble() * 100); };
+    int sum = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int h = hundredths(QString(shown[i]).replace(',', '.'));
+        QVERIFY(qAbs(h * 3 - minutes[i] * 5) < 3); // within a hundredth of m · 5/3
+        sum += h;
+    }
+    const std::int64_t whole = std::accumulate(parts.begin(), parts.end(), std::int64_t(0));
+    QCOMPARE(sum, hundredths(QString::fromStdString(decimalHours(whole)).replace(',', '.')));
+}
+
+// Projects in the order a German reader expects, whatever order the history
+// names them in.
+void TestTimeSheet::order_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("numbers by value") << QStringList{"Kunde 2", "Kunde 10", "Kunde 100"};
+    QTest::newRow("umlauts beside their base letters")
+        << QStringList{"Ofen", "Olwerk", "Ölwerk", "Otto", "Zeta"};
+    QTest::newRow("case ignored") << QStringList{"alpha", "Beta", "gamma"};
+    QTest::newRow("ß as ss") << QStringList{"Strasse", "Straße", "Strauch"};
+    QTest::newRow("accents on capitals") << QStringList{"Eins", "Élan", "Zwei"};
+    QTest::newRow("punctuation, then digits, then letters")
+        << QStringList{"(intern)", "2. Kunde", "Acme"};
+    QTest::newRow("equal values, then bytes") << QStringList{"Kunde 02", "Kunde 2", "Kunde 3"};
+    QTest::newRow("a shorter name first") << QStringList{"Bau", "Bau 1", "Bauer"};
+}
+
+void TestTimeSheet::order()
+{
+    QFETCH(QStringList, names);
+    QStringList lines;
+    for (int i = names.size() - 1; i >= 0; --i)
+        lines << runOf(int(lines.size()) + 1, names[i], 15);
+    const TimeSheet sheet = sheetOf(lines, request("2026-11-01", "2026-11-30"));
+    QStringList order;
+    for (const ProjectSheet &p : sheet.projects)
+        order << QString::fromStdString(cp1252ToUtf8(p.name));
+    QCOMPARE(order, names);
+}
+
+// Every project of the chart has a colour of its own; past twelve, the
+// smallest share one as "Übrige".
+void TestTimeSheet::chartColours_data()
+{
+    QTest::addColumn<int>("projects");
+    QTest::addColumn<QStringList>("legend");
+    QTest::newRow("three") << 3 << QStringList{"Kunde 1", "Kunde 2", "Kunde 3"};
+    QStringList twelve;
+    for (int k = 1; k <= 12; ++k)
+        twelve << QString("Kunde %1").arg(k);
+    QTest::newRow("twelve, each its own") << 12 << twelve;
+    QTest::newRow("thirteen: the two smallest grouped")
+        << 13 << twelve.mid(2) + QStringList{"Kunde 13", "&Uuml;brige"};
+    QTest::newRow("thirty: the nineteen smallest grouped")
+        << 30
+        << QStringList{"Kunde 20", "Kunde 21", "Kunde 22", "Kunde 23", "Kunde 24", "Kunde 25",
+                       "Kunde 26", "Kunde 27", "Kunde 28", "Kunde 29", "Kunde 30", "&Uuml;brige"};
+}
+
+void TestTimeSheet::chartColours()
+{
+    QFETCH(int, projects);
+    QFETCH(QStringList, legend);
+    // Kunde k books k quarters of an hour.
+    QStringList lines;
+    for (int k = 1; k <= projects; ++k)
+        lines << runOf(k, QString("Kunde %1").arg(k), 15 * k);
+    const QString page =
+        QString::fromStdString(timeSheetHtml(sheetOf(lines, request("2026-11-01", "2026-11-30"))));
+
+    static const QRegularExpression entry(
+        R"re(<span><i style="background:(#[0-9a-f]{6})"></i>([^<]*)</span>)re");
+    QStringList names;
+    QSet<QString> colours;
+    QMap<QString, QString> colourOf;
+    for (const QRegularExpressionMatch &m : entry.globalMatch(page)) {
+        names << m.captured(2);
+        colours << m.captured(1);
+        colourOf[m.captured(2)] = m.captured(1);
+    }
+    QCOMPARE(names, legend);
+    QCOMPARE(colours.size(), legend.size());
+
+    // The bars of November 2nd: one per entry, "Übrige" holding the rest.
+    static const QRegularExpression bar(R"re(fill="(#[0-9a-f]{6})"><title>([^,]*), 02\.11)re");
+    QStringList barNames;
+    for (const QRegularExpressionMatch &m : bar.globalMatch(page)) {
+        barNames << m.captured(2);
+        QCOMPARE(m.captured(1), colourOf.value(m.captured(2)));
+    }
+    std::sort(barNames.begin(), barNames.end());
+    QStringList sortedLegend = legend;
+    std::sort(sortedLegend.begin(), sortedLegend.end());
+    QCOMPARE(barNames, sortedLegend);
+    if (projects > 12) {
+        const int others = 15 * (projects - 11) * (projects - 10) / 2;
+        QVERIFY2(page.contains(QString("<title>&Uuml;brige, 02.11.2026: %1</title>")
+                                   .arg(QString::fromStdString(hoursMinutes(others)))),
+                 qPrintable(page));
+    }
+}
+
+// The three forms of the December and November sheets, and of a sheet
+// without history, byte for byte.
 void TestTimeSheet::forms_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("historyFile");
+    QTest::addColumn<TimeSheetRequest>("req");
     QTest::addColumn<QString>("expectedFile");
     for (const char *form : {"txt", "csv", "html"}) {
         QTest::addRow("December %s", form)
-            << form << "verlauf-monat.csv" << QString("zeitnachweis-2026-12.%1").arg(form);
+            << form << "verlauf-monat.csv" << request("2026-12-01", "2026-12-31")
+            << QString("zeitnachweis-2026-12.%1").arg(form);
+        // Earlier names, two projects of one name, minutes changed by hand.
+        QTest::addRow("November %s", form)
+            << form << "zeitnachweis-november-verlauf.csv" << request("2026-11-01", "2026-11-30")
+            << QString("zeitnachweis-2026-11.%1").arg(form);
         QTest::addRow("no history %s", form)
-            << form << "fehlt.csv" << QString("zeitnachweis-leer.%1").arg(form);
+            << form << "fehlt.csv" << request("2026-12-01", "2026-12-31")
+            << QString("zeitnachweis-leer.%1").arg(form);
     }
 }
 
@@ -247,9 +632,9 @@ void TestTimeSheet::forms()
 {
     QFETCH(QString, form);
     QFETCH(QString, historyFile);
+    QFETCH(TimeSheetRequest, req);
     QFETCH(QString, expectedFile);
-    const TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(),
-                                             request("2026-12-01", "2026-12-31"));
+    const TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(), req);
     const std::string bytes = form == "txt"   ? timeSheetText(sheet)
                               : form == "csv" ? timeSheetCsv(sheet)
                                               : timeSheetHtml(sheet);

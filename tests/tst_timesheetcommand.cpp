@@ -85,6 +85,8 @@ private slots:
     void forms_data();
     void forms();
     void htmlPage();
+    void oneProject_data();
+    void oneProject();
     void desktopActions();
     void windowStarts_data();
     void windowStarts();
@@ -267,6 +269,73 @@ void TestTimeSheetCommand::htmlPage()
                           noDisplay(fakeOpener(dir)));
     QCOMPARE(range.exitCode, 0);
     QVERIFY(QFile::exists(work + "/zeitnachweis-2026-12-14-bis-2026-12-15.html"));
+    // One client's page beside another's: each named after its project.
+    QVERIFY(QFile::remove(work + "/taktomat-verlauf.csv"));
+    QVERIFY(
+        QFile::copy(data + "/zeitnachweis-november-verlauf.csv", work + "/taktomat-verlauf.csv"));
+    for (const char *project : {"Bäckerei; Nord", "Ölwerk (2)"}) {
+        QFile::remove(dir.filePath("opened"));
+        QCOMPARE(run(work, {"--zeitnachweis", "2026-11", "--html", "--projekt", project},
+                     noDisplay(fakeOpener(dir)))
+                     .exitCode,
+                 0);
+        QVERIFY(!openedPath(dir).isEmpty());
+    }
+    QVERIFY(QFile::exists(work + "/zeitnachweis-2026-11-Baeckerei-Nord-GmbH.html"));
+    QCOMPARE(QString::fromUtf8(openedPath(dir)), work + "/zeitnachweis-2026-11-Oelwerk-2.html");
+}
+
+// --projekt in a November with renames, two projects named "Ölwerk" and
+// deleted rows (tests/data/zeitnachweis-november-verlauf.csv): found by any
+// name it had in the range; a name no project had ends with status 2 and
+// the range's names; each project's page has a name of its own.
+void TestTimeSheetCommand::oneProject_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("inOutput");
+    QTest::addColumn<QString>("notInOutput");
+    QTest::addColumn<QString>("err");
+    const QStringList month{"--zeitnachweis", "2026-11"};
+    QTest::newRow("by an old name")
+        << month + QStringList{"--projekt", "ölwerk"} << 0
+        << QStringList{"Ölwerk  (früher: ölwerk)\n", "Summe                 1:48"} << "Ölwerk (2)"
+        << "";
+    QTest::newRow("apart from case and accents: both of that name")
+        << month + QStringList{"--projekt", "OLWERK", "--csv"} << 0
+        << QStringList{"Summe;Ölwerk;;108;", "Summe;Ölwerk (2);;52;"} << "Bäckerei"
+        << "";
+    QTest::newRow("a name that matches none")
+        << month + QStringList{"--projekt", "Gibtsnicht"} << 2 << QStringList{} << "Zeitnachweis"
+        << "taktomat: Kein Projekt \xE2\x80\x9EGibtsnicht\xE2\x80\x9C im Zeitraum 01.11.2026 bis "
+           "30.11.2026.\nProjekte in diesem Zeitraum:\n  Bäckerei Nord GmbH (früher: Bäckerei; "
+           "Nord)\n  Ölwerk (früher: ölwerk)\n  Ölwerk (2)\n";
+    QTest::newRow("a month without runs")
+        << QStringList{"--zeitnachweis", "2026-09", "--projekt", "Ölwerk", "--csv"} << 2
+        << QStringList{} << "Zeile"
+        << "taktomat: Kein Projekt \xE2\x80\x9E\xC3\x96lwerk\xE2\x80\x9C im Zeitraum 01.09.2026 "
+           "bis 30.09.2026.\nIn diesem Zeitraum gibt es keine Zeitnahmen.\n";
+}
+
+void TestTimeSheetCommand::oneProject()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, inOutput);
+    QFETCH(QString, notInOutput);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(data + "/zeitnachweis-november-verlauf.csv",
+                        dir.filePath("taktomat-verlauf.csv")));
+    const Run r = run(dir.path(), args);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(r.err), err);
+    const QString out = QString::fromUtf8(r.out);
+    for (const QString &part : inOutput)
+        QVERIFY2(out.contains(part), qPrintable(out));
+    QVERIFY2(!out.contains(notInOutput), qPrintable(out));
+    if (exitCode != 0)
+        QCOMPARE(out, QString());
 }
 
 // The two actions of the menu entry run exactly these arguments: each writes

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include <QDate>
+
 #include <cstring>
 #include <ctime>
 
@@ -322,5 +324,6 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
 CommandLine readCommandLine(int argc, char *argv[])
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return parseCommandLine(arguments, localDateTimeOf(std::time(nullptr)).date);
+    const QDate today = QDate::currentDate();
+    return parseCommandLine(arguments, CivilDate{today.year(), today.month(), today.day()});
 }

@@ -35,7 +35,7 @@ const char *const help =
     "  VON BIS            ein Zeitraum, beide Tage eingeschlossen, als JJJJ-MM-TT\n"
     "                     oder TT.MM.JJJJ (auch 1.11.2026)\n"
     "  --letzter-monat    der Monat vor dem laufenden\n"
-    "  --projekt NAME     nur dieses Projekt\n"
+    "  --projekt NAME     nur dieses Projekt, auch unter einem fr\xC3\xBCheren Namen\n"
     "  --csv              als CSV f\xC3\xBCr die Tabellenkalkulation auf die Standardausgabe\n"
     "  --html             als HTML-Seite neben den Verlauf schreiben und \xC3\xB6"
     "ffnen\n"
@@ -65,14 +65,9 @@ int usageError(const std::string &message)
     return 2;
 }
 
-std::string pageName(const TimeSheetRequest &r)
+std::string quoted(const QString &text)
 {
-    const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
-                            r.to.month == r.from.month &&
-                            r.to.day == daysInMonth(r.from.year, r.from.month);
-    if (wholeMonth)
-        return "zeitnachweis-" + r.from.iso().substr(0, 7) + ".html";
-    return "zeitnachweis-" + r.from.iso() + "-bis-" + r.to.iso() + ".html";
+    return "\xE2\x80\x9E" + text.toStdString() + "\xE2\x80\x9C";
 }
 
 void reportDamage(const TimeSheet &sheet)
@@ -94,13 +89,32 @@ void reportDamage(const TimeSheet &sheet)
     writeErr(text + ").\n");
 }
 
+// --projekt with a name no project of the range has had: the names it has.
+int projectNotFound(const TimeSheet &sheet)
+{
+    std::string text = "taktomat: Kein Projekt " +
+                       quoted(QString::fromStdString(cp1252ToUtf8(sheet.request.project))) +
+                       " im Zeitraum " + timeSheetRange(sheet) + ".\n";
+    if (sheet.rangeProjects.empty())
+        text += "In diesem Zeitraum gibt es keine Zeitnahmen.\n";
+    else
+        text += "Projekte in diesem Zeitraum:\n";
+    for (const ProjectSheet &p : sheet.rangeProjects) {
+        const std::string earlier = earlierNamesText(p);
+        text += "  " + cp1252ToUtf8(projectLabel(p)) +
+                (earlier.empty() ? "" : " (" + earlier + ")") + "\n";
+    }
+    writeErr(text);
+    return 2;
+}
+
 // Writes the page beside the history and hands it to the desktop's opener
 // (xdg-open, which QDesktopServices also uses; that needs a GUI application
 // and so a display, which this command does without).
 int writeAndOpenPage(const TimeSheet &sheet)
 {
     const QString path =
-        QDir::current().absoluteFilePath(QString::fromStdString(pageName(sheet.request)));
+        QDir::current().absoluteFilePath(QString::fromStdString(timeSheetPageName(sheet)));
     try {
         AtomicFile::write(path.toStdString(), timeSheetHtml(sheet));
     } catch (const TaktomatError &e) {
@@ -155,12 +169,14 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         return 1;
     }
     reportDamage(sheet);
+    if (!sheet.projectFound)
+        return projectNotFound(sheet);
 
     if (commandLine.form == CommandLine::Form::Html)
         return writeAndOpenPage(sheet);
     if (commandLine.form == CommandLine::Form::Csv) {
         if (!sheet.historyExists)
-            writeErr("taktomat: Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n");
+            writeErr("taktomat: " + noHistoryText() + "\n");
         writeOut(timeSheetCsv(sheet));
         return 0;
     }

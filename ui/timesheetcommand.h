@@ -11,5 +11,6 @@
 // Runs a command line whose action is not Window (main() starts the window
 // itself). `argc` and `argv` are main()'s, for the QCoreApplication.
 // Exit status: 0 done, 1 the history or the page could not be read or
-// written, 2 a usage error (German message on standard error).
+// written, 2 a usage error or a --projekt name no project of the range has
+// had (German message on standard error).
 int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
