@@ -374,6 +374,12 @@ void WindowControl::sessionSavePoint()
     }
 }
 
+bool WindowControl::prepareTimeSheet()
+{
+    sessionSavePoint();
+    return m_book.runActive();
+}
+
 // --- commands and view modes ---
 
 // "starten", "auswerten", "löschen": the selection panel with the command's

@@ -38,6 +38,10 @@ public:
     // a log-out) and the program goes on: both files and the run journal are
     // written as they stand, and a running run keeps running.
     void sessionSavePoint();
+    // "Zeitnachweis…" reads the history: first the save point that does not
+    // book, so every line due is in the file. True when a run is going; its
+    // minutes reach the sheet only once it is booked.
+    bool prepareTimeSheet();
 
     // --- commands and view modes ---
     void MenuStartClick();

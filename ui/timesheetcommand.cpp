@@ -6,8 +6,11 @@
 #include "textcodec.h"
 #include "timesheet.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -65,16 +68,6 @@ int usageError(const std::string &message)
     return 2;
 }
 
-std::string pageName(const TimeSheetRequest &r)
-{
-    const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
-                            r.to.month == r.from.month &&
-                            r.to.day == daysInMonth(r.from.year, r.from.month);
-    if (wholeMonth)
-        return "zeitnachweis-" + r.from.iso().substr(0, 7) + ".html";
-    return "zeitnachweis-" + r.from.iso() + "-bis-" + r.to.iso() + ".html";
-}
-
 void reportDamage(const TimeSheet &sheet)
 {
     if (sheet.linesDamaged == 0)
@@ -97,22 +90,58 @@ void reportDamage(const TimeSheet &sheet)
 // Writes the page beside the history and hands it to the desktop's opener
 // (xdg-open, which QDesktopServices also uses; that needs a GUI application
 // and so a display, which this command does without).
-int writeAndOpenPage(const TimeSheet &sheet)
+int writeAndOpenPage(const TimeSheetRequest &request)
 {
-    const QString path =
-        QDir::current().absoluteFilePath(QString::fromStdString(pageName(sheet.request)));
-    try {
-        AtomicFile::write(path.toStdString(), timeSheetHtml(sheet));
-    } catch (const TaktomatError &e) {
-        writeErr("taktomat: Die Seite " + path.toStdString() +
-                 " kann nicht geschrieben werden: " + e.message() + "\n");
+    const TimeSheetFile page =
+        writeTimeSheetFile(HistoryFile::fileName, request, TimeSheetFileForm::Html);
+    reportDamage(page.sheet);
+    if (page.path.empty()) {
+        writeErr("taktomat: " + page.error + "\n");
         return 1;
     }
-    writeOut("Zeitnachweis: " + path.toStdString() + "\n");
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
+    writeOut("Zeitnachweis: " + page.path + "\n");
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(page.path)}))
         writeErr("taktomat: Die Seite lie\xC3\x9F sich nicht \xC3\xB6"
                  "ffnen (xdg-open fehlt).\n");
     return 0;
+}
+
+// A project's name in a file name: ASCII letters and digits, umlauts and "ß"
+// spelt out, every other run of characters one "-" ("Bäckerei; Nord" ->
+// "Baeckerei-Nord"). The name is Windows-1252, as the table holds it.
+std::string fileNamePart(const std::string &name)
+{
+    std::string out;
+    const auto add = [&out](const char *piece) {
+        if (*piece == '-' && (out.empty() || out.back() == '-'))
+            return;
+        out += piece;
+    };
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        const char plain[2] = {c, '\0'};
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+            add(plain);
+        else if (b == 0xE4)
+            add("ae");
+        else if (b == 0xF6)
+            add("oe");
+        else if (b == 0xFC)
+            add("ue");
+        else if (b == 0xC4)
+            add("Ae");
+        else if (b == 0xD6)
+            add("Oe");
+        else if (b == 0xDC)
+            add("Ue");
+        else if (b == 0xDF)
+            add("ss");
+        else
+            add("-");
+    }
+    if (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out.empty() ? "Projekt" : out;
 }
 
 } // namespace
@@ -147,6 +176,9 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         utf8ToCp1252(commandLine.project, request.project);
     }
 
+    if (commandLine.form == CommandLine::Form::Html)
+        return writeAndOpenPage(request);
+
     TimeSheet sheet;
     try {
         sheet = computeTimeSheet(HistoryFile::fileName, request);
@@ -155,9 +187,6 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         return 1;
     }
     reportDamage(sheet);
-
-    if (commandLine.form == CommandLine::Form::Html)
-        return writeAndOpenPage(sheet);
     if (commandLine.form == CommandLine::Form::Csv) {
         if (!sheet.historyExists)
             writeErr("taktomat: Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht.\n");
@@ -166,4 +195,42 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     }
     writeOut(timeSheetText(sheet));
     return 0;
+}
+
+std::string timeSheetFileName(const TimeSheetRequest &r, TimeSheetFileForm form)
+{
+    const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
+                            r.to.month == r.from.month &&
+                            r.to.day == daysInMonth(r.from.year, r.from.month);
+    std::string name = "zeitnachweis-" + (wholeMonth ? r.from.iso().substr(0, 7)
+                                                     : r.from.iso() + "-bis-" + r.to.iso());
+    if (r.oneProject)
+        name += "-" + fileNamePart(r.project);
+    return name + (form == TimeSheetFileForm::Html ? ".html" : ".csv");
+}
+
+TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
+                                 TimeSheetFileForm form)
+{
+    TimeSheetFile result;
+    try {
+        result.sheet = computeTimeSheet(historyPath, request);
+    } catch (const TaktomatError &e) {
+        result.error = e.message();
+        return result;
+    }
+    const QString history = QFile::decodeName(QByteArray::fromStdString(historyPath));
+    const QString file = QFileInfo(history).absoluteDir().absoluteFilePath(
+        QString::fromStdString(timeSheetFileName(request, form)));
+    const std::string path = QFile::encodeName(file).toStdString();
+    try {
+        AtomicFile::write(path, form == TimeSheetFileForm::Html ? timeSheetHtml(result.sheet)
+                                                                : timeSheetCsv(result.sheet));
+    } catch (const TaktomatError &e) {
+        result.error = (form == TimeSheetFileForm::Html ? "Die Seite " : "Die Datei ") + path +
+                       " kann nicht geschrieben werden: " + e.message();
+        return result;
+    }
+    result.path = path;
+    return result;
 }
