@@ -267,6 +267,17 @@ void TestTimeSheetCommand::htmlPage()
                           noDisplay(fakeOpener(dir)));
     QCOMPARE(range.exitCode, 0);
     QVERIFY(QFile::exists(work + "/zeitnachweis-2026-12-14-bis-2026-12-15.html"));
+
+    // One project's page carries its name, so it leaves the page of all
+    // projects as it was.
+    const Run one =
+        run(work, {"--zeitnachweis", "2026-12", "--projekt", "Müller & Söhne", "--html"},
+            noDisplay(fakeOpener(dir)));
+    QCOMPARE(one.exitCode, 0);
+    const QString onePage = work + "/zeitnachweis-2026-12-Mueller-Soehne.html";
+    QCOMPARE(QString::fromUtf8(one.out), "Zeitnachweis: " + onePage + "\n");
+    QVERIFY(!fileBytes(onePage).contains("Beta"));
+    QCOMPARE(fileBytes(page), fileBytes(data + "/zeitnachweis-2026-12.html"));
 }
 
 // The two actions of the menu entry run exactly these arguments: each writes
