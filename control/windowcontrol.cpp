@@ -382,6 +382,14 @@ bool WindowControl::FormClose()
     }
 }
 
+// "Zeitnachweis…" reads the history: the save point that does not book comes
+// first, so every line due is in the file.
+bool WindowControl::prepareTimeSheet()
+{
+    savePoint(Booking::KeepRunning);
+    return m_book.runActive();
+}
+
 // --- commands and view modes ---
 
 // "starten", "auswerten", "löschen": the selection panel with the command's

@@ -51,6 +51,10 @@ public:
     void MEndeClick(); // shutdown, then the window's close request
     // The window's close request. Returns whether the window may close.
     bool FormClose();
+    // "Zeitnachweis…" reads the history: first the save point that does not
+    // book, so every line due is in the file. True when a run is going; its
+    // minutes reach the sheet only once it is booked.
+    bool prepareTimeSheet();
 
     // --- commands and view modes ---
     void MenuStartClick();

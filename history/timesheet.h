@@ -165,13 +165,16 @@ std::string timeSheetRange(const TimeSheet &sheet); // "01.12.2026 bis 31.12.202
 std::string timeSheetCsv(const TimeSheet &sheet);
 std::string timeSheetHtml(const TimeSheet &sheet);
 
-// The page's file name: "zeitnachweis-2026-12.html" for a month,
-// "zeitnachweis-2026-12-14-bis-2026-12-15.html" for other days; with one
-// project asked for, its name follows (fileNamePart), so the pages of two
+// The sheet's file name: "zeitnachweis-2026-12.html" for a month,
+// "zeitnachweis-2026-12-14-bis-2026-12-15.csv" for other days; with one
+// project asked for, its name follows (fileNamePart), so the sheets of two
 // clients do not overwrite each other: "zeitnachweis-2026-12-Oelwerk-2.html".
-// The name is the project's newest (with its number) where one project was
-// found, else the name asked for.
-std::string timeSheetPageName(const TimeSheet &sheet);
+// `extension` with its dot; `project` (Windows-1252) names the one project.
+std::string timeSheetFileName(const TimeSheetRequest &request, std::string_view project,
+                              std::string_view extension);
+// The same for a sheet computed: the project's newest name (with its number)
+// where one project was found, else the name asked for.
+std::string timeSheetFileName(const TimeSheet &sheet, std::string_view extension);
 
 // What every form says where there is no history yet (UTF-8, no line end):
 // "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht."

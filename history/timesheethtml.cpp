@@ -316,16 +316,23 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     return out;
 }
 
-std::string timeSheetPageName(const TimeSheet &sheet)
+std::string timeSheetFileName(const TimeSheetRequest &r, std::string_view project,
+                              std::string_view extension)
 {
-    const TimeSheetRequest &r = sheet.request;
     const bool wholeMonth = r.from.day == 1 && r.to.year == r.from.year &&
                             r.to.month == r.from.month &&
                             r.to.day == daysInMonth(r.from.year, r.from.month);
     std::string name = "zeitnachweis-" + (wholeMonth ? r.from.iso().substr(0, 7)
                                                      : r.from.iso() + "-bis-" + r.to.iso());
     if (r.oneProject)
-        name += "-" + fileNamePart(sheet.projects.size() == 1 ? projectLabel(sheet.projects.front())
-                                                              : r.project);
-    return name + ".html";
+        name += "-" + fileNamePart(project);
+    return name.append(extension);
+}
+
+std::string timeSheetFileName(const TimeSheet &sheet, std::string_view extension)
+{
+    const bool found = sheet.projects.size() == 1;
+    return timeSheetFileName(sheet.request,
+                             found ? projectLabel(sheet.projects.front()) : sheet.request.project,
+                             extension);
 }

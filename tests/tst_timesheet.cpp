@@ -355,7 +355,7 @@ void TestTimeSheet::pageNames()
     QFETCH(QString, page);
     const TimeSheet sheet =
         computeTimeSheet((data + "/zeitnachweis-november-verlauf.csv").toStdString(), req);
-    QCOMPARE(QString::fromStdString(timeSheetPageName(sheet)), page);
+    QCOMPARE(QString::fromStdString(timeSheetFileName(sheet, ".html")), page);
 }
 
 void TestTimeSheet::fileNameParts_data()

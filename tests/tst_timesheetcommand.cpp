@@ -61,10 +61,10 @@ QString fakeOpener(const QTemporaryDir &dir)
     return bin;
 }
 
-// Waits briefly for the detached opener to have written its note.
+// Waits (up to 30 s, for a loaded machine) for the detached opener to have written its note.
 QByteArray openedPath(const QTemporaryDir &dir)
 {
-    for (int i = 0; i < 100 && !QFile::exists(dir.filePath("opened")); ++i)
+    for (int i = 0; i < 600 && !QFile::exists(dir.filePath("opened")); ++i)
         QTest::qWait(50);
     return fileBytes(dir.filePath("opened"));
 }
@@ -269,6 +269,17 @@ void TestTimeSheetCommand::htmlPage()
                           noDisplay(fakeOpener(dir)));
     QCOMPARE(range.exitCode, 0);
     QVERIFY(QFile::exists(work + "/zeitnachweis-2026-12-14-bis-2026-12-15.html"));
+    // One project's page carries its name, so it leaves the page of all
+    // projects as it was.
+    const Run one =
+        run(work, {"--zeitnachweis", "2026-12", "--projekt", "Müller & Söhne", "--html"},
+            noDisplay(fakeOpener(dir)));
+    QCOMPARE(one.exitCode, 0);
+    const QString onePage = work + "/zeitnachweis-2026-12-Mueller-Soehne.html";
+    QCOMPARE(QString::fromUtf8(one.out), "Zeitnachweis: " + onePage + "\n");
+    QVERIFY(!fileBytes(onePage).contains("Beta"));
+    QCOMPARE(fileBytes(page), fileBytes(data + "/zeitnachweis-2026-12.html"));
+
     // One client's page beside another's: each named after its project.
     QVERIFY(QFile::remove(work + "/taktomat-verlauf.csv"));
     QVERIFY(

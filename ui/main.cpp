@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     const std::string programFolder =
         QFile::encodeName(QCoreApplication::applicationDirPath() + u'/').toStdString();
     WindowControl control(book, form, opener, clock, programFolder);
-    form.bind(control);
+    form.bind(control, opener);
 
     // The session's save request writes the files and the program goes on;
     // termination signals and the end of the session save once and end it.

@@ -18,6 +18,7 @@ public:
 
     // Replaces every name; no row stays selected or current.
     void setNames(std::vector<std::string> names);
+    const std::vector<std::string> &names() const { return m_names; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -7,11 +7,13 @@
 #include "errorreport.h"
 #include "projectlistmodel.h"
 #include "textlabel.h"
+#include "timesheetdialog.h"
 #include "windowcontrol.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
@@ -71,6 +73,12 @@ void TForm1::bind(WindowControl &control)
     m_control = &control;
 }
 
+void TForm1::bind(WindowControl &control, DocumentOpener &opener)
+{
+    m_control = &control;
+    m_opener = &opener;
+}
+
 // Each event of a control calls its handler of WindowControl.
 void TForm1::connectHandlers()
 {
@@ -111,6 +119,7 @@ void TForm1::connectHandlers()
             forward(handler);
         });
     }
+    connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
     connect(m_ende, &QAction::triggered, this, [this] { forward(&WindowControl::MEndeClick); });
     connect(m_hilfe, &QAction::triggered, this, [this] { forward(&WindowControl::MHilfeClick); });
 }
@@ -120,6 +129,20 @@ void TForm1::forward(void (WindowControl::*handler)())
     if (!m_control)
         return;
     runGuarded(*this, [this, handler] { (m_control->*handler)(); });
+    keepFocusOnShownPanel();
+}
+
+// "Zeitnachweis…": the save point that does not book puts every line due
+// into the history, then the dialog asks which sheet to write beside it.
+void TForm1::showTimeSheet()
+{
+    if (!m_control)
+        return;
+    runGuarded(*this, [this] {
+        const bool runGoing = m_control->prepareTimeSheet();
+        askForTimeSheet(this, *this, *m_opener, m_control->historyPath(), m_listModel->names(),
+                        runGoing, QDate::currentDate());
+    });
     keepFocusOnShownPanel();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopopener.h"
 #include "mainwindowview.h"
 #include "tform1layout.h"
 
@@ -28,7 +29,10 @@ public:
     explicit TForm1(int minuteMs = 60000, QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // The window's events go to `control`; the time sheet of "Zeitnachweis…"
+    // goes to `opener`, by default the desktop's.
     void bind(WindowControl &control);
+    void bind(WindowControl &control, DocumentOpener &opener);
 
     // --- MainWindowView ---
     void setPanelVisible(Panel panel, bool visible) override;
@@ -83,8 +87,11 @@ private:
     void forward(void (WindowControl::*handler)());
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
+    void showTimeSheet();
 
     WindowControl *m_control = nullptr;
+    DesktopOpener m_desktopOpener;
+    DocumentOpener *m_opener = &m_desktopOpener;
     bool m_shown = false;
     bool m_activated = false;
     // The program's last save point has run, or the user's close went

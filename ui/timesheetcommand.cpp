@@ -6,8 +6,11 @@
 #include "textcodec.h"
 #include "timesheet.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -65,9 +68,10 @@ int usageError(const std::string &message)
     return 2;
 }
 
-std::string quoted(const QString &text)
+// „name“ (UTF-8).
+std::string quoted(const std::string &text)
 {
-    return "\xE2\x80\x9E" + text.toStdString() + "\xE2\x80\x9C";
+    return "\xE2\x80\x9E" + text + "\xE2\x80\x9C";
 }
 
 void reportDamage(const TimeSheet &sheet)
@@ -92,8 +96,7 @@ void reportDamage(const TimeSheet &sheet)
 // --projekt with a name no project of the range has had: the names it has.
 int projectNotFound(const TimeSheet &sheet)
 {
-    std::string text = "taktomat: Kein Projekt " +
-                       quoted(QString::fromStdString(cp1252ToUtf8(sheet.request.project))) +
+    std::string text = "taktomat: Kein Projekt " + quoted(cp1252ToUtf8(sheet.request.project)) +
                        " im Zeitraum " + timeSheetRange(sheet) + ".\n";
     if (sheet.rangeProjects.empty())
         text += "In diesem Zeitraum gibt es keine Zeitnahmen.\n";
@@ -113,17 +116,14 @@ int projectNotFound(const TimeSheet &sheet)
 // and so a display, which this command does without).
 int writeAndOpenPage(const TimeSheet &sheet)
 {
-    const QString path =
-        QDir::current().absoluteFilePath(QString::fromStdString(timeSheetPageName(sheet)));
-    try {
-        AtomicFile::write(path.toStdString(), timeSheetHtml(sheet));
-    } catch (const TaktomatError &e) {
-        writeErr("taktomat: Die Seite " + path.toStdString() +
-                 " kann nicht geschrieben werden: " + e.message() + "\n");
+    const TimeSheetFile page =
+        writeTimeSheet(sheet, HistoryFile::fileName, TimeSheetFileForm::Html);
+    if (page.path.empty()) {
+        writeErr("taktomat: " + page.error + "\n");
         return 1;
     }
-    writeOut("Zeitnachweis: " + path.toStdString() + "\n");
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
+    writeOut("Zeitnachweis: " + page.path + "\n");
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(page.path)}))
         writeErr("taktomat: Die Seite lie\xC3\x9F sich nicht \xC3\xB6"
                  "ffnen (xdg-open fehlt).\n");
     return 0;
@@ -182,4 +182,62 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     }
     writeOut(timeSheetText(sheet));
     return 0;
+}
+
+namespace
+{
+
+const char *extensionOf(TimeSheetFileForm form)
+{
+    return form == TimeSheetFileForm::Html ? ".html" : ".csv";
+}
+
+} // namespace
+
+std::string timeSheetFileName(const TimeSheetRequest &request, TimeSheetFileForm form)
+{
+    return ::timeSheetFileName(request, request.project, extensionOf(form));
+}
+
+TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyPath,
+                             TimeSheetFileForm form)
+{
+    TimeSheetFile result;
+    result.sheet = sheet;
+    const QString history = QFile::decodeName(QByteArray::fromStdString(historyPath));
+    const QString file = QFileInfo(history).absoluteDir().absoluteFilePath(
+        QString::fromStdString(timeSheetFileName(sheet, extensionOf(form))));
+    const std::string path = QFile::encodeName(file).toStdString();
+    try {
+        AtomicFile::write(path, form == TimeSheetFileForm::Html ? timeSheetHtml(sheet)
+                                                                : timeSheetCsv(sheet));
+    } catch (const TaktomatError &e) {
+        result.error = (form == TimeSheetFileForm::Html ? "Die Seite " : "Die Datei ") + path +
+                       " kann nicht geschrieben werden: " + e.message();
+        return result;
+    }
+    result.path = path;
+    return result;
+}
+
+TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
+                                 TimeSheetFileForm form)
+{
+    TimeSheet sheet;
+    try {
+        sheet = computeTimeSheet(historyPath, request);
+    } catch (const TaktomatError &e) {
+        TimeSheetFile result;
+        result.error = e.message();
+        return result;
+    }
+    if (!sheet.projectFound) {
+        // A project of the table that has no run in the range: no empty sheet.
+        TimeSheetFile result;
+        result.sheet = sheet;
+        result.error = "Kein Projekt " + quoted(cp1252ToUtf8(request.project)) + " im Zeitraum " +
+                       timeSheetRange(sheet) + ".";
+        return result;
+    }
+    return writeTimeSheet(sheet, historyPath, form);
 }

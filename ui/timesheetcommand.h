@@ -1,6 +1,9 @@
 #pragma once
 
 #include "commandline.h"
+#include "timesheet.h"
+
+#include <string>
 
 // The program's command-line side: the time sheet "taktomat --zeitnachweis
 // [JJJJ-MM | VON BIS] [--projekt NAME] [--csv | --html]", "--help",
@@ -14,3 +17,33 @@
 // written, 2 a usage error or a --projekt name no project of the range has
 // had (German message on standard error).
 int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
+
+// --- the time sheet as a file, for "--html" and the window's "Zeitnachweis…" ---
+
+enum class TimeSheetFileForm { Html, Csv };
+
+// The sheet's file name: "zeitnachweis-2026-11.html" for a whole month,
+// "zeitnachweis-2026-11-14-bis-2026-11-15.csv" for other days; one project's
+// sheet carries the project, in letters, digits and "-" only, so clients'
+// sheets do not overwrite each other ("Bäckerei Nord" in November:
+// "zeitnachweis-2026-11-Baeckerei-Nord.html").
+std::string timeSheetFileName(const TimeSheetRequest &request, TimeSheetFileForm form);
+
+struct TimeSheetFile {
+    TimeSheet sheet;   // what the history gave (its damaged lines, for a report)
+    std::string path;  // the file written, absolute; empty when none was
+    std::string error; // why none was, in German (UTF-8), path included
+};
+
+// Writes `sheet` beside the history at `historyPath` under its file name
+// (the project's newest name where one was found).
+TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyPath,
+                             TimeSheetFileForm form);
+
+// Reads the history at `historyPath` and writes the sheet beside it under
+// its file name, replacing a file of that name whole (an older sheet of
+// the same month). A history that does not exist yet gives a sheet that says
+// so. The one place where a sheet becomes a file: the command and the window
+// both call it.
+TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
+                                 TimeSheetFileForm form);
