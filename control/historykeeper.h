@@ -10,6 +10,7 @@
 
 class Clock;
 class ProjectBook;
+struct AbsenceDecision;
 struct TimingRun;
 
 // Keeps the run history "taktomat-verlauf.csv" in step with the table file.
@@ -41,6 +42,12 @@ public:
     // tick. A run that booked nothing (its counter never reached 1) has no
     // line.
     void runBooked(const TimingRun &run, HistoryKind kind);
+    // A decision on an absence (absence.h): where it was taken out, the part
+    // of the run before it as a run line that books nothing (vorher =
+    // nachher = bisher); where the run ends, its line as runBooked writes it,
+    // from the return (or the start) to the decision's end, booking the
+    // whole run. So the sheet shows the break on the day it fell on.
+    void absenceSettled(const AbsenceDecision &decision, HistoryKind kind);
     // Row `row` was just entered as a new project.
     void projectNew(const ProjectBook &book, std::int32_t row);
     // Row `row` was just written by "Änderung(en) übernehmen"; `before` is
@@ -75,6 +82,7 @@ public:
 
 private:
     LocalDateTime localTime(std::int64_t seconds) const;
+    void runLine(const TimingRun &run, HistoryKind kind, std::int64_t end);
     // A line of `kind` for `row` with its values, at `when` (Beginn = Ende).
     static HistoryLine line(HistoryKind kind, std::int32_t row, RowValues values,
                             const LocalDateTime &when);
