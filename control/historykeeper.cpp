@@ -1,5 +1,6 @@
 #include "historykeeper.h"
 
+#include "absence.h"
 #include "clock.h"
 #include "historyappender.h"
 #include "historyfile.h"
@@ -125,6 +126,26 @@ HistoryLine HistoryKeeper::line(HistoryKind kind, std::int32_t row, RowValues va
 
 void HistoryKeeper::runBooked(const TimingRun &run, HistoryKind kind)
 {
+    runLine(run, kind, kind == HistoryKind::Run ? m_clock.now() : run.lastTick);
+}
+
+void HistoryKeeper::absenceSettled(const AbsenceDecision &decision, HistoryKind kind)
+{
+    const TimingRun &run = decision.run;
+    if (decision.partBefore && run.minutesToBook()) {
+        HistoryLine l = line(kind, run.row, {run.name, 0, run.TaktRund, run.SumRund},
+                             localTime(decision.partBefore->begin));
+        l.end = std::max(l.begin, localTime(decision.partBefore->end));
+        l.counted = decision.partBefore->counted;
+        l.before = l.after = run.bisher;
+        m_due.push_back(std::move(l));
+    }
+    if (decision.ends)
+        runLine(run, kind, decision.end);
+}
+
+void HistoryKeeper::runLine(const TimingRun &run, HistoryKind kind, std::int64_t end)
+{
     const auto booked = run.minutesToBook();
     if (!booked)
         return;
@@ -132,11 +153,12 @@ void HistoryKeeper::runBooked(const TimingRun &run, HistoryKind kind)
     l.begin = localTime(run.startTime);
     // A clock set back during the run must not give an end before the
     // beginning: every reader would skip such a line.
-    l.end = std::max(l.begin, localTime(kind == HistoryKind::Run ? m_clock.now() : run.lastTick));
+    l.end = std::max(l.begin, localTime(end));
     l.kind = kind;
     l.row = run.row;
     l.name = run.name;
-    l.counted = int32::clamp(std::int64_t(run.minzaehler) - run.bisher);
+    // The parts before an absence taken out hold their own minutes.
+    l.counted = int32::clamp(std::int64_t(run.minzaehler) - run.bisher - run.countedBefore);
     l.before = run.bisher;
     l.after = *booked;
     l.taktRund = run.TaktRund;

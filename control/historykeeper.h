@@ -10,6 +10,7 @@
 
 class Clock;
 class ProjectBook;
+struct AbsenceDecision;
 struct TimingRun;
 struct projekt;
 
@@ -42,6 +43,12 @@ public:
     // tick. A run that booked nothing (its counter never reached 1) has no
     // line.
     void runBooked(const TimingRun &run, HistoryKind kind);
+    // A decision on an absence (absence.h): where it was taken out, the part
+    // of the run before it as a run line that books nothing (vorher =
+    // nachher = bisher); where the run ends, its line as runBooked writes it,
+    // from the return (or the start) to the decision's end, booking the
+    // whole run. So the sheet shows the break on the day it fell on.
+    void absenceSettled(const AbsenceDecision &decision, HistoryKind kind);
     // Project p was just entered into its row p.PNr as a new one.
     void projectNew(const projekt &p);
     // A project's values as a line gives them: a cell that holds no number
@@ -79,6 +86,7 @@ public:
 private:
     static RowValues valuesOf(const projekt &p);
     LocalDateTime localTime(std::int64_t seconds) const;
+    void runLine(const TimingRun &run, HistoryKind kind, std::int64_t end);
     // A line of `kind` for `row` with its values, at `when` (Beginn = Ende).
     static HistoryLine line(HistoryKind kind, std::int32_t row, RowValues values,
                             const LocalDateTime &when);

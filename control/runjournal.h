@@ -11,8 +11,10 @@
 // files with the run booked.
 //
 // Text of the program's own: a version line, one key=value line per field of
-// the run (the name as hexadecimal bytes, so any byte survives), and a
-// checksum line over everything before it. A file that does not parse or
-// whose checksum does not match is not a journal.
+// the run (the name and the note as hexadecimal bytes, so any byte survives;
+// an absence not yet answered as one value), and a checksum line over
+// everything before it. A file that does not parse or whose checksum does not
+// match is not a journal. Written as version 2; version 1, without the note
+// and the absence, is still read.
 std::string runJournalBytes(const TimingRun &run);
 std::optional<TimingRun> parseRunJournal(const std::string &bytes);

@@ -41,9 +41,16 @@ std::optional<std::int32_t> TimingRun::minutesToBook() const
     return up(minzaehler, TaktRund);
 }
 
+bool Absence::operator==(const Absence &o) const
+{
+    return beginMs == o.beginMs && endMs == o.endMs && awayMs == o.awayMs && sleptMs == o.sleptMs &&
+           counterAtBegin == o.counterAtBegin && away == o.away;
+}
+
 bool TimingRun::operator==(const TimingRun &o) const
 {
     return row == o.row && name == o.name && bisher == o.bisher && TaktRund == o.TaktRund &&
            SumRund == o.SumRund && minzaehler == o.minzaehler && startTime == o.startTime &&
-           lastTick == o.lastTick;
+           lastTick == o.lastTick && note == o.note && countedBefore == o.countedBefore &&
+           absence == o.absence;
 }

@@ -14,6 +14,25 @@
 //
 // Minutes are counted by ticks alone. The two moments date the run; they are
 // never turned into minutes.
+//
+// An absence (nobody at the machine, or the machine asleep) is held in the
+// run while it lasts and while its question waits for an answer, so the run
+// journal keeps it through a crash; absence.h decides what it does to the
+// count.
+struct Absence {
+    std::int64_t beginMs = 0; // milliseconds since 1970: the last input, or when the sleep began
+    // While still away: the moment the latest stretch away began (the last
+    // input). Once back: the return.
+    std::int64_t endMs = 0;
+    std::int64_t awayMs = 0;         // the stretches away that have ended, added up
+    std::int64_t sleptMs = 0;        // of the time away, asleep: the ticks did not count it
+    std::int32_t counterAtBegin = 0; // minzaehler when the absence began
+    bool away = true;                // false once the user is back and the question is open
+
+    bool operator==(const Absence &o) const;
+    bool operator!=(const Absence &o) const { return !(*this == o); }
+};
+
 struct TimingRun {
     std::int32_t row = 0;        // the project's table row, AktP.PNr
     std::string name;            // the project's name, AktP.PName
@@ -23,6 +42,13 @@ struct TimingRun {
     std::int32_t minzaehler = 0; // bisher + 1 + the ticks so far
     std::int64_t startTime = 0;  // seconds since 1970 at the start
     std::int64_t lastTick = 0;   // seconds since 1970 at the last tick, or the start
+    std::string note;            // the run's note: UTF-8, at most 500 characters
+    // Where an absence was taken out and the run went on, the part before it
+    // is in the history already as a line that books nothing; startTime is
+    // then the return, and countedBefore the minutes counted in those parts
+    // (booked 10, counter 41 when the absence began: 31 minutes).
+    std::int32_t countedBefore = 0;
+    std::optional<Absence> absence; // an absence not yet answered
 
     // The run of project p begun at `now`. The minute in which it starts
     // counts in full: booked 7 starts the counter at 8. The billing time is

@@ -360,7 +360,7 @@ void TestProjectBook::runStart()
     monitor.show(book.startRun(1765700000));
     QCOMPARE(monitor.SumTime, QString("15"));
     // The minute in which the run starts counts in full.
-    const TimingRun expected{2, "Beta", 11, 5, 15, 12, 1765700000, 1765700000};
+    const TimingRun expected{2, "Beta", 11, 5, 15, 12, 1765700000, 1765700000, "", 0, std::nullopt};
     QVERIFY(*book.run() == expected);
 }
 

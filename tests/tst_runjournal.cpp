@@ -11,6 +11,7 @@ class TestRunJournal : public QObject
 
 private slots:
     void roundTrip();
+    void versionTwoBytes();
     void damaged_data();
     void damaged();
     void crashedRunIsBooked_data();
@@ -40,6 +41,10 @@ TimingRun sample()
     run.minzaehler = 14;
     run.startTime = 1765700000;
     run.lastTick = 1765700180;
+    run.note = "Pr\xC3\xBC"
+               "fung;\n2";
+    run.countedBefore = 3;
+    run.absence = Absence{1765699990500, 1765700121000, 60000, 20000, 12, false};
     return run;
 }
 
@@ -64,8 +69,33 @@ void TestRunJournal::roundTrip()
         parseRunJournal(ControlFixture::read(f.workFolder + "taktomat.lauf").toStdString());
     QVERIFY(written.has_value());
     QVERIFY(*written == *f.book->run());
-    const TimingRun expected{2, "P2", 10, 5, 15, 12, 1765700000, 1765700061};
+    const TimingRun expected{2, "P2", 10, 5, 15, 12, 1765700000, 1765700061, "", 0, std::nullopt};
     QVERIFY(*written == expected);
+}
+
+// The bytes of version 2 as the program writes them: the note as
+// hexadecimal bytes, the absence as one value in milliseconds.
+void TestRunJournal::versionTwoBytes()
+{
+    const std::string expected = "Taktomat-Lauf 2\nzeile=2\nname=42f6736520230a0078\n"
+                                 "arbeitseinheit=5\nsummenrundung=15\nbisher=10\nminzaehler=14\n"
+                                 "start=1765700000\nletzter=1765700180\n"
+                                 "notiz=5072c3bc66756e673b0a32\ndavor=3\n"
+                                 "abwesenheit=1765699990500;1765700121000;60000;20000;12;da\n"
+                                 "pruefsumme=66aa5f35\n";
+    QCOMPARE(QString::fromStdString(runJournalBytes(sample())), QString::fromStdString(expected));
+
+    // Still away, and without a note, no part before and no absence.
+    TimingRun away = sample();
+    away.absence->away = true;
+    QVERIFY(runJournalBytes(away).find(";12;weg\n") != std::string::npos);
+    QVERIFY(*parseRunJournal(runJournalBytes(away)) == away);
+    TimingRun plain = sample();
+    plain.note.clear();
+    plain.countedBefore = 0;
+    plain.absence.reset();
+    QVERIFY(runJournalBytes(plain).find("\nnotiz=\ndavor=0\nabwesenheit=\n") != std::string::npos);
+    QVERIFY(*parseRunJournal(runJournalBytes(plain)) == plain);
 }
 
 void TestRunJournal::damaged_data()
@@ -75,7 +105,10 @@ void TestRunJournal::damaged_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("cut short") << good.left(good.size() - 5);
     QTest::newRow("a digit changed") << QByteArray(good).replace("minzaehler=14", "minzaehler=19");
-    QTest::newRow("other version") << QByteArray(good).replace("Lauf 1", "Lauf 2");
+    QTest::newRow("other version") << QByteArray(good).replace("Lauf 2", "Lauf 3");
+    // Version 1 had three lines fewer.
+    QTest::newRow("version 1 with the lines of version 2")
+        << QByteArray(good).replace("Lauf 2", "Lauf 1");
     QTest::newRow("text after the end") << good + "x\n";
 }
 
@@ -294,6 +327,12 @@ void TestRunJournal::earlierJournals_data()
         << QByteArray("Taktomat-Lauf 1\nzeile=2\nname=5032\narbeitseinheit=5\nsummenrundung=15\n"
                       "bisher=10\nminzaehler=15\nstart=1765700000\nletzter=1765700240\n"
                       "pruefsumme=19a7cb52\n")
+        << QByteArray("10") << "15" << true;
+    // Version 2: the same run with a note.
+    QTest::newRow("version 2, four ticks")
+        << QByteArray("Taktomat-Lauf 2\nzeile=2\nname=5032\narbeitseinheit=5\nsummenrundung=15\n"
+                      "bisher=10\nminzaehler=15\nstart=1765700000\nletzter=1765700240\n"
+                      "notiz=4e6f74697a\ndavor=0\nabwesenheit=\npruefsumme=e027623c\n")
         << QByteArray("10") << "15" << true;
     // Booked -1: the counter started at 0, so the run books nothing and the
     // row keeps -1; nothing to tell the user either.

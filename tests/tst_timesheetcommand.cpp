@@ -284,16 +284,19 @@ void TestTimeSheetCommand::htmlPage()
     QVERIFY(QFile::remove(work + "/taktomat-verlauf.csv"));
     QVERIFY(
         QFile::copy(data + "/zeitnachweis-november-verlauf.csv", work + "/taktomat-verlauf.csv"));
-    for (const char *project : {"Bäckerei; Nord", "Ölwerk (2)"}) {
-        QFile::remove(dir.filePath("opened"));
+    const std::pair<const char *, QString> pages[] = {
+        {"Bäckerei; Nord", "zeitnachweis-2026-11-Baeckerei-Nord-GmbH.html"},
+        {"Ölwerk (2)", "zeitnachweis-2026-11-Oelwerk-2.html"}};
+    for (const auto &[project, name] : pages) {
         QCOMPARE(run(work, {"--zeitnachweis", "2026-11", "--html", "--projekt", project},
                      noDisplay(fakeOpener(dir)))
                      .exitCode,
                  0);
-        QVERIFY(!openedPath(dir).isEmpty());
+        QVERIFY(QFile::exists(work + "/" + name));
+        // The openers run detached: an earlier one may still write its note.
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(fileBytes(dir.filePath("opened"))),
+                                  work + "/" + name, 30000);
     }
-    QVERIFY(QFile::exists(work + "/zeitnachweis-2026-11-Baeckerei-Nord-GmbH.html"));
-    QCOMPARE(QString::fromUtf8(openedPath(dir)), work + "/zeitnachweis-2026-11-Oelwerk-2.html");
 }
 
 // --projekt in a November with renames, two projects named "Ölwerk" and
