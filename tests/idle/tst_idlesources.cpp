@@ -236,7 +236,7 @@ void TestIdleSources::stopEndsReports()
     QCOMPARE(reports.activeAt.size(), std::size_t(0));
     QCOMPARE(reports.idleSince.size(), std::size_t(1));
     // The desktop's watches went with the stop.
-    if (const int held = watchesHeld(); held != -1)
+    if (watchesHeld() != -1)
         QTRY_COMPARE_WITH_TIMEOUT(watchesHeld(), 0, waitMs);
 
     // Started again, it reports again.
