@@ -29,7 +29,8 @@ command="$prefix/bin/taktomat"
 icons="$prefix/share/icons/hicolor"
 installed=("$program_dir/taktomat" "$program_dir/taktomathilfe.html" "$program_dir/taktomat.png"
            "$program_dir/uninstall" "$command" "$entry" "$icons/32x32/apps/taktomat.png"
-           "$icons/64x64/apps/taktomat.png" "$icons/scalable/apps/taktomat.svg")
+           "$icons/64x64/apps/taktomat.png" "$icons/scalable/apps/taktomat.svg"
+           "$program_dir/taktomat-idle-x11.so" "$program_dir/taktomat-idle-wayland.so")
 data=(gridsave.txt projzeit.ini auswertg.txt taktomat.lauf taktomat-verlauf.csv)
 
 # Width and height from a PNG's header.

@@ -18,12 +18,17 @@ bool platformArgumentGiven(const QByteArrayList &arguments)
 
 } // namespace
 
+bool isWaylandSession(const QByteArray &waylandDisplay, const QByteArray &sessionType)
+{
+    return !waylandDisplay.isEmpty() || sessionType == "wayland";
+}
+
 QByteArray platformToChoose(const PlatformSituation &situation)
 {
     // An empty QT_QPA_PLATFORM is no choice: Qt treats it as unset.
     if (!situation.qpaPlatform.isEmpty() || platformArgumentGiven(situation.arguments))
         return {};
-    const bool wayland = !situation.waylandDisplay.isEmpty() || situation.sessionType == "wayland";
+    const bool wayland = isWaylandSession(situation.waylandDisplay, situation.sessionType);
     if (wayland && !situation.display.isEmpty())
         return QByteArrayLiteral("xcb");
     return {};

@@ -19,6 +19,11 @@ struct PlatformSituation {
     QByteArrayList arguments;  // the command line, the program's name first
 };
 
+// Whether the session is a Wayland session: WAYLAND_DISPLAY is set or
+// XDG_SESSION_TYPE is "wayland". Its X display, if it offers one, is
+// XWayland's.
+bool isWaylandSession(const QByteArray &waylandDisplay, const QByteArray &sessionType);
+
 // The platform to set for the situation, or an empty array when Qt's own
 // choice stands.
 QByteArray platformToChoose(const PlatformSituation &situation);
