@@ -20,7 +20,7 @@ public:
     enum class Button { BNeuOK, BChRun, BChange, BValues, BWeiter, BDelete };
     enum class Label { LPName, bisher, Takte, LSumRund, ActTime, SumTime, Uhrzeit };
     enum class Edit { EditPName, EditTaktRund, EditSumRund, EditBegMin };
-    enum class MenuItem { MenuStart, Mauswerten, Mneu, Maendern, Mdelete, StayonTop };
+    enum class MenuItem { MenuStart, Mauswerten, Mneu, Maendern, Mdelete, StayonTop, MAbwesenheit };
     // The button of a question that Enter presses.
     enum class DefaultAnswer { Ok, Cancel };
 
@@ -47,6 +47,8 @@ public:
 
     virtual void setChecked(MenuItem item, bool checked) = 0;
     virtual bool isChecked(MenuItem item) const = 0;
+    // An empty text takes the tool tip away.
+    virtual void setToolTip(MenuItem item, const std::string &text) = 0;
 
     // Switching on a timer that is off starts a full minute; switching it to
     // the state it has changes nothing.
@@ -72,6 +74,15 @@ public:
     // A modal information box owned by the window, one OK button.
     virtual void showInformation(const std::string &caption, const std::string &text,
                                  PathSpan path = {}) = 0;
+
+    // The question on return from an absence: a window of its own that
+    // does not block the main window, with the text and the three answers
+    // "Mitzählen", "Nicht zählen" (also Enter, Escape and closing it) and
+    // "Nicht zählen und beenden". The answer goes to
+    // WindowControl::absenceAnswered. Showing it while it is open puts the
+    // new text into it; closing it when it is not open does nothing.
+    virtual void showAbsenceQuestion(const std::string &text) = 0;
+    virtual void closeAbsenceQuestion() = 0;
 
     // The current local time in the user's long time format ("09:05:12").
     virtual std::string clockText() const = 0;

@@ -127,6 +127,8 @@ void WindowControl::FormActivate()
 void WindowControl::afterShown()
 {
     reconcileHistory();
+    m_shown = true;
+    updateIdleWatch();
 }
 
 void WindowControl::reconcileHistory()
@@ -146,6 +148,10 @@ void WindowControl::applySettings(const Settings &settings)
     m_view.setWindowLeft(settings.left);
     m_book.panzahl = settings.count;
     m_view.setChecked(MenuItem::StayonTop, settings.onTop);
+    m_awayOn = settings.away;
+    m_awayMinutes = settings.awayMinutes;
+    m_awaySection = settings.awaySection;
+    m_view.setChecked(MenuItem::MAbwesenheit, settings.away);
 }
 
 Settings WindowControl::currentSettings() const
@@ -155,6 +161,9 @@ Settings WindowControl::currentSettings() const
     settings.left = m_view.windowLeft();
     settings.count = m_book.panzahl;
     settings.onTop = m_view.isChecked(MenuItem::StayonTop);
+    settings.away = m_awayOn;
+    settings.awayMinutes = m_awayMinutes;
+    settings.awaySection = m_awaySection;
     return settings;
 }
 
@@ -207,6 +216,8 @@ void WindowControl::startRun()
     showMode(m_view, ViewMode::ZeitnahmeStarten);
     m_journalWarned = false;
     writeJournal();
+    restartSleepWatch();
+    updateIdleWatch();
 }
 
 void WindowControl::writeJournal()
@@ -260,6 +271,18 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
                          "digt.");
         return false;
     }
+    // A run that held an absence is booked as "Nicht zählen" books it, at
+    // its last tick: a crash during an absence never bills it.
+    std::optional<AbsenceDecision> settled;
+    if (j->absence)
+        settled = settleAtBooking(*j, awayRules(), j->lastTick * 1000);
+    const TimingRun &booked = settled ? settled->run : *j;
+    const auto recordInHistory = [&] {
+        if (settled)
+            m_history.absenceSettled(*settled, HistoryKind::Recovery);
+        else
+            m_history.runBooked(*j, HistoryKind::Recovery);
+    };
     // A project entered with "neu" and timed at once reaches the table file
     // only at the next save point: a crash before it leaves its run in the
     // journal, with all the project's values.
@@ -276,12 +299,12 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
             return false;
         }
         const std::string &minutes = m_book.PTabelle.cell(Column::PMinuten, j->row);
-        if (minutes == intToStr(j->minutesToBook().value_or(j->bisher))) {
+        if (minutes == intToStr(booked.minutesToBook().value_or(booked.bisher))) {
             // Already in the table file: the save that booked it was cut
             // short before it could remove the journal. Its history line is
             // due if the same crash kept it from the history.
-            if (!m_history.holdsRun(*j))
-                m_history.runBooked(*j, HistoryKind::Recovery);
+            if (!m_history.holdsRun(booked))
+                recordInHistory();
             m_journalOwned = true;
             return false;
         }
@@ -291,13 +314,14 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
             return false;
         }
     }
-    m_book.bookRun(*j);
-    m_history.runBooked(*j, HistoryKind::Recovery);
+    m_book.bookRun(booked);
+    recordInHistory();
     m_journalOwned = true;
     // The minutes the recovery adds, not the row's new total: 24 booked
     // before the run and 68 now, it says 44. A run whose counter never
     // reached 1 books nothing and adds 0.
-    const std::int64_t added = std::int64_t(j->minutesToBook().value_or(j->bisher)) - j->bisher;
+    const std::int64_t added =
+        std::int64_t(booked.minutesToBook().value_or(booked.bisher)) - booked.bisher;
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
                                            std::to_string(added) + " Minuten.");
@@ -324,9 +348,11 @@ void WindowControl::appendHistory()
 //  1. the history brought in step with the table as start-up loaded it, if
 //     the window has not been shown yet (afterShown);
 //  2. BookRun: the timer stops and a running run is booked into its row and
-//     ended, its history line due. KeepRunning: the run goes on, and the
-//     table keeps the minutes it started from, which is what the journal's
-//     recovery expects after a crash;
+//     ended, its history line due (an absence it holds taken out as "Nicht
+//     zählen" takes it out). KeepRunning: the run goes on, and the table
+//     keeps the minutes it started from, which is what the journal's
+//     recovery expects after a crash; the session save takes an open
+//     absence out and closes its question;
 //  3. an unreadable table file kept aside as "gridsave.txt.bak";
 //  4. the table file;
 //  5. the history's lines due: only now that the table file holds what they
@@ -342,10 +368,14 @@ void WindowControl::savePoint(Booking booking)
     reconcileHistory();
     if (booking == Booking::BookRun) {
         m_view.setTimerEnabled(false);
+        bookRunWithAbsence(); // a run that held one is booked and ended by now
         if (const std::optional<TimingRun> run = m_book.run()) {
             m_book.minutenbuchen();
             m_history.runBooked(*run, HistoryKind::Run);
         }
+        updateIdleWatch();
+    } else if (m_settleAbsenceAtSave) {
+        settleAbsenceKeepingRun();
     }
     keepUnreadableTableAside();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
@@ -386,6 +416,12 @@ bool WindowControl::FormClose()
 // first, so every line due is in the file.
 bool WindowControl::prepareTimeSheet()
 {
+    // The user at the desk asks for a sheet: an open question stays open.
+    struct Restore {
+        bool &settle;
+        ~Restore() { settle = true; }
+    } restore{m_settleAbsenceAtSave};
+    m_settleAbsenceAtSave = false;
     savePoint(Booking::KeepRunning);
     return m_book.runActive();
 }
@@ -578,10 +614,12 @@ void WindowControl::Timer1Timer()
 {
     if (!m_book.runActive())
         return;
+    noticeSleep();
     const MonitorTexts texts = m_book.Timer1Timer(m_clock.now());
     showClock();
     showMonitor(texts);
     writeJournal();
+    showAbsenceQuestion();
 }
 
 // --- evaluation report ---

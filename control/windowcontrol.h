@@ -1,8 +1,13 @@
 #pragma once
 
+#include "absence.h"
 #include "historykeeper.h"
+#include "idlesource.h"
+#include "sleepwatch.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 class Clock;
@@ -77,6 +82,25 @@ public:
     // --- evaluation report ---
     void BGetValuesClick();
 
+    // --- away time (awaytime.cpp) ---
+    // The idle source of this desktop, asked for once, after the window is
+    // shown and only while the option is on. None: whyNone says why, for
+    // the menu item's tool tip (Windows-1252).
+    using IdleSourceFactory = std::function<std::unique_ptr<IdleSource>(std::string *whyNone)>;
+    // Before start-up: the minute the ticks count (the fast-tick test build
+    // shortens it, and the threshold with it) and the idle source's maker.
+    void setAwayTime(std::int64_t minuteMs, IdleSourceFactory factory);
+    // The machine's clocks the sleep watch compares, and the wall clock of
+    // the away-time events in milliseconds; the tests give their own.
+    void setSleepClocks(std::function<SleepWatch::Reading()> readClocks);
+    // "Abwesenheit erkennen" in the OnTop menu.
+    void MAbwesenheitClick();
+    // The answer to the question on return.
+    void absenceAnswered(AbsenceAnswer answer);
+    // What the idle source reports (wall clock, milliseconds since 1970).
+    void idleSince(std::int64_t sinceMs);
+    void activeAt(std::int64_t atMs);
+
     // File places, built afresh on every use.
     std::string iniPath() const;
     std::string gridPath() const;
@@ -110,6 +134,27 @@ private:
     // cannot be written.
     void appendHistory();
 
+    // --- away time (awaytime.cpp) ---
+    AbsenceRules awayRules() const;
+    std::int64_t nowMs() const;
+    // The idle source watches while the option is on, the window has been
+    // shown and a run is on; otherwise it is stopped and causes no wakeups.
+    void updateIdleWatch();
+    // A run starts, or the option is switched on during one: the sleep
+    // watch begins afresh.
+    void restartSleepWatch();
+    // Before a tick counts its minute: a sleep since the last one.
+    void noticeSleep();
+    // The question shown with the run's absence, or closed without one.
+    void showAbsenceQuestion();
+    // The monitor's minutes after the count changed without a tick.
+    void showRunMinutes();
+    // A booking save point with an absence held in the run: the run booked
+    // and ended as "Nicht zählen" would book it. Nothing for a run without.
+    void bookRunWithAbsence();
+    // The session save: an open absence taken out, the run goes on.
+    void settleAbsenceKeepingRun();
+
     ProjectBook &m_book;
     MainWindowView &m_view;
     DocumentOpener &m_opener;
@@ -133,4 +178,23 @@ private:
     // before a deletion moves rows.
     bool m_reconcileDue = false;
     HistoryKeeper m_history;
+
+    // --- away time ---
+    std::int64_t m_minuteMs = 60000;
+    IdleSourceFactory m_idleSourceFactory;
+    std::function<SleepWatch::Reading()> m_readClocks = &SleepWatch::readClocks;
+    bool m_awayOn = false;
+    std::int32_t m_awayMinutes = 10;
+    // The settings file has the section, or the option was switched on:
+    // the section is written.
+    bool m_awaySection = false;
+    bool m_shown = false;
+    bool m_idleProbed = false;
+    bool m_idleWatching = false;
+    std::unique_ptr<IdleSource> m_idleSource;
+    SleepWatch m_sleepWatch;
+    std::string m_questionText; // the question's text while it is shown
+    // The session save takes an open absence out; the save before a time
+    // sheet leaves its question open.
+    bool m_settleAbsenceAtSave = true;
 };

@@ -68,6 +68,9 @@ public:
 
     bool runActive() const { return m_run.has_value(); }
     const std::optional<TimingRun> &run() const { return m_run; }
+    // The running run for the away-time events (absence.h): they hold an
+    // absence in it and, once it is answered, change its count and start.
+    std::optional<TimingRun> &runForAbsence() { return m_run; }
     // The minute counter: the running run's, 0 whenever no run is active.
     std::int32_t minzaehler() const { return m_run ? m_run->minzaehler : 0; }
 

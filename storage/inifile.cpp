@@ -137,6 +137,16 @@ std::optional<std::string> IniFile::value(const std::string &section, const std:
     return line.substr(begin, end - begin);
 }
 
+bool IniFile::hasSection(const std::string &section) const
+{
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        std::size_t b = 0, e = 0;
+        if (sectionName(m_lines[i].text, i == 0, b, e) && sameName(m_lines[i].text, b, e, section))
+            return true;
+    }
+    return false;
+}
+
 void IniFile::setValue(const std::string &section, const std::string &key, const std::string &value)
 {
     if (const auto found = findKey(section, key)) {

@@ -28,6 +28,9 @@ public:
     // The value of the key, or nothing when the section or the key is missing.
     std::optional<std::string> value(const std::string &section, const std::string &key) const;
 
+    // Whether a "[section]" line of that name is there, with keys or without.
+    bool hasSection(const std::string &section) const;
+
     // The value must not hold a line end.
     void setValue(const std::string &section, const std::string &key, const std::string &value);
 

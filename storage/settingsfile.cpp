@@ -69,6 +69,11 @@ Settings inilesen(const std::string &iniPath)
     settings.left = readInt(ini, "pos", "left", settings.left);
     settings.count = readInt(ini, "panzahl", "anz", settings.count);
     settings.onTop = readInt(ini, "ontop", "checked", settings.onTop ? 1 : 0) != 0;
+    settings.awaySection = ini.hasSection("abwesenheit");
+    settings.away = readInt(ini, "abwesenheit", "an", 0) != 0;
+    const std::int32_t minutes = readInt(ini, "abwesenheit", "minuten", settings.awayMinutes);
+    if (minutes >= 1)
+        settings.awayMinutes = minutes;
     return settings;
 }
 
@@ -87,6 +92,10 @@ void inischreiben(const Settings &settings, const std::string &iniPath)
     ini.setValue("pos", "left", intToStr(settings.left));
     ini.setValue("panzahl", "anz", intToStr(settings.count));
     ini.setValue("ontop", "checked", settings.onTop ? "1" : "0");
+    if (settings.away || settings.awaySection) {
+        ini.setValue("abwesenheit", "an", settings.away ? "1" : "0");
+        ini.setValue("abwesenheit", "minuten", intToStr(settings.awayMinutes));
+    }
     try {
         AtomicFile::write(iniPath, ini.text());
     } catch (const TaktomatError &) {

@@ -33,9 +33,11 @@ public:
     Edit focus = Edit::EditPName;
     std::vector<std::string> list;
     int selected = -1;
-    std::map<MenuItem, bool> checks{{MenuItem::MenuStart, false}, {MenuItem::Mauswerten, false},
-                                    {MenuItem::Mneu, false},      {MenuItem::Maendern, false},
-                                    {MenuItem::Mdelete, false},   {MenuItem::StayonTop, true}};
+    std::map<MenuItem, bool> checks{{MenuItem::MenuStart, false},   {MenuItem::Mauswerten, false},
+                                    {MenuItem::Mneu, false},        {MenuItem::Maendern, false},
+                                    {MenuItem::Mdelete, false},     {MenuItem::StayonTop, true},
+                                    {MenuItem::MAbwesenheit, false}};
+    std::map<MenuItem, std::string> toolTips;
     bool timerOn = true;
     int top = 218;
     int left = 505;
@@ -58,6 +60,10 @@ public:
     std::vector<Question> informations; // showInformation boxes, in order
     // Every modal box, in the order shown: "question", "information", "error".
     std::vector<std::string> boxes;
+
+    // The question on return: whether it is open, and every text it showed.
+    bool absenceQuestionOpen = false;
+    std::vector<std::string> absenceQuestions;
 
     // Every call that changes a panel, in order: "+GMonitor", "-GAuswGroup", ...
     std::vector<std::string> panelLog;
@@ -91,6 +97,7 @@ public:
     }
     void setChecked(MenuItem item, bool checked) override { checks[item] = checked; }
     bool isChecked(MenuItem item) const override { return checks.at(item); }
+    void setToolTip(MenuItem item, const std::string &text) override { toolTips[item] = text; }
     void setTimerEnabled(bool enabled) override { timerOn = enabled; }
     int windowTop() const override { return top; }
     int windowLeft() const override { return left; }
@@ -120,6 +127,12 @@ public:
         informations.push_back({caption, text, DefaultAnswer::Ok, path});
         boxes.push_back("information");
     }
+    void showAbsenceQuestion(const std::string &text) override
+    {
+        absenceQuestionOpen = true;
+        absenceQuestions.push_back(text);
+    }
+    void closeAbsenceQuestion() override { absenceQuestionOpen = false; }
     std::string clockText() const override { return clock; }
     void closeWindow() override { ++closeRequests; }
 };

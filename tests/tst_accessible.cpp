@@ -131,6 +131,7 @@ void TestAccessible::names_data()
     row("MHilfe", QAccessible::MenuItem, "Hilfe / Info");
     row("MOnTop", QAccessible::MenuItem, "OnTop");
     row("StayonTop", QAccessible::MenuItem, "stay on top");
+    row("MAbwesenheit", QAccessible::MenuItem, "Abwesenheit erkennen");
 }
 
 void TestAccessible::names()

@@ -60,6 +60,8 @@ private slots:
     void writeFailures();
     void repeatedSection_data();
     void repeatedSection();
+    void awayTime_data();
+    void awayTime();
 };
 
 void TestSettingsFile::newFile()
@@ -267,6 +269,69 @@ void TestSettingsFile::repeatedSection()
     ini.setValue("pos", key.toStdString(), "9");
     QCOMPARE(QByteArray::fromStdString(ini.text()), after);
     QCOMPARE(ini.value("pos", key.toStdString()).value_or("missing"), std::string("9"));
+}
+
+void TestSettingsFile::awayTime_data()
+{
+    // The file is read, the option switched as `change` says ("" leaves it),
+    // and the settings written back over it.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<bool>("section");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray seed = allKeys("1");
+    QTest::newRow("never switched on: the four keys, byte for byte")
+        << seed << false << 10 << false << "" << seed;
+    QTest::newRow("switched off without the section: none written")
+        << seed << false << 10 << false << "off" << seed;
+    QTest::newRow("switched on: the section at the end")
+        << seed << false << 10 << false << "on" << seed + "[abwesenheit]\r\nan=1\r\nminuten=10\r\n";
+    QTest::newRow("switched off again: the threshold kept")
+        << seed + "[abwesenheit]\r\nan=1\r\nminuten=25\r\n"
+        << true << 25 << true << "off" << seed + "[abwesenheit]\r\nan=0\r\nminuten=25\r\n";
+    QTest::newRow("foreign lines in and around the section kept")
+        << QByteArray("[Abwesenheit]\n; eigene Zeile\nAn = 1\nfarbe=rot\n\n[Andere]\nx=y\n" +
+                      allKeys("1").replace("\r\n", "\n"))
+        << true << 10 << true << ""
+        << QByteArray("[Abwesenheit]\n; eigene Zeile\nAn = 1\nfarbe=rot\nminuten=10\n\n"
+                      "[Andere]\nx=y\n" +
+                      allKeys("1").replace("\r\n", "\n"));
+    QTest::newRow("a section without keys gets them")
+        << seed + "[abwesenheit]\r\n"
+        << false << 10 << true << "" << seed + "[abwesenheit]\r\nan=0\r\nminuten=10\r\n";
+    QTest::newRow("threshold 0 and not a number: 10")
+        << seed + "[abwesenheit]\r\nan=ja\r\nminuten=0\r\n"
+        << false << 10 << true << "" << seed + "[abwesenheit]\r\nan=0\r\nminuten=10\r\n";
+    QTest::newRow("threshold 1, any number but 0 is on")
+        << seed + "[abwesenheit]\r\nan=2\r\nminuten=\"1\"\r\n"
+        << true << 1 << true << "" << seed + "[abwesenheit]\r\nan=1\r\nminuten=1\r\n";
+}
+
+void TestSettingsFile::awayTime()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, on);
+    QFETCH(int, minutes);
+    QFETCH(bool, section);
+    QFETCH(QString, change);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/projzeit.ini";
+    QVERIFY(writeFileBytes(path, before));
+    Settings got = read(path);
+    QCOMPARE(got.away, on);
+    QCOMPARE(got.awayMinutes, minutes);
+    QCOMPARE(got.awaySection, section);
+    QCOMPARE(got.onTop, true);
+    if (!change.isEmpty())
+        got.away = change == "on";
+    QCOMPARE(writeError(got, path), QString());
+    QCOMPARE(fileBytes(path), after);
+    QCOMPARE(read(path).away, got.away);
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

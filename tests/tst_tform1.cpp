@@ -289,6 +289,8 @@ void TestTForm1::menus_data()
                             << "&Hilfe / Info" << false << false;
     QTest::newRow("StayonTop") << "MOnTop"
                                << "&stay on top" << true << true;
+    QTest::newRow("MAbwesenheit") << "MOnTop"
+                                  << "&Abwesenheit erkennen" << true << false;
 }
 
 void TestTForm1::menus()

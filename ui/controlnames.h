@@ -54,13 +54,14 @@ inline constexpr std::array<Named<View::Edit>, 4> edits{{
     {View::Edit::EditBegMin, "EditBegMin"},
 }};
 
-inline constexpr std::array<Named<View::MenuItem>, 6> menuItems{{
+inline constexpr std::array<Named<View::MenuItem>, 7> menuItems{{
     {View::MenuItem::MenuStart, "MenuStart"},
     {View::MenuItem::Mauswerten, "Mauswerten"},
     {View::MenuItem::Mneu, "Mneu"},
     {View::MenuItem::Maendern, "Maendern"},
     {View::MenuItem::Mdelete, "Mdelete"},
     {View::MenuItem::StayonTop, "StayonTop"},
+    {View::MenuItem::MAbwesenheit, "MAbwesenheit"},
 }};
 
 // The table of each kind of control.

@@ -1,5 +1,7 @@
+#include "cp1252.h"
 #include "desktopopener.h"
 #include "endsignals.h"
+#include "idlesources.h"
 #include "platformchoice.h"
 #include "programicon.h"
 #include "projectbook.h"
@@ -15,6 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+
+#ifdef TAKTOMAT_TEST_IDLE_SOURCE
+#include "testidlesource.h"
+#endif
 
 // The minute tick in milliseconds; the test build taktomat_fasttick shortens it.
 #ifndef TAKTOMAT_MINUTE_MS
@@ -68,6 +74,17 @@ int main(int argc, char *argv[])
     const std::string programFolder =
         QFile::encodeName(QCoreApplication::applicationDirPath() + u'/').toStdString();
     WindowControl control(book, form, opener, clock, programFolder);
+    // Away time: the threshold counts minutes of the tick's length.
+    control.setAwayTime(TAKTOMAT_MINUTE_MS, [](std::string *whyNone) {
+#ifdef TAKTOMAT_TEST_IDLE_SOURCE
+        if (auto source = TestIdleSource::fromEnvironment())
+            return source;
+#endif
+        QString why;
+        std::unique_ptr<IdleSource> source = findIdleSource(&why);
+        *whyNone = toCp1252(why);
+        return source;
+    });
     form.bind(control, opener);
 
     // The session's save request writes the files and the program goes on;

@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "absencequestion.h"
 #include "controlnames.h"
 #include "cp1252.h"
 #include "enterpressesbutton.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -108,7 +110,8 @@ void TForm1::connectHandlers()
                   {MenuItem::Mneu, &WindowControl::MneuClick},
                   {MenuItem::Maendern, &WindowControl::MaendernClick},
                   {MenuItem::Mdelete, &WindowControl::MdeleteClick},
-                  {MenuItem::StayonTop, &WindowControl::StayonTopClick}};
+                  {MenuItem::StayonTop, &WindowControl::StayonTopClick},
+                  {MenuItem::MAbwesenheit, &WindowControl::MAbwesenheitClick}};
     for (const auto &m : marked) {
         QAction *action = m_items[at(m.item)];
         const Handler handler = m.handler;
@@ -355,6 +358,14 @@ bool TForm1::isChecked(MenuItem item) const
     return m_items[static_cast<int>(item)]->isChecked();
 }
 
+void TForm1::setToolTip(MenuItem item, const std::string &text)
+{
+    QAction *action = m_items[static_cast<int>(item)];
+    action->setToolTip(fromCp1252(text));
+    if (auto *menu = qobject_cast<QMenu *>(action->parent()))
+        menu->setToolTipsVisible(!text.empty());
+}
+
 void TForm1::setTimerEnabled(bool enabled)
 {
     if (!enabled)
@@ -425,6 +436,25 @@ void TForm1::showInformation(const std::string &caption, const std::string &text
     QMessageBox box(QMessageBox::Information, fromCp1252(caption), fromCp1252(text, path),
                     QMessageBox::Ok, this);
     box.exec();
+}
+
+void TForm1::showAbsenceQuestion(const std::string &text)
+{
+    if (!m_absenceQuestion) {
+        m_absenceQuestion = new AbsenceQuestion(this);
+        connect(m_absenceQuestion, &AbsenceQuestion::answered, this, [this](AbsenceAnswer answer) {
+            if (m_control)
+                runGuarded(*this, [this, answer] { m_control->absenceAnswered(answer); });
+            keepFocusOnShownPanel();
+        });
+    }
+    m_absenceQuestion->ask(fromCp1252(text));
+}
+
+void TForm1::closeAbsenceQuestion()
+{
+    if (m_absenceQuestion)
+        m_absenceQuestion->hide();
 }
 
 std::string TForm1::clockText() const

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+class AbsenceQuestion;
 class QPushButton;
 class QTimer;
 class WindowControl;
@@ -48,6 +49,7 @@ public:
     void setListSelectedIndex(int index) override;
     void setChecked(MenuItem item, bool checked) override;
     bool isChecked(MenuItem item) const override;
+    void setToolTip(MenuItem item, const std::string &text) override;
     void setTimerEnabled(bool enabled) override;
     int windowTop() const override;
     int windowLeft() const override;
@@ -59,6 +61,8 @@ public:
     void reportError(const std::string &message, PathSpan path = {}) override;
     void showInformation(const std::string &caption, const std::string &text,
                          PathSpan path = {}) override;
+    void showAbsenceQuestion(const std::string &text) override;
+    void closeAbsenceQuestion() override;
     std::string clockText() const override;
     void closeWindow() override;
 
@@ -99,4 +103,5 @@ private:
     bool m_ending = false;
 
     QTimer *m_timer = nullptr;
+    AbsenceQuestion *m_absenceQuestion = nullptr; // made when first asked
 };

@@ -414,7 +414,9 @@ void TForm1Layout::createMenu(QMainWindow *window)
              {&m_zeitnachweis, "MZeitnachweis", "Zeitnachweis…", false},
              {&m_ende, "MEnde", "beenden", false}});
     addMenu(menus[1], "MHilfInfo", {{&m_hilfe, "MHilfe", "Hilfe / Info", false}});
-    addMenu(menus[2], "MOnTop", {item(View::MenuItem::StayonTop, "stay on top")});
+    addMenu(menus[2], "MOnTop",
+            {item(View::MenuItem::StayonTop, "stay on top"),
+             item(View::MenuItem::MAbwesenheit, "Abwesenheit erkennen")});
     m_items[at(View::MenuItem::StayonTop)]->setChecked(true);
 }
 
