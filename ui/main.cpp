@@ -1,7 +1,7 @@
 #include "cp1252.h"
 #include "desktopopener.h"
 #include "endsignals.h"
-#include "idlesources.h"
+#include "idle/idlesourcechoice.h"
 #include "platformchoice.h"
 #include "programicon.h"
 #include "projectbook.h"
@@ -80,10 +80,10 @@ int main(int argc, char *argv[])
         if (auto source = TestIdleSource::fromEnvironment())
             return source;
 #endif
-        QString why;
-        std::unique_ptr<IdleSource> source = findIdleSource(&why);
-        *whyNone = toCp1252(why);
-        return source;
+        IdleSourceChoice choice = chooseIdleSource();
+        if (!choice.source)
+            *whyNone = toCp1252(choice.reason);
+        return std::move(choice.source);
     });
     form.bind(control, opener);
 
