@@ -302,14 +302,22 @@ void TestTimeSheet::followedRows_data()
         << QStringList{"Ölwerk 2026-11-03 61 75", "Ölwerk Summe 61 75 120 15/60",
                        "Ölwerk (2) 2026-11-05 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
                        "Gesamt 122 150 240"};
-    // A crash lost the change's line; the next start mended the minutes
-    // with the table's name. The range begins with that line.
+    // The program renames only with "Änderung": another name on an
+    // "Abgleich" is another project in the row (a deletion and a "Neu" a
+    // crash took, or another table), kept apart rather than merged.
     QTest::newRow("an Abgleich that gives the row another name")
-        << QStringList{open(1, "alt"),
-                       "2026-11-01 07:00;2026-11-01 07:00;Abgleich;1;neu;0;0;30;15;60",
+        << QStringList{open(1, "alt"), run("02", 1, "alt"),
+                       "2026-11-03 07:00;2026-11-03 07:00;Abgleich;1;neu;0;75;30;15;60",
                        run("04", 1, "neu")}
-        << QStringList{"neu 2026-11-04 61 75", "neu Summe 61 75 120 15/60 früher: alt",
-                       "Gesamt 61 75 120"};
+        << QStringList{"alt 2026-11-02 61 75", "alt Summe 61 75 120 15/60", "neu 2026-11-04 61 75",
+                       "neu Summe 61 75 120 15/60", "Gesamt 122 150 240"};
+    // A row edited by hand far past the others is followed by its name, and
+    // a line of no row counts for no project (nor does the table's sum).
+    QTest::newRow("rows far out of range and no row")
+        << QStringList{open(1, "A"), run("02", 2147483647, "X"), run("03", 90000, "X"),
+                       run("05", 0, "A"), run("06", -3, "A")}
+        << QStringList{"X 2026-11-02 61 75", "X 2026-11-03 61 75", "X Summe 122 150 180 15/60",
+                       "Gesamt 122 150 180"};
     // Set from 100 to 40 minutes on the 3rd (from 0 to 100 in October, before
     // the range): no time worked or booked, the change on a line of its own.
     QTest::newRow("a change by hand alone")
