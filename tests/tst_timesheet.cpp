@@ -1,6 +1,9 @@
 #include "filesituations.h"
 #include "historyline.h"
 #include "historyreader.h"
+#include "historytestlines.h"
+#include "runcorrection.h"
+#include "runlist.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -104,6 +107,16 @@ QString runOf(int row, const QString &name, int booked)
         .arg(booked);
 }
 
+// The lines in file order fed to a builder, as computeTimeSheet feeds them.
+TimeSheet sheetOf(const std::vector<HistoryLine> &lines, const TimeSheetRequest &req)
+{
+    TimeSheetBuilder builder(req);
+    std::uint64_t number = 1;
+    for (const HistoryLine &l : lines)
+        builder.add(l, ++number);
+    return builder.finish(true);
+}
+
 } // namespace
 
 class TestTimeSheet : public QObject
@@ -117,6 +130,8 @@ private slots:
     void followedProjects();
     void followedRows_data();
     void followedRows();
+    void corrections_data();
+    void corrections();
     void pageNames_data();
     void pageNames();
     void fileNameParts_data();
@@ -337,6 +352,140 @@ void TestTimeSheet::followedRows()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
     QCOMPARE(::figures(sheetOf(lines, request("2026-11-01", "2026-11-30"))), expected);
+}
+
+// November of "Kunde" (unit 15, step 60; 105 minutes from October): three
+// runs, then one correction each, its lines made as the window makes them
+// (runcorrection.h) from the runs as they stand. The runs alone:
+//   02.11. 11:31–15:35  245 counted  105 → 360  booked 255
+//   05.11. 09:00–10:00   61 counted  360 → 435  booked  75
+//   09.11. 23:00–01:00  121 counted  435 → 570  booked 135 on the 10th;
+//                       worked 60 on the 9th (121 · 60/120 = 60,5) and 61
+// Summe 427 worked, 465 booked, billed up(up(465, 15), 60) = 480.
+void TestTimeSheet::corrections_data()
+{
+    QTest::addColumn<QString>("correction");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString sum = "Kunde Summe %1 %2 %3 15/60";
+    QTest::newRow("none") << ""
+                          << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                                         "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                         sum.arg(427).arg(465).arg(480), "Gesamt 427 465 480"};
+    // 11:31–13:35: 125 counted, from 105 up(105 + 125) − 105 = 135.
+    QTest::newRow("shorten") << "shorten"
+                             << QStringList{
+                                    "Kunde 2026-11-02 125 135",     "Kunde 2026-11-05 61 75",
+                                    "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                    sum.arg(307).arg(345).arg(360), "Gesamt 307 345 360"};
+    // 09:00–11:00: 121 counted, from 360 up(481) − 360 = 135.
+    QTest::newRow("lengthen") << "lengthen"
+                              << QStringList{
+                                     "Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 121 135",
+                                     "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                     sum.arg(487).arg(525).arg(540), "Gesamt 487 525 540"};
+    // 12:00–13:00 taken out: 29 + 156 counted, booked 30 + 165.
+    QTest::newRow("split") << "split"
+                           << QStringList{"Kunde 2026-11-02 185 195",     "Kunde 2026-11-05 61 75",
+                                          "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                          sum.arg(367).arg(405).arg(420), "Gesamt 367 405 420"};
+    QTest::newRow("delete") << "delete"
+                            << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-09 60 0",
+                                           "Kunde 2026-11-10 61 135",
+                                           sum.arg(366).arg(390).arg(420), "Gesamt 366 390 420"};
+    // 12.11. 14:00–15:30: 90 counted, from 570 up(660) − 570 = 90.
+    QTest::newRow("add") << "add"
+                         << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-05 61 75",
+                                        "Kunde 2026-11-09 60 0",    "Kunde 2026-11-10 61 135",
+                                        "Kunde 2026-11-12 90 90",   sum.arg(517).arg(555).arg(600),
+                                        "Gesamt 517 555 600"};
+    QTest::newRow("undo of the shortening")
+        << "shorten undo" << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                                         "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                         sum.arg(427).arg(465).arg(480), "Gesamt 427 465 480"};
+    // 23:20–01:00: 101 counted over 100 clock minutes, 40 (40,4) on the 9th;
+    // from 435 up(536) − 435 = 105. The Storno's −121 takes off 60 and 61
+    // exactly (rounded down it would be −61 and −60).
+    QTest::newRow("across midnight, begun later")
+        << "midnight later"
+        << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                       "Kunde 2026-11-09 40 0",        "Kunde 2026-11-10 61 105",
+                       sum.arg(407).arg(435).arg(480), "Gesamt 407 435 480"};
+    // 23:00–23:50: 51 counted, from 435 up(486) − 435 = 60, now booked on the
+    // 9th; nothing is left on the 10th.
+    QTest::newRow("across midnight, ended before it")
+        << "midnight before"
+        << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-05 61 75",
+                       "Kunde 2026-11-09 51 60", sum.arg(357).arg(390).arg(420),
+                       "Gesamt 357 390 420"};
+    // Set to unit 10, step 30 by hand on the 20th; the shortening's lines
+    // still carry the run's 15 / 60 and bill nothing by them:
+    // up(up(345, 10), 30) = 360.
+    QTest::newRow("a correction after a change of the unit")
+        << "unit shorten" << QStringList{"Kunde 2026-11-02 125 135",      "Kunde 2026-11-05 61 75",
+                                         "Kunde 2026-11-09 60 0",         "Kunde 2026-11-10 61 135",
+                                         "Kunde Summe 307 345 360 10/30", "Gesamt 307 345 360"};
+}
+
+void TestTimeSheet::corrections()
+{
+    QFETCH(QString, correction);
+    QFETCH(QStringList, expected);
+    std::vector<HistoryLine> lines{
+        historyLine("2026-10-01 08:00", "2026-10-01 08:00", HistoryKind::Opening, 1, "Kunde", 0, 0,
+                    105),
+        historyLine("2026-11-02 11:31", "2026-11-02 15:35", HistoryKind::Run, 1, "Kunde", 245, 105,
+                    360),
+        historyLine("2026-11-05 09:00", "2026-11-05 10:00", HistoryKind::Run, 1, "Kunde", 61, 360,
+                    435),
+        historyLine("2026-11-09 23:00", "2026-11-10 01:00", HistoryKind::Run, 1, "Kunde", 121, 435,
+                    570),
+    };
+    ProjectNow now{1, "Kunde", 570, 15, 60};
+    const auto apply = [&](const Correction &c) {
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        now.minutes = c.minutes;
+    };
+    const auto run = [&](int n) { return runListOf(lines).runs.at(std::size_t(n)).line; };
+    std::vector<HistoryLine> last; // the last correction's lines
+    for (const QString &step : correction.split(' ', Qt::SkipEmptyParts)) {
+        const std::size_t before = lines.size();
+        if (step == "unit") {
+            lines.push_back(historyLine("2026-11-20 08:00", "2026-11-20 08:00", HistoryKind::Change,
+                                        1, "Kunde", 0, now.minutes, now.minutes, 10, 30));
+            now.taktRund = 10;
+            now.sumRund = 30;
+        } else if (step == "shorten") {
+            apply(changeRunTimes(run(0), now, at("2026-11-02 11:31"), at("2026-11-02 13:35")));
+        } else if (step == "lengthen") {
+            apply(changeRunTimes(run(1), now, at("2026-11-05 09:00"), at("2026-11-05 11:00")));
+        } else if (step == "split") {
+            apply(splitRun(run(0), now, at("2026-11-02 12:00"), at("2026-11-02 13:00")));
+        } else if (step == "delete") {
+            apply(deleteRun(run(1), now));
+        } else if (step == "add") {
+            apply(addRun(now, at("2026-11-12 14:00"), at("2026-11-12 15:30"), "Nachtrag"));
+        } else if (step == "undo") {
+            apply(undoCorrection(last, now));
+        } else if (step == "midnight") {
+            // The next word says how.
+            continue;
+        } else if (step == "later") {
+            apply(changeRunTimes(run(2), now, at("2026-11-09 23:20"), at("2026-11-10 01:00")));
+        } else if (step == "before") {
+            apply(changeRunTimes(run(2), now, at("2026-11-09 23:00"), at("2026-11-09 23:50")));
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+        last.assign(lines.begin() + std::ptrdiff_t(before), lines.end());
+        QVERIFY(!last.empty());
+    }
+
+    const TimeSheet sheet = sheetOf(lines, request("2026-11-01", "2026-11-30"));
+    QCOMPARE(::figures(sheet), expected);
+    // All but the opening lines are November's: the month books what the
+    // row gained in it.
+    QCOMPARE(sheet.booked, qint64(now.minutes - 105));
 }
 
 // The page's name carries the project asked for, as it was found.
