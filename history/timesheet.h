@@ -172,7 +172,14 @@ struct DayHours {
 };
 DayHours dayHours(const ProjectSheet &project);
 
-// The three forms, as UTF-8 bytes (pure functions: no file, no clock).
+// A run of the Einzelnachweis: "Mo 02.11.2026" (the day it began), and
+// "11:31–13:35", or for a run that ends on another day "23:30–01.12. 00:30"
+// (UTF-8).
+std::string runDayText(const HistoryLine &run);
+std::string runTimesText(const HistoryLine &run);
+
+// The three forms, as UTF-8 bytes (pure functions: no file, no clock). With
+// the Einzelnachweis asked for, each project's runs follow its days.
 std::string timeSheetText(const TimeSheet &sheet);
 std::string timeSheetRange(const TimeSheet &sheet); // "01.12.2026 bis 31.12.2026"
 std::string timeSheetCsv(const TimeSheet &sheet);
@@ -182,6 +189,8 @@ std::string timeSheetHtml(const TimeSheet &sheet);
 // "zeitnachweis-2026-12-14-bis-2026-12-15.csv" for other days; with one
 // project asked for, its name follows (fileNamePart), so the sheets of two
 // clients do not overwrite each other: "zeitnachweis-2026-12-Oelwerk-2.html".
+// The Einzelnachweis ends in "-einzeln" ("zeitnachweis-2026-12-einzeln.html"):
+// the sheet with and the one without stand side by side.
 // `extension` with its dot; `project` (Windows-1252) names the one project.
 std::string timeSheetFileName(const TimeSheetRequest &request, std::string_view project,
                               std::string_view extension);

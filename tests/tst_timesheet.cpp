@@ -43,6 +43,13 @@ TimeSheetRequest request(const char *from, const char *to, const char *project =
     return r;
 }
 
+// The same with the Einzelnachweis.
+TimeSheetRequest eachRun(TimeSheetRequest r)
+{
+    r.eachRun = true;
+    return r;
+}
+
 QString labelOf(const ProjectSheet &p)
 {
     return QString::fromStdString(cp1252ToUtf8(projectLabel(p)));
@@ -132,6 +139,8 @@ private slots:
     void followedRows();
     void corrections_data();
     void corrections();
+    void runsOfTheSheet_data();
+    void runsOfTheSheet();
     void pageNames_data();
     void pageNames();
     void fileNameParts_data();
@@ -488,6 +497,57 @@ void TestTimeSheet::corrections()
     QCOMPARE(sheet.booked, qint64(now.minutes - 105));
 }
 
+// The Einzelnachweis of tests/data/zeitnachweis-einzeln-verlauf.csv: the
+// run of "Kunde; A" on 2 November shortened from 11:31–15:35 to 11:31–13:35,
+// its run of the 5th deleted, a run of the Bäckerei across midnight with a
+// note of two lines, one added for the 12th, and one added for "Kunde; A"
+// from 30 November 23:30 to 1 December 00:30.
+void TestTimeSheet::runsOfTheSheet_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected"); // project: day, times, counted, booked, note
+
+    const QStringList bakery{
+        "B\u00E4ckerei: Mo 02.11.2026 16:00\u201316:45 46 60 ",
+        "B\u00E4ckerei: Mo 09.11.2026 23:00\u201310.11. 01:00 121 135 Server umgezogen;\r\n"
+        "Nacharbeit am Morgen",
+        "B\u00E4ckerei: Do 12.11.2026 14:00\u201315:30 90 90 Telefonat mit <Herrn> "
+        "M\u00FCller & Co., \"dringend\""};
+    const QString lastNight = "Kunde; A: Mo 30.11.2026 23:30\u201301.12. 00:30 60 60 ";
+    QTest::newRow("November: the runs as they stand, by project")
+        << eachRun(request("2026-11-01", "2026-11-30"))
+        << bakery + QStringList{"Kunde; A: Mo 02.11.2026 11:31\u201313:35 125 135 Angebot "
+                                "geschrieben",
+                                lastNight};
+    // The run into December is listed where it books.
+    QTest::newRow("December") << eachRun(request("2026-12-01", "2026-12-31"))
+                              << QStringList{lastNight,
+                                             "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "};
+    QTest::newRow("one project") << eachRun(request("2026-11-01", "2026-11-30", "b\u00E4ckerei"))
+                                 << bakery;
+    QTest::newRow("a day of a deleted run")
+        << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{};
+    QTest::newRow("not asked for") << request("2026-11-01", "2026-11-30") << QStringList{};
+}
+
+void TestTimeSheet::runsOfTheSheet()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const TimeSheet sheet =
+        computeTimeSheet((data + "/zeitnachweis-einzeln-verlauf.csv").toStdString(), req);
+    QStringList runs;
+    for (const ProjectSheet &p : sheet.projects)
+        for (const HistoryLine &r : p.runs)
+            runs << labelOf(p) + ": " +
+                        QString::fromStdString(runDayText(r) + " " + runTimesText(r) + " " +
+                                               std::to_string(r.counted) + " " +
+                                               std::to_string(r.booked()) + " " + r.note);
+    QCOMPARE(runs, expected);
+    if (expected.isEmpty())
+        QVERIFY(sheet.projects.empty() || !req.eachRun);
+}
+
 // The page's name carries the project asked for, as it was found.
 void TestTimeSheet::pageNames_data()
 {
@@ -502,6 +562,11 @@ void TestTimeSheet::pageNames_data()
         << request("2026-11-01", "2026-11-30", "ölwerk") << "zeitnachweis-2026-11-Oelwerk.html";
     QTest::newRow("the second of two names") << request("2026-11-01", "2026-11-30", "Ölwerk (2)")
                                              << "zeitnachweis-2026-11-Oelwerk-2.html";
+    QTest::newRow("Einzelnachweis")
+        << eachRun(request("2026-11-01", "2026-11-30")) << "zeitnachweis-2026-11-einzeln.html";
+    QTest::newRow("Einzelnachweis of a project")
+        << eachRun(request("2026-11-01", "2026-11-30", "\u00F6lwerk"))
+        << "zeitnachweis-2026-11-Oelwerk-einzeln.html";
     QTest::newRow("two found: the name asked for")
         << request("2026-11-01", "2026-11-30", "OLWERK") << "zeitnachweis-2026-11-OLWERK.html";
 }
@@ -779,6 +844,11 @@ void TestTimeSheet::forms_data()
         QTest::addRow("November %s", form)
             << form << "zeitnachweis-november-verlauf.csv" << request("2026-11-01", "2026-11-30")
             << QString("zeitnachweis-2026-11.%1").arg(form);
+        // Runs after their corrections, notes with a line break and signs.
+        QTest::addRow("Einzelnachweis %s", form)
+            << form << "zeitnachweis-einzeln-verlauf.csv"
+            << eachRun(request("2026-11-01", "2026-11-30"))
+            << QString("zeitnachweis-2026-11-einzeln.%1").arg(form);
         QTest::addRow("no history %s", form)
             << form << "fehlt.csv" << request("2026-12-01", "2026-12-31")
             << QString("zeitnachweis-leer.%1").arg(form);
