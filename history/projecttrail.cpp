@@ -7,6 +7,19 @@ ProjectId ProjectTrail::add(const HistoryLine &line)
     if (line.row < 1)
         return noProject;
     const std::size_t r = static_cast<std::size_t>(line.row);
+    if (r > rows_.size() + maxRowGap) {
+        // By name; "Neu" brings a project of its own here too.
+        const auto at = farRows_.find(line.name);
+        ProjectId id = at == farRows_.end() ? noProject : at->second;
+        if (id == noProject || line.kind == HistoryKind::New) {
+            id = projects_.size();
+            projects_.push_back({{line.name}, true});
+            farRows_[line.name] = id;
+        }
+        if (line.kind == HistoryKind::Deletion)
+            farRows_.erase(line.name);
+        return id;
+    }
     if (line.kind == HistoryKind::Deletion && r > rows_.size()) {
         // A row never seen: its project ends at once, and no row moves.
         const ProjectId id = projects_.size();

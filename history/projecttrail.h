@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A project followed through the history by its table row, not by its name:
@@ -28,6 +29,10 @@
 // - The run lines and the corrections' lines keep the row's project (they
 //   carry the row's name: a new one there is a rename whose "Änderung" a
 //   crash took); on a row never seen they bring a project.
+// - A row more than maxRowGap past every row seen (a line edited by hand:
+//   the table's rows come one by one) is followed by the line's name
+//   instead, so that row 2147483647 costs no memory for the rows between. Such
+//   a project holds no row; a "Löschung" of it ends it.
 //
 // Example: "Neu" at row 1 "ölwerk" (project 0), "Neu" at row 2 "Ölwerk"
 // (project 1), "Änderung" at row 1 "Ölwerk" (project 0, now named as 1 is),
@@ -40,7 +45,8 @@ struct TrailProject {
     // Every name it had, in order (Windows-1252, as the table holds them); a
     // name given back after a rename stands again at the end.
     std::vector<std::string> names;
-    // It holds no row any more: deleted, or its row taken by another project.
+    // It holds no row any more: deleted, or its row taken by another project;
+    // or it never held one the table can have (a row far past the others).
     bool deleted = false;
 
     const std::string &newestName() const { return names.back(); }
@@ -49,6 +55,9 @@ struct TrailProject {
 class ProjectTrail
 {
 public:
+    // How far past the rows seen a row is still followed by its number.
+    static constexpr std::size_t maxRowGap = 65536;
+
     // The project of the next line in file order; noProject for a line of no
     // row (row below 1, which no sum counts either).
     ProjectId add(const HistoryLine &line);
@@ -67,5 +76,7 @@ private:
     void nameSeen(ProjectId id, const std::string &name);
 
     std::vector<ProjectId> rows_; // row 1 at index 0
+    // The projects of rows far past the others, by name (Windows-1252).
+    std::unordered_map<std::string, ProjectId> farRows_;
     std::vector<TrailProject> projects_;
 };

@@ -11,21 +11,28 @@ constexpr std::int64_t minutesPerDay = 1440;
 
 } // namespace
 
-void RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
+void RunListBuilder::keepOnly(std::int64_t fromMinute, std::int64_t toMinute)
+{
+    windowed_ = true;
+    fromMinute_ = fromMinute;
+    toMinute_ = toMinute;
+}
+
+ProjectId RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
 {
     const ProjectId project = list_.trail.add(line);
-    if (project == noProject)
-        return;
+    if (project == noProject || !countsAsWork(line.kind))
+        return project;
     const std::int64_t begin = line.begin.minuteNumber();
     const std::int64_t end = line.end.minuteNumber();
+    if (windowed_ && (begin > toMinute_ || end < fromMinute_))
+        return project;
     if (addsRun(line.kind)) {
         standing_.emplace(Key{project, begin, end, line.counted}, list_.runs.size());
         list_.runs.push_back({project, line, lineNumber, false});
         cancelled_.push_back(false);
-        return;
+        return project;
     }
-    if (line.kind != HistoryKind::Cancellation)
-        return;
     // Equal keys keep the order they came in: the first is the earliest.
     // -INT32_MIN is no count a run can have.
     const auto at = line.counted == INT32_MIN
@@ -33,10 +40,11 @@ void RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
                         : standing_.find(Key{project, begin, end, -line.counted});
     if (at == standing_.end()) {
         ++list_.unmatchedCancellations;
-        return;
+        return project;
     }
     cancelled_[at->second] = true;
     standing_.erase(at);
+    return project;
 }
 
 RunList RunListBuilder::finish()

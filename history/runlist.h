@@ -47,9 +47,19 @@ struct RunList {
 class RunListBuilder
 {
 public:
-    // The lines in file order.
-    void add(const HistoryLine &line, std::uint64_t lineNumber);
+    // Only the runs of a range are kept where the list is asked for them
+    // (the time sheet's): the runs whose Beginn is by `toMinute` and whose
+    // Ende is from `fromMinute` on (LocalDateTime::minuteNumber), the lines
+    // the sheet counts in that range. A "Storno" cancels a run of its own
+    // Beginn and Ende, so one outside the range is passed over as its run
+    // was. With `fromMinute` after `toMinute` no run is kept: the projects
+    // alone are followed. Call before the first line.
+    void keepOnly(std::int64_t fromMinute, std::int64_t toMinute);
+
+    // The lines in file order; the line's project (projecttrail.h).
+    ProjectId add(const HistoryLine &line, std::uint64_t lineNumber);
     void damaged() { ++list_.linesDamaged; }
+    const ProjectTrail &trail() const { return list_.trail; }
     RunList finish();
 
 private:
@@ -58,6 +68,9 @@ private:
     std::multimap<Key, std::size_t> standing_;
     std::vector<bool> cancelled_;
     RunList list_;
+    bool windowed_ = false;
+    std::int64_t fromMinute_ = 0;
+    std::int64_t toMinute_ = 0;
 };
 
 // The list from lines held in memory (numbered 2, 3, … as one-line records

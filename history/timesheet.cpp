@@ -8,24 +8,24 @@
 #include "timesheetnames.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
 
-// counted * part / whole, rounded down, without overflow.
+// counted * part / whole, rounded toward zero, without overflow: a "Storno"
+// of −41 counted splits as exactly the negative of its run's 41 (−30 and
+// −11 over 23:00–00:20, where rounding down would give −31 and −10).
 std::int64_t share(std::int64_t counted, std::int64_t part, std::int64_t whole)
 {
-    const __int128 p = static_cast<__int128>(counted) * part;
-    __int128 q = p / whole;
-    if (p % whole != 0 && p < 0)
-        --q;
-    return static_cast<std::int64_t>(q);
+    return static_cast<std::int64_t>(static_cast<__int128>(counted) * part / whole);
 }
 
-// A row this far past every row the history has shown (a line edited by
-// hand) would cost memory for each row between: such a line goes by its
-// name, as a line without a row does.
-constexpr std::size_t maxRowGap = 65536;
+bool isCorrectionKind(HistoryKind kind)
+{
+    return kind == HistoryKind::Cancellation || kind == HistoryKind::Correction ||
+           kind == HistoryKind::LateEntry;
+}
 
 void sortForTheSheet(std::vector<ProjectSheet> &projects)
 {
@@ -51,43 +51,24 @@ std::string projectLabel(const ProjectSheet &project)
 TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request)
     : request_(request), fromDay_(request.from.dayNumber()), toDay_(request.to.dayNumber())
 {
+    // The runs only for the Einzelnachweis: else an empty window.
+    if (request_.eachRun)
+        runs_.keepOnly(fromMinute(), toMinute());
+    else
+        runs_.keepOnly(1, 0);
 }
 
-std::size_t TimeSheetBuilder::newProject(const std::string &name)
+void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
 {
-    projects_.emplace_back();
-    projects_.back().name = name;
-    return projects_.size() - 1;
-}
+    const ProjectId id = runs_.add(line, lineNumber);
+    // A line of no row: no project, and no sum of the table counts it.
+    if (id == noProject)
+        return;
+    // A project met for the first time gets the next number.
+    const bool isNew = id >= projects_.size();
+    if (isNew)
+        projects_.resize(id + 1);
 
-std::size_t TimeSheetBuilder::projectOf(const HistoryLine &line, bool &isNew)
-{
-    isNew = false;
-    const auto r = static_cast<std::size_t>(line.row);
-    if (line.row < 1 || r > rows_.size() + maxRowGap) {
-        const auto at = rowless_.find(line.name);
-        if (at != rowless_.end())
-            return at->second;
-        isNew = true;
-        const std::size_t id = newProject(line.name);
-        rowless_.emplace(line.name, id);
-        return id;
-    }
-    if (r > rows_.size())
-        rows_.resize(r, none);
-    // "Neu" brings a project of its own, even into a row the history still
-    // holds (a deletion whose line was lost); any other line takes the row's.
-    if (rows_[r - 1] == none || line.kind == HistoryKind::New) {
-        isNew = true;
-        rows_[r - 1] = newProject(line.name);
-    }
-    return rows_[r - 1];
-}
-
-void TimeSheetBuilder::add(const HistoryLine &line)
-{
-    bool isNew = false;
-    const std::size_t id = projectOf(line, isNew);
     const std::int64_t begin = line.begin.minuteNumber();
     const std::int64_t end = line.end.minuteNumber();
     const std::int64_t endDay = dayOfMinute(end);
@@ -106,18 +87,13 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     if (project.name != line.name)
         project.name = line.name;
     // The unit and step as they stand at the range's end.
-    if (endDay <= toDay_ || !project.unitKnown) {
+    const bool correction = isCorrectionKind(line.kind);
+    if (correction ? !project.unitKnown
+                   : endDay <= toDay_ || !project.unitKnown || project.unitOfACorrection) {
         project.taktRund = line.taktRund;
         project.sumRund = line.sumRund;
         project.unitKnown = true;
-    }
-    if (line.kind == HistoryKind::Deletion) {
-        // The rows below move up by one, as in the table.
-        const auto r = static_cast<std::size_t>(line.row);
-        if (line.row >= 1 && r <= rows_.size() && rows_[r - 1] == id)
-            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(r - 1));
-        else
-            rowless_.erase(line.name);
+        project.unitOfACorrection = correction;
     }
     if (!inWindow)
         return;
@@ -128,10 +104,8 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     entry.sheet.name = line.name;
     if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
         entry.sheet.handChanged += line.booked();
-    if (!isRunKind(line.kind))
-        return;
-    entry.runs = true;
-    addRun(line, entry.sheet);
+    if (countsAsWork(line.kind))
+        addRun(line, entry.sheet);
 }
 
 void TimeSheetBuilder::addRun(const HistoryLine &line, ProjectSheet &project)
@@ -193,14 +167,26 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
     sheet.linesDamaged = linesDamaged_;
     sheet.damagedLines = damagedLines_;
 
-    // The projects with runs or changes by hand in the range, in the order
-    // first met there.
+    // The Einzelnachweis: each run to its project.
+    for (Run &run : runs_.finish().runs)
+        inRange_[projects_[run.project].inRange].sheet.runs.push_back(std::move(run.line));
+
+    // The projects with figures, changes by hand or runs in the range, in
+    // the order first met there.
     std::vector<ProjectSheet> shown;
     std::unordered_map<std::string, int> sameName;
     for (InRange &entry : inRange_) {
-        if (!entry.runs && entry.sheet.handChanged == 0)
-            continue;
         ProjectSheet &p = entry.sheet;
+        // A run and its "Storno" on a day: nothing left to show there.
+        for (auto day = p.days.begin(); day != p.days.end();)
+            day = day->second.worked == 0 && day->second.booked == 0 ? p.days.erase(day)
+                                                                     : std::next(day);
+        if (p.days.empty() && p.handChanged == 0 && p.runs.empty())
+            continue;
+        std::stable_sort(p.runs.begin(), p.runs.end(),
+                         [](const HistoryLine &a, const HistoryLine &b) {
+                             return a.begin.minuteNumber() < b.begin.minuteNumber();
+                         });
         const Project &project = projects_[entry.project];
         p.taktRund = project.taktRund;
         p.sumRund = project.sumRund;
@@ -225,8 +211,10 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
         }
         if (found.empty()) {
             sheet.projectFound = false;
-            for (ProjectSheet &p : shown)
+            for (ProjectSheet &p : shown) {
                 p.days.clear();
+                p.runs.clear();
+            }
             sortForTheSheet(shown);
             sheet.rangeProjects = std::move(shown);
         }
@@ -270,7 +258,8 @@ TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &requ
     // Every line, not only the range's: the rows and names of the projects
     // in the range follow from all the lines before it.
     const bool exists = readHistory(
-        path, [&builder](const HistoryLine &line, std::uint64_t) { builder.add(line); },
+        path,
+        [&builder](const HistoryLine &line, std::uint64_t number) { builder.add(line, number); },
         [&builder](std::uint64_t number, LineDamage) { builder.damaged(number); });
     return builder.finish(exists);
 }

@@ -2,41 +2,47 @@
 
 #include "historyline.h"
 #include "localdatetime.h"
+#include "runlist.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The time sheet "Zeitnachweis": from the run history alone, for a range of
 // days and optionally one project, the minutes worked and booked per project
 // and day, and per project the billing time of the range.
 //
-// Only run lines ("Zeitnahme", "Nachbuchung") count as time worked or
-// booked; the minutes a project was given by hand in the range ("Neu",
-// "Änderung") are shown apart, and the lines that open or mend the history
-// ("Eröffnung", "Abgleich") not at all. A run's worked minutes
+// The lines that stand for runs count as time worked and booked: "Zeitnahme"
+// and "Nachbuchung", a forgotten run's "Nachtrag", a corrected run's
+// "Korrektur", and the "Storno" that takes a run back off, with its negative
+// count and booked minutes on the very days the run stood on. The minutes a
+// project was given by hand in the range ("Neu", "Änderung") are shown apart,
+// and the lines that open or mend the history ("Eröffnung", "Abgleich") not
+// at all. A run's worked minutes
 // are its counted minutes, split over the days it covers by the clock minutes
 // it spent in each (23:30 to 00:30 with 60 counted: 30 and 30); its booked
-// minutes (nachher − vorher) fall on the day it ended. The billing time of a
-// project is up(up(booked sum, work unit), sum-rounding step) with the unit
-// and step of its last line, of any kind, that ends by the range's last day
-// (a change by hand sets them for what follows); a project whose first line
-// ends after the range takes that line's.
+// minutes (nachher − vorher) fall on the day it ended. A day whose figures
+// come to nothing (a run and its "Storno") is not shown.
+//
+// The billing time of a project is up(up(booked sum, work unit), sum-rounding
+// step) with the unit and step of its last line that ends by the range's last
+// day (a change by hand sets them for what follows); a project whose first
+// line ends after the range takes that line's. The lines of a correction
+// ("Storno", "Korrektur", "Nachtrag") carry the unit and step the run was
+// booked with, which may be older than the project's: they set them only for
+// a project no other line has told them for.
 //
 // A project is followed through the history by its table row, not by its
-// name: "Neu" brings a new project into its row, "Löschung" takes one out and
-// moves the rows below it up by one, and a line of any kind that gives a row
-// another name renames the project in it (an "Änderung", or an "Eröffnung" or
-// "Abgleich" mending what a crash left out). So a renamed project keeps its
-// minutes together under its newest name in the range, with its earlier names
+// name (ProjectTrail, projecttrail.h): a renamed project keeps its minutes
+// together under its newest name in the range, with its earlier names
 // beside it, and two projects of the same name stay apart.
 //
 // The whole history is read, every line from the first: a project's row and
 // name in the range depend on every line before it. Memory grows with the
-// projects the history has known and the (project, day) pairs of the range,
-// never with the number of lines. It reads the history and writes nothing.
+// projects the history has known and the (project, day) pairs of the range
+// (with the Einzelnachweis, the runs of the range), never with the number of
+// lines. It reads the history and writes nothing.
 
 struct TimeSheetRequest {
     CivilDate from;
@@ -46,6 +52,9 @@ struct TimeSheetRequest {
     // case and accents (foldedName). Its label ("Ölwerk (2)") counts as a name.
     bool oneProject = false;
     std::string project; // Windows-1252, as in the table
+    // "Einzelnachweis": every run of the range listed as well, as it stands
+    // after its corrections.
+    bool eachRun = false;
 };
 
 struct DayFigures {
@@ -70,6 +79,11 @@ struct ProjectSheet {
     // "Änderung" of the minutes): in the project list, not worked or booked
     // here; shown on a line of their own so the two can be told apart.
     std::int64_t handChanged = 0;
+    // With the Einzelnachweis: the runs that have a line in the range, as
+    // they stand after their corrections (runlist.h), by Beginn, then in the
+    // order of the file. A run's Beginn, Ende, count, booked minutes and
+    // note are those of its line.
+    std::vector<HistoryLine> runs;
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
@@ -103,7 +117,8 @@ class TimeSheetBuilder
 public:
     explicit TimeSheetBuilder(const TimeSheetRequest &request);
 
-    void add(const HistoryLine &line);
+    // `lineNumber`: the line's number in the file (the header is line 1).
+    void add(const HistoryLine &line, std::uint64_t lineNumber = 0);
     void damaged(std::uint64_t lineNumber);
     TimeSheet finish(bool historyExists);
 
@@ -113,35 +128,33 @@ public:
 
 private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
-    // A project as the history knows it, in the range or not.
+    // A project as the history knows it, in the range or not, by ProjectId.
     struct Project {
         std::string name; // as its last line named it
         std::int32_t taktRund = 0;
         std::int32_t sumRund = 0;
         bool unitKnown = false;
-        std::size_t inRange = none; // index into inRange_
+        bool unitOfACorrection = false; // known only from a correction's line
+        std::size_t inRange = none;     // index into inRange_
     };
     // A project with a line in the range, in the order first met there.
-    // Shown where it has a run line there or minutes changed by hand.
+    // Shown where it has a figure there, minutes changed by hand or a run.
     struct InRange {
         ProjectSheet sheet;
         std::size_t project;
         std::vector<std::string> names; // as met in the range
-        bool runs = false;              // a run line in the range
     };
 
-    std::size_t projectOf(const HistoryLine &line, bool &isNew);
-    std::size_t newProject(const std::string &name);
     void addRun(const HistoryLine &line, ProjectSheet &project);
     bool matches(const ProjectSheet &project, bool folded) const;
 
     TimeSheetRequest request_;
     std::int64_t fromDay_;
     std::int64_t toDay_;
+    // Follows the projects and, for the Einzelnachweis, keeps the range's
+    // runs after their corrections.
+    RunListBuilder runs_;
     std::vector<Project> projects_;
-    std::vector<std::size_t> rows_; // row r at index r - 1: its project, or none
-    // Lines without a row (below 1; never written so) go by their name.
-    std::unordered_map<std::string, std::size_t> rowless_;
     std::vector<InRange> inRange_;
     std::uint64_t linesDamaged_ = 0;
     std::vector<std::uint64_t> damagedLines_;
@@ -159,7 +172,14 @@ struct DayHours {
 };
 DayHours dayHours(const ProjectSheet &project);
 
-// The three forms, as UTF-8 bytes (pure functions: no file, no clock).
+// A run of the Einzelnachweis: "Mo 02.11.2026" (the day it began), and
+// "11:31–13:35", or for a run that ends on another day "23:30–01.12. 00:30"
+// (UTF-8).
+std::string runDayText(const HistoryLine &run);
+std::string runTimesText(const HistoryLine &run);
+
+// The three forms, as UTF-8 bytes (pure functions: no file, no clock). With
+// the Einzelnachweis asked for, each project's runs follow its days.
 std::string timeSheetText(const TimeSheet &sheet);
 std::string timeSheetRange(const TimeSheet &sheet); // "01.12.2026 bis 31.12.2026"
 std::string timeSheetCsv(const TimeSheet &sheet);
@@ -169,6 +189,8 @@ std::string timeSheetHtml(const TimeSheet &sheet);
 // "zeitnachweis-2026-12-14-bis-2026-12-15.csv" for other days; with one
 // project asked for, its name follows (fileNamePart), so the sheets of two
 // clients do not overwrite each other: "zeitnachweis-2026-12-Oelwerk-2.html".
+// The Einzelnachweis ends in "-einzeln" ("zeitnachweis-2026-12-einzeln.html"):
+// the sheet with and the one without stand side by side.
 // `extension` with its dot; `project` (Windows-1252) names the one project.
 std::string timeSheetFileName(const TimeSheetRequest &request, std::string_view project,
                               std::string_view extension);

@@ -241,6 +241,38 @@ std::string chart(const TimeSheet &sheet)
     return out;
 }
 
+// The Einzelnachweis' tables, on its pages only (the others keep their bytes):
+// as wide as the page, the note wrapped where the page ends and on its own
+// line breaks; a long table runs on over printed pages, a run kept whole.
+const char *const runStyle = R"(<style>
+h3 { font-size: 1em; margin: 1em 0 0; }
+table.einzeln { width: 100%; max-width: 60em; }
+table.einzeln .notiz { text-align: left; white-space: pre-line; width: 100%; }
+@media print {
+  h3 { break-after: avoid; }
+  table.einzeln { break-inside: auto; }
+  table.einzeln tr { break-inside: avoid; }
+}
+</style>
+)";
+
+// The Einzelnachweis of a project: a run a row, its note as written (its
+// line breaks kept); the head row again on each printed page.
+std::string runTable(const ProjectSheet &p)
+{
+    std::string out = "<h3>Einzelnachweis</h3>\n<table class=\"einzeln\">\n<thead><tr><th>Tag</th>"
+                      "<th>Beginn&ndash;Ende</th><th>gez&auml;hlt</th><th>gebucht</th>"
+                      "<th class=\"notiz\">Notiz</th></tr></thead>\n<tbody>\n";
+    for (const HistoryLine &run : p.runs) {
+        std::string note = escape(run.note);
+        note.erase(std::remove(note.begin(), note.end(), '\r'), note.end());
+        out += "<tr><td>" + runDayText(run) + "</td><td>" + runTimesText(run) + "</td><td>" +
+               hoursMinutes(run.counted) + "</td><td>" + hoursMinutes(run.booked()) +
+               "</td><td class=\"notiz\">" + note + "</td></tr>\n";
+    }
+    return out + "</tbody>\n</table>\n";
+}
+
 } // namespace
 
 std::string timeSheetHtml(const TimeSheet &sheet)
@@ -248,10 +280,13 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     const std::string range = timeSheetRange(sheet);
     std::string out = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<title>Zeitnachweis " +
-                      range + "</title>\n" + style + "</head>\n<body>\n<h1>Zeitnachweis</h1>\n";
+                      range + "</title>\n" + style + (sheet.request.eachRun ? runStyle : "") +
+                      "</head>\n<body>\n<h1>Zeitnachweis</h1>\n";
     out += "<p class=\"zeitraum\">" + range;
     if (sheet.request.oneProject)
         out += " &middot; Projekt " + escape(cp1252ToUtf8(sheet.request.project));
+    if (sheet.request.eachRun)
+        out += " &middot; mit Einzelnachweis";
     out += "</p>\n";
 
     if (sheet.linesDamaged > 0) {
@@ -308,6 +343,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
             out += "<tr class=\"hand\"><td colspan=\"5\">" + escape(handChangedText(p)) +
                    "</td></tr>\n";
         out += "</table>\n";
+        if (sheet.request.eachRun && !p.runs.empty())
+            out += runTable(p);
     }
     out += "<p>Quelle: " + escape(HistoryFile::fileName) +
            ". Abrechnungszeit je Projekt: gebuchte Minuten "
@@ -326,6 +363,8 @@ std::string timeSheetFileName(const TimeSheetRequest &r, std::string_view projec
                                                      : r.from.iso() + "-bis-" + r.to.iso());
     if (r.oneProject)
         name += "-" + fileNamePart(project);
+    if (r.eachRun)
+        name += "-einzeln";
     return name.append(extension);
 }
 

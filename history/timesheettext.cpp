@@ -4,7 +4,8 @@
 #include "timesheet.h"
 
 // The plain-text form for standard output: one block per project, its days,
-// its sum and its billing time, then the totals.
+// its sum and its billing time (and with the Einzelnachweis its runs), then
+// the totals.
 
 namespace
 {
@@ -38,7 +39,80 @@ std::string tableLine(const std::string &label, std::int64_t worked, std::int64_
 
 const std::string billingLabel = padRight("Abrechnungszeit", 16) + std::string(19, ' ');
 
+// Characters, not bytes: "–" and "ä" take one column each.
+std::size_t columns(const std::string &utf8)
+{
+    std::size_t n = 0;
+    for (const char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string padRightColumns(const std::string &utf8, std::size_t width)
+{
+    const std::size_t n = columns(utf8);
+    return n >= width ? utf8 + " " : utf8 + std::string(width - n, ' ');
+}
+
+std::string padLeftColumns(const std::string &utf8, std::size_t width)
+{
+    const std::size_t n = columns(utf8);
+    return n >= width ? " " + utf8 : std::string(width - n, ' ') + utf8;
+}
+
+// The Einzelnachweis of a project: a run a line, a note's further lines
+// under its first.
+//   Tag             Beginn–Ende         gezählt  gebucht  Notiz
+//   Mo 02.11.2026   11:31–13:35            2:05     2:15  Angebot
+std::string runLines(const ProjectSheet &p)
+{
+    const std::size_t noteColumn = 16 + 20 + 8 + 9 + 2;
+    std::string out = "Einzelnachweis\n" + padRight("Tag", 16) +
+                      padRightColumns("Beginn\xE2\x80\x93"
+                                      "Ende",
+                                      20) +
+                      padLeftColumns("gez\xC3\xA4hlt", 8) + padLeft("gebucht", 9) + "  Notiz\n";
+    for (const HistoryLine &run : p.runs) {
+        std::string line = padRight(runDayText(run), 16) + padRightColumns(runTimesText(run), 20) +
+                           padLeft(hoursMinutes(run.counted), 8) +
+                           padLeft(hoursMinutes(run.booked()), 9);
+        // A note's line breaks (CRLF or LF) start lines of their own.
+        std::size_t from = 0;
+        bool first = true;
+        while (from < run.note.size()) {
+            std::size_t to = run.note.find('\n', from);
+            if (to == std::string::npos)
+                to = run.note.size();
+            std::string part = run.note.substr(from, to - from);
+            if (!part.empty() && part.back() == '\r')
+                part.pop_back();
+            line += (first ? std::string("  ") : "\n" + std::string(noteColumn, ' ')) + part;
+            first = false;
+            from = to + 1;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 } // namespace
+
+std::string runDayText(const HistoryLine &run)
+{
+    static const char *const days[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+    // Day 0, 1 January 1970, was a Thursday.
+    const std::int64_t d = run.begin.date.dayNumber();
+    return std::string(days[((d + 3) % 7 + 7) % 7]) + " " + run.begin.date.german();
+}
+
+std::string runTimesText(const HistoryLine &run)
+{
+    const auto clock = [](const LocalDateTime &t) { return t.iso().substr(11); };
+    std::string out = clock(run.begin) + "\xE2\x80\x93";
+    if (!(run.end.date == run.begin.date))
+        out += run.end.date.german().substr(0, 6) + " ";
+    return out + clock(run.end);
+}
 
 std::string noHistoryText()
 {
@@ -98,6 +172,8 @@ std::string timeSheetText(const TimeSheet &sheet)
                std::to_string(p.sumRund) + ")\n";
         if (p.handChanged != 0)
             out += handChangedText(p) + "\n";
+        if (sheet.request.eachRun && !p.runs.empty())
+            out += "\n" + runLines(p);
         out += "\n";
     }
     out += tableLine("Gesamt", sheet.worked, sheet.booked);

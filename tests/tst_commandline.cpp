@@ -29,12 +29,13 @@ CommandLine parsed(const QStringList &list)
 
 QString describe(const CommandLine &c)
 {
-    return QString("action %1 error \"%2\" %3..%4 project %5\"%6\" form %7")
+    return QString("action %1 error \"%2\" %3..%4 project %5\"%6\" form %7 each run %8")
         .arg(int(c.action))
         .arg(QString::fromStdString(c.error), QString::fromStdString(c.from.iso()),
              QString::fromStdString(c.to.iso()), c.oneProject ? "yes " : "no ",
              QString::fromStdString(c.project))
-        .arg(int(c.form));
+        .arg(int(c.form))
+        .arg(c.eachRun ? "yes" : "no");
 }
 
 } // namespace
@@ -143,6 +144,14 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("month 00") << QStringList{"--zeitnachweis=2026-00"} << "ist kein Monat";
     QTest::newRow("year 0") << QStringList{"--zeitnachweis", "0000-05"} << "ist kein Monat";
     QTest::newRow("one-digit month") << QStringList{"--zeitnachweis", "2026-1"} << "ist kein Monat";
+    QTest::newRow("Einzelnachweis without the sheet")
+        << QStringList{"--einzeln"}
+        << "\xE2\x80\x9E--einzeln\xE2\x80\x9C gilt nur mit --zeitnachweis";
+    QTest::newRow("Einzelnachweis with a value")
+        << QStringList{"--zeitnachweis", "--einzeln=ja"}
+        << "\xE2\x80\x9E--einzeln\xE2\x80\x9C nimmt keinen Wert";
+    QTest::newRow("Einzelnachweis in one dash")
+        << QStringList{"--zeitnachweis", "-einzeln"} << "unbekannte Option \xE2\x80\x9E-einzeln";
     QTest::newRow("project twice") << QStringList{"--zeitnachweis", "--projekt=A", "--projekt", "B"}
                                    << "--projekt darf nur einmal stehen";
 }
@@ -185,29 +194,37 @@ void TestCommandLine::timeSheet_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("project"); // empty: every project
     QTest::addColumn<int>("form");
+    QTest::addColumn<bool>("eachRun");
     const int text = int(CommandLine::Form::Text), csv = int(CommandLine::Form::Csv),
               html = int(CommandLine::Form::Html);
 
     QTest::newRow("this month") << QStringList{"--zeitnachweis"} << "2027-01-01"
-                                << "2027-01-31" << QString() << text;
+                                << "2027-01-31" << QString() << text << false;
     QTest::newRow("last month, the year before")
         << QStringList{"--zeitnachweis", "--letzter-monat", "--html"} << "2026-12-01"
-        << "2026-12-31" << QString() << html;
+        << "2026-12-31" << QString() << html << false;
     QTest::newRow("February of a leap year")
         << QStringList{"--zeitnachweis=2024-02", "--csv"} << "2024-02-01"
-        << "2024-02-29" << QString() << csv;
+        << "2024-02-29" << QString() << csv << false;
     QTest::newRow("range of one-digit days")
         << QStringList{"--zeitnachweis", "1.1.2026", "9.1.2026"} << "2026-01-01"
-        << "2026-01-09" << QString() << text;
+        << "2026-01-09" << QString() << text << false;
     QTest::newRow("one day, project with umlauts")
         << QStringList{"--projekt", "Müller & Söhne", "--zeitnachweis", "2.11.2026", "2026-11-02"}
         << "2026-11-02"
         << "2026-11-02"
-        << "Müller & Söhne" << text;
+        << "Müller & Söhne" << text << false;
     QTest::newRow("project name that looks like an option")
         << QStringList{"--zeitnachweis", "--projekt", "--csv"} << "2027-01-01"
         << "2027-01-31"
-        << "--csv" << text;
+        << "--csv" << text << false;
+    QTest::newRow("Einzelnachweis as CSV")
+        << QStringList{"--zeitnachweis", "2026-11", "--einzeln", "--csv"} << "2026-11-01"
+        << "2026-11-30" << QString() << csv << true;
+    QTest::newRow("Einzelnachweis of a project, before the sheet")
+        << QStringList{"--einzeln", "--projekt=A", "--zeitnachweis"} << "2027-01-01"
+        << "2027-01-31"
+        << "A" << text << true;
 }
 
 void TestCommandLine::timeSheet()
@@ -217,6 +234,7 @@ void TestCommandLine::timeSheet()
     QFETCH(QString, to);
     QFETCH(QString, project);
     QFETCH(int, form);
+    QFETCH(bool, eachRun);
     const CommandLine c = parsed(args);
     QVERIFY2(c.action == Action::TimeSheet, qPrintable(describe(c)));
     QCOMPARE(QString::fromStdString(c.from.iso()), from);
@@ -224,6 +242,7 @@ void TestCommandLine::timeSheet()
     QCOMPARE(c.oneProject, !project.isEmpty());
     QCOMPARE(QString::fromStdString(c.project), project);
     QCOMPARE(int(c.form), form);
+    QCOMPARE(c.eachRun, eachRun);
 }
 
 // Two ways of writing the same time sheet.

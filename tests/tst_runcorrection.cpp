@@ -226,6 +226,13 @@ void TestRunCorrection::projectTrail_data()
     QTest::newRow("a deletion of a row never seen moves none")
         << QStringList{"Er\u00F6ffnung 1 A", "L\u00F6schung 3 Z", "Zeitnahme 1 A"}
         << QList<int>{0, 1, 0} << QStringList{"A", "Z (gel\u00F6scht)"} << QList<int>{0};
+    QTest::newRow("rows far past the others go by their names")
+        << QStringList{"Er\u00F6ffnung 1 A", "Zeitnahme 2147483647 X", "Zeitnahme 99999 X",
+                       "Zeitnahme 2 B",      "L\u00F6schung 70000 X",  "Storno 70000 X",
+                       "Neu 80000 X",        "Nachtrag 2147483647 X"}
+        << QList<int>{0, 1, 1, 2, 1, 3, 4, 4}
+        << QStringList{"A", "X (gel\u00F6scht)", "B", "X (gel\u00F6scht)", "X (gel\u00F6scht)"}
+        << QList<int>{0, 2};
     QTest::newRow("a line of no row") << QStringList{"Zeitnahme 0 A", "Abgleich -1 B", "Neu 1 C"}
                                       << QList<int>{-1, -1, 0} << QStringList{"C"} << QList<int>{0};
 }

@@ -1,6 +1,9 @@
 #include "filesituations.h"
 #include "historyline.h"
 #include "historyreader.h"
+#include "historytestlines.h"
+#include "runcorrection.h"
+#include "runlist.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -37,6 +40,13 @@ TimeSheetRequest request(const char *from, const char *to, const char *project =
         r.oneProject = true;
         utf8ToCp1252(project, r.project);
     }
+    return r;
+}
+
+// The same with the Einzelnachweis.
+TimeSheetRequest eachRun(TimeSheetRequest r)
+{
+    r.eachRun = true;
     return r;
 }
 
@@ -104,6 +114,16 @@ QString runOf(int row, const QString &name, int booked)
         .arg(booked);
 }
 
+// The lines in file order fed to a builder, as computeTimeSheet feeds them.
+TimeSheet sheetOf(const std::vector<HistoryLine> &lines, const TimeSheetRequest &req)
+{
+    TimeSheetBuilder builder(req);
+    std::uint64_t number = 1;
+    for (const HistoryLine &l : lines)
+        builder.add(l, ++number);
+    return builder.finish(true);
+}
+
 } // namespace
 
 class TestTimeSheet : public QObject
@@ -117,6 +137,10 @@ private slots:
     void followedProjects();
     void followedRows_data();
     void followedRows();
+    void corrections_data();
+    void corrections();
+    void runsOfTheSheet_data();
+    void runsOfTheSheet();
     void pageNames_data();
     void pageNames();
     void fileNameParts_data();
@@ -302,14 +326,22 @@ void TestTimeSheet::followedRows_data()
         << QStringList{"Ölwerk 2026-11-03 61 75", "Ölwerk Summe 61 75 120 15/60",
                        "Ölwerk (2) 2026-11-05 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
                        "Gesamt 122 150 240"};
-    // A crash lost the change's line; the next start mended the minutes
-    // with the table's name. The range begins with that line.
+    // The program renames only with "Änderung": another name on an
+    // "Abgleich" is another project in the row (a deletion and a "Neu" a
+    // crash took, or another table), kept apart rather than merged.
     QTest::newRow("an Abgleich that gives the row another name")
-        << QStringList{open(1, "alt"),
-                       "2026-11-01 07:00;2026-11-01 07:00;Abgleich;1;neu;0;0;30;15;60",
+        << QStringList{open(1, "alt"), run("02", 1, "alt"),
+                       "2026-11-03 07:00;2026-11-03 07:00;Abgleich;1;neu;0;75;30;15;60",
                        run("04", 1, "neu")}
-        << QStringList{"neu 2026-11-04 61 75", "neu Summe 61 75 120 15/60 früher: alt",
-                       "Gesamt 61 75 120"};
+        << QStringList{"alt 2026-11-02 61 75", "alt Summe 61 75 120 15/60", "neu 2026-11-04 61 75",
+                       "neu Summe 61 75 120 15/60", "Gesamt 122 150 240"};
+    // A row edited by hand far past the others is followed by its name, and
+    // a line of no row counts for no project (nor does the table's sum).
+    QTest::newRow("rows far out of range and no row")
+        << QStringList{open(1, "A"), run("02", 2147483647, "X"), run("03", 90000, "X"),
+                       run("05", 0, "A"), run("06", -3, "A")}
+        << QStringList{"X 2026-11-02 61 75", "X 2026-11-03 61 75", "X Summe 122 150 180 15/60",
+                       "Gesamt 122 150 180"};
     // Set from 100 to 40 minutes on the 3rd (from 0 to 100 in October, before
     // the range): no time worked or booked, the change on a line of its own.
     QTest::newRow("a change by hand alone")
@@ -331,6 +363,191 @@ void TestTimeSheet::followedRows()
     QCOMPARE(::figures(sheetOf(lines, request("2026-11-01", "2026-11-30"))), expected);
 }
 
+// November of "Kunde" (unit 15, step 60; 105 minutes from October): three
+// runs, then one correction each, its lines made as the window makes them
+// (runcorrection.h) from the runs as they stand. The runs alone:
+//   02.11. 11:31–15:35  245 counted  105 → 360  booked 255
+//   05.11. 09:00–10:00   61 counted  360 → 435  booked  75
+//   09.11. 23:00–01:00  121 counted  435 → 570  booked 135 on the 10th;
+//                       worked 60 on the 9th (121 · 60/120 = 60,5) and 61
+// Summe 427 worked, 465 booked, billed up(up(465, 15), 60) = 480.
+void TestTimeSheet::corrections_data()
+{
+    QTest::addColumn<QString>("correction");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString sum = "Kunde Summe %1 %2 %3 15/60";
+    QTest::newRow("none") << ""
+                          << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                                         "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                         sum.arg(427).arg(465).arg(480), "Gesamt 427 465 480"};
+    // 11:31–13:35: 125 counted, from 105 up(105 + 125) − 105 = 135.
+    QTest::newRow("shorten") << "shorten"
+                             << QStringList{
+                                    "Kunde 2026-11-02 125 135",     "Kunde 2026-11-05 61 75",
+                                    "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                    sum.arg(307).arg(345).arg(360), "Gesamt 307 345 360"};
+    // 09:00–11:00: 121 counted, from 360 up(481) − 360 = 135.
+    QTest::newRow("lengthen") << "lengthen"
+                              << QStringList{
+                                     "Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 121 135",
+                                     "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                     sum.arg(487).arg(525).arg(540), "Gesamt 487 525 540"};
+    // 12:00–13:00 taken out: 29 + 156 counted, booked 30 + 165.
+    QTest::newRow("split") << "split"
+                           << QStringList{"Kunde 2026-11-02 185 195",     "Kunde 2026-11-05 61 75",
+                                          "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                          sum.arg(367).arg(405).arg(420), "Gesamt 367 405 420"};
+    QTest::newRow("delete") << "delete"
+                            << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-09 60 0",
+                                           "Kunde 2026-11-10 61 135",
+                                           sum.arg(366).arg(390).arg(420), "Gesamt 366 390 420"};
+    // 12.11. 14:00–15:30: 90 counted, from 570 up(660) − 570 = 90.
+    QTest::newRow("add") << "add"
+                         << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-05 61 75",
+                                        "Kunde 2026-11-09 60 0",    "Kunde 2026-11-10 61 135",
+                                        "Kunde 2026-11-12 90 90",   sum.arg(517).arg(555).arg(600),
+                                        "Gesamt 517 555 600"};
+    QTest::newRow("undo of the shortening")
+        << "shorten undo" << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                                         "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                         sum.arg(427).arg(465).arg(480), "Gesamt 427 465 480"};
+    // 23:20–01:00: 101 counted over 100 clock minutes, 40 (40,4) on the 9th;
+    // from 435 up(536) − 435 = 105. The Storno's −121 takes off 60 and 61
+    // exactly (rounded down it would be −61 and −60).
+    QTest::newRow("across midnight, begun later")
+        << "midnight later"
+        << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                       "Kunde 2026-11-09 40 0",        "Kunde 2026-11-10 61 105",
+                       sum.arg(407).arg(435).arg(480), "Gesamt 407 435 480"};
+    // 23:00–23:50: 51 counted, from 435 up(486) − 435 = 60, now booked on the
+    // 9th; nothing is left on the 10th.
+    QTest::newRow("across midnight, ended before it")
+        << "midnight before"
+        << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-05 61 75",
+                       "Kunde 2026-11-09 51 60", sum.arg(357).arg(390).arg(420),
+                       "Gesamt 357 390 420"};
+    // Set to unit 10, step 30 by hand on the 20th; the shortening's lines
+    // still carry the run's 15 / 60 and bill nothing by them:
+    // up(up(345, 10), 30) = 360.
+    QTest::newRow("a correction after a change of the unit")
+        << "unit shorten" << QStringList{"Kunde 2026-11-02 125 135",      "Kunde 2026-11-05 61 75",
+                                         "Kunde 2026-11-09 60 0",         "Kunde 2026-11-10 61 135",
+                                         "Kunde Summe 307 345 360 10/30", "Gesamt 307 345 360"};
+}
+
+void TestTimeSheet::corrections()
+{
+    QFETCH(QString, correction);
+    QFETCH(QStringList, expected);
+    std::vector<HistoryLine> lines{
+        historyLine("2026-10-01 08:00", "2026-10-01 08:00", HistoryKind::Opening, 1, "Kunde", 0, 0,
+                    105),
+        historyLine("2026-11-02 11:31", "2026-11-02 15:35", HistoryKind::Run, 1, "Kunde", 245, 105,
+                    360),
+        historyLine("2026-11-05 09:00", "2026-11-05 10:00", HistoryKind::Run, 1, "Kunde", 61, 360,
+                    435),
+        historyLine("2026-11-09 23:00", "2026-11-10 01:00", HistoryKind::Run, 1, "Kunde", 121, 435,
+                    570),
+    };
+    ProjectNow now{1, "Kunde", 570, 15, 60};
+    const auto apply = [&](const Correction &c) {
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        now.minutes = c.minutes;
+    };
+    const auto run = [&](int n) { return runListOf(lines).runs.at(std::size_t(n)).line; };
+    std::vector<HistoryLine> last; // the last correction's lines
+    for (const QString &step : correction.split(' ', Qt::SkipEmptyParts)) {
+        const std::size_t before = lines.size();
+        if (step == "unit") {
+            lines.push_back(historyLine("2026-11-20 08:00", "2026-11-20 08:00", HistoryKind::Change,
+                                        1, "Kunde", 0, now.minutes, now.minutes, 10, 30));
+            now.taktRund = 10;
+            now.sumRund = 30;
+        } else if (step == "shorten") {
+            apply(changeRunTimes(run(0), now, at("2026-11-02 11:31"), at("2026-11-02 13:35")));
+        } else if (step == "lengthen") {
+            apply(changeRunTimes(run(1), now, at("2026-11-05 09:00"), at("2026-11-05 11:00")));
+        } else if (step == "split") {
+            apply(splitRun(run(0), now, at("2026-11-02 12:00"), at("2026-11-02 13:00")));
+        } else if (step == "delete") {
+            apply(deleteRun(run(1), now));
+        } else if (step == "add") {
+            apply(addRun(now, at("2026-11-12 14:00"), at("2026-11-12 15:30"), "Nachtrag"));
+        } else if (step == "undo") {
+            apply(undoCorrection(last, now));
+        } else if (step == "midnight") {
+            // The next word says how.
+            continue;
+        } else if (step == "later") {
+            apply(changeRunTimes(run(2), now, at("2026-11-09 23:20"), at("2026-11-10 01:00")));
+        } else if (step == "before") {
+            apply(changeRunTimes(run(2), now, at("2026-11-09 23:00"), at("2026-11-09 23:50")));
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+        last.assign(lines.begin() + std::ptrdiff_t(before), lines.end());
+        QVERIFY(!last.empty());
+    }
+
+    const TimeSheet sheet = sheetOf(lines, request("2026-11-01", "2026-11-30"));
+    QCOMPARE(::figures(sheet), expected);
+    // All but the opening lines are November's: the month books what the
+    // row gained in it.
+    QCOMPARE(sheet.booked, qint64(now.minutes - 105));
+}
+
+// The Einzelnachweis of tests/data/zeitnachweis-einzeln-verlauf.csv: the
+// run of "Kunde; A" on 2 November shortened from 11:31–15:35 to 11:31–13:35,
+// its run of the 5th deleted, a run of the Bäckerei across midnight with a
+// note of two lines, one added for the 12th, and one added for "Kunde; A"
+// from 30 November 23:30 to 1 December 00:30.
+void TestTimeSheet::runsOfTheSheet_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected"); // project: day, times, counted, booked, note
+
+    const QStringList bakery{
+        "B\u00E4ckerei: Mo 02.11.2026 16:00\u201316:45 46 60 ",
+        "B\u00E4ckerei: Mo 09.11.2026 23:00\u201310.11. 01:00 121 135 Server umgezogen;\r\n"
+        "Nacharbeit am Morgen",
+        "B\u00E4ckerei: Do 12.11.2026 14:00\u201315:30 90 90 Telefonat mit <Herrn> "
+        "M\u00FCller & Co., \"dringend\""};
+    const QString lastNight = "Kunde; A: Mo 30.11.2026 23:30\u201301.12. 00:30 60 60 ";
+    QTest::newRow("November: the runs as they stand, by project")
+        << eachRun(request("2026-11-01", "2026-11-30"))
+        << bakery + QStringList{"Kunde; A: Mo 02.11.2026 11:31\u201313:35 125 135 Angebot "
+                                "geschrieben",
+                                lastNight};
+    // The run into December is listed where it books.
+    QTest::newRow("December") << eachRun(request("2026-12-01", "2026-12-31"))
+                              << QStringList{lastNight,
+                                             "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "};
+    QTest::newRow("one project") << eachRun(request("2026-11-01", "2026-11-30", "b\u00E4ckerei"))
+                                 << bakery;
+    QTest::newRow("a day of a deleted run")
+        << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{};
+    QTest::newRow("not asked for") << request("2026-11-01", "2026-11-30") << QStringList{};
+}
+
+void TestTimeSheet::runsOfTheSheet()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const TimeSheet sheet =
+        computeTimeSheet((data + "/zeitnachweis-einzeln-verlauf.csv").toStdString(), req);
+    QStringList runs;
+    for (const ProjectSheet &p : sheet.projects)
+        for (const HistoryLine &r : p.runs)
+            runs << labelOf(p) + ": " +
+                        QString::fromStdString(runDayText(r) + " " + runTimesText(r) + " " +
+                                               std::to_string(r.counted) + " " +
+                                               std::to_string(r.booked()) + " " + r.note);
+    QCOMPARE(runs, expected);
+    if (expected.isEmpty())
+        QVERIFY(sheet.projects.empty() || !req.eachRun);
+}
+
 // The page's name carries the project asked for, as it was found.
 void TestTimeSheet::pageNames_data()
 {
@@ -345,6 +562,11 @@ void TestTimeSheet::pageNames_data()
         << request("2026-11-01", "2026-11-30", "ölwerk") << "zeitnachweis-2026-11-Oelwerk.html";
     QTest::newRow("the second of two names") << request("2026-11-01", "2026-11-30", "Ölwerk (2)")
                                              << "zeitnachweis-2026-11-Oelwerk-2.html";
+    QTest::newRow("Einzelnachweis")
+        << eachRun(request("2026-11-01", "2026-11-30")) << "zeitnachweis-2026-11-einzeln.html";
+    QTest::newRow("Einzelnachweis of a project")
+        << eachRun(request("2026-11-01", "2026-11-30", "\u00F6lwerk"))
+        << "zeitnachweis-2026-11-Oelwerk-einzeln.html";
     QTest::newRow("two found: the name asked for")
         << request("2026-11-01", "2026-11-30", "OLWERK") << "zeitnachweis-2026-11-OLWERK.html";
 }
@@ -622,6 +844,11 @@ void TestTimeSheet::forms_data()
         QTest::addRow("November %s", form)
             << form << "zeitnachweis-november-verlauf.csv" << request("2026-11-01", "2026-11-30")
             << QString("zeitnachweis-2026-11.%1").arg(form);
+        // Runs after their corrections, notes with a line break and signs.
+        QTest::addRow("Einzelnachweis %s", form)
+            << form << "zeitnachweis-einzeln-verlauf.csv"
+            << eachRun(request("2026-11-01", "2026-11-30"))
+            << QString("zeitnachweis-2026-11-einzeln.%1").arg(form);
         QTest::addRow("no history %s", form)
             << form << "fehlt.csv" << request("2026-12-01", "2026-12-31")
             << QString("zeitnachweis-leer.%1").arg(form);

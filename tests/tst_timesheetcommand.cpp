@@ -85,6 +85,8 @@ private slots:
     void forms_data();
     void forms();
     void htmlPage();
+    void eachRun_data();
+    void eachRun();
     void oneProject_data();
     void oneProject();
     void desktopActions();
@@ -247,6 +249,44 @@ void TestTimeSheetCommand::forms()
     QVERIFY2(text.contains("Projekt: Müller & Söhne\n") && text.contains("29:11") &&
                  !text.contains("Beta"),
              qPrintable(text));
+}
+
+// --einzeln in each form: the runs after their corrections, the page under a
+// name of its own beside the sheet without them.
+void TestTimeSheetCommand::eachRun_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("page"); // written beside the history; else standard output
+    QTest::addColumn<QString>("expectedFile");
+    QTest::newRow("text") << QStringList{"--zeitnachweis", "2026-11", "--einzeln"} << ""
+                          << "zeitnachweis-2026-11-einzeln.txt";
+    QTest::newRow("csv") << QStringList{"--einzeln", "--csv", "--zeitnachweis=2026-11"} << ""
+                         << "zeitnachweis-2026-11-einzeln.csv";
+    QTest::newRow("html") << QStringList{"--zeitnachweis", "2026-11", "--html", "--einzeln"}
+                          << "zeitnachweis-2026-11-einzeln.html"
+                          << "zeitnachweis-2026-11-einzeln.html";
+}
+
+void TestTimeSheetCommand::eachRun()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, page);
+    QFETCH(QString, expectedFile);
+    QTemporaryDir dir;
+    const QString work = dir.filePath("arbeit");
+    QDir().mkpath(work);
+    QVERIFY(
+        QFile::copy(data + "/zeitnachweis-einzeln-verlauf.csv", work + "/taktomat-verlauf.csv"));
+    const Run r = run(work, args, noDisplay(fakeOpener(dir)));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    if (page.isEmpty()) {
+        QCOMPARE(r.out, fileBytes(data + "/" + expectedFile));
+        return;
+    }
+    QCOMPARE(QString::fromUtf8(r.out), "Zeitnachweis: " + work + "/" + page + "\n");
+    QCOMPARE(fileBytes(work + "/" + page), fileBytes(data + "/" + expectedFile));
+    QCOMPARE(QString::fromUtf8(openedPath(dir)), work + "/" + page);
 }
 
 // --html writes the page beside the history and hands its full path to the

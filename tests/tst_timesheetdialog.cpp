@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -26,6 +27,7 @@ private slots:
     void months_data();
     void months();
     void projectsOffered();
+    void eachRunChosen();
     void controlsNamed();
     void written_data();
     void written();
@@ -300,6 +302,23 @@ void TestTimeSheetDialog::projectsOffered()
              "Datei: zeitnachweis-2026-11-Oelwerk.csv im Ordner des Verlaufs");
 }
 
+// "Einzelnachweis" by its access key, on and off again: the request and the
+// file name follow it.
+void TestTimeSheetDialog::eachRunChosen()
+{
+    ShownDialog shown({"A"}, false, QDate(2026, 11, 3));
+    QVERIFY(shown.ok);
+    auto *label = shown.dialog.findChild<QLabel *>("fileName");
+    QVERIFY(!shown.dialog.request().eachRun);
+    accessKey(Qt::Key_E);
+    QCOMPARE(QApplication::focusWidget(), shown.dialog.findChild<QCheckBox *>());
+    QVERIFY(shown.dialog.request().eachRun);
+    QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11-einzeln.html im Ordner des Verlaufs");
+    accessKey(Qt::Key_E);
+    QVERIFY(!shown.dialog.request().eachRun);
+    QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11.html im Ordner des Verlaufs");
+}
+
 // Every control a key can reach has a name for a screen reader, and Tab
 // reaches the month field, the project box and the buttons.
 void TestTimeSheetDialog::controlsNamed()
@@ -318,6 +337,10 @@ void TestTimeSheetDialog::controlsNamed()
     }
     QVERIFY(reached.contains(shown.dialog.findChild<QDateEdit *>()));
     QVERIFY(reached.contains(shown.dialog.findChild<QComboBox *>()));
+    auto *eachRun = shown.dialog.findChild<QCheckBox *>();
+    QVERIFY(reached.contains(eachRun));
+    QCOMPARE(QAccessible::queryAccessibleInterface(eachRun)->text(QAccessible::Name),
+             "Einzelnachweis");
     QVERIFY(reached.contains(shown.dialog.findChild<QWidget *>("write")));
     QVERIFY(reached.contains(shown.dialog.findChild<QWidget *>("cancel")));
 }
@@ -327,14 +350,24 @@ void TestTimeSheetDialog::written_data()
     QTest::addColumn<QString>("project"); // its first letter typed, or none
     QTest::addColumn<bool>("csv");
     QTest::addColumn<bool>("byButtonKey"); // Alt+S, else Enter
+    QTest::addColumn<bool>("eachRun");     // Alt+E
     QTest::addColumn<TimeSheetRequest>("request");
     QTest::addColumn<QString>("file");
 
     QTest::newRow("all projects, page, Enter")
-        << "" << false << false << month(2026, 12) << "zeitnachweis-2026-12.html";
+        << "" << false << false << false << month(2026, 12) << "zeitnachweis-2026-12.html";
     QTest::newRow("one project, CSV, Alt+S")
-        << "m" << true << true << month(2026, 12, "M\xFCller & S\xF6hne")
+        << "m" << true << true << false << month(2026, 12, "M\xFCller & S\xF6hne")
         << "zeitnachweis-2026-12-Mueller-Soehne.csv";
+    TimeSheetRequest eachRun = month(2026, 12);
+    eachRun.eachRun = true;
+    QTest::newRow("Einzelnachweis, page")
+        << "" << false << false << true << eachRun << "zeitnachweis-2026-12-einzeln.html";
+    eachRun = month(2026, 12, "M\xFCller & S\xF6hne");
+    eachRun.eachRun = true;
+    QTest::newRow("Einzelnachweis of one project, CSV")
+        << "m" << true << true << true << eachRun
+        << "zeitnachweis-2026-12-Mueller-Soehne-einzeln.csv";
 }
 
 // The other month typed in, a project, a form: the sheet of exactly that
@@ -346,6 +379,7 @@ void TestTimeSheetDialog::written()
     QFETCH(QString, project);
     QFETCH(bool, csv);
     QFETCH(bool, byButtonKey);
+    QFETCH(bool, eachRun);
     QFETCH(TimeSheetRequest, request);
     QFETCH(QString, file);
 
@@ -362,6 +396,8 @@ void TestTimeSheetDialog::written()
         }
         if (csv)
             accessKey(Qt::Key_C);
+        if (eachRun)
+            accessKey(Qt::Key_E);
         if (byButtonKey)
             accessKey(Qt::Key_S);
         else
@@ -380,6 +416,10 @@ void TestTimeSheetDialog::written()
     QCOMPARE(ControlFixture::read(path), QByteArray::fromStdString(expected));
     QVERIFY(ControlFixture::read(path).contains("M\xC3\xBCller &"));
     QCOMPARE(ControlFixture::read(path).contains("Gamma"), project.isEmpty());
+    // December's runs one by one: Müller's 22:00 on the 5th to 02:00 on the 7th.
+    QCOMPARE(ControlFixture::read(path).contains("2026-12-05 22:00") ||
+                 ControlFixture::read(path).contains("Sa 05.12.2026"),
+             eachRun);
     QCOMPARE(p.files.opener.opened, std::vector<std::string>{path.toStdString()});
 }
 

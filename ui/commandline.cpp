@@ -56,7 +56,7 @@ const QtOption qtOptions[] = {
     {"-dograb", false, false},
 };
 
-enum class Own { TimeSheet, LastMonth, Project, Csv, Html, Help, Version };
+enum class Own { TimeSheet, LastMonth, Project, EachRun, Csv, Html, Help, Version };
 
 struct OwnOption {
     const char *name;
@@ -70,6 +70,7 @@ const OwnOption ownOptions[] = {
     {"--zeitnachweis", Own::TimeSheet, false},
     {"--letzter-monat", Own::LastMonth, false},
     {"--projekt", Own::Project, true},
+    {"--einzeln", Own::EachRun, false},
     {"--csv", Own::Csv, false},
     {"--html", Own::Html, false},
     {"--help", Own::Help, false},
@@ -172,8 +173,8 @@ bool parseCommandLineDay(const std::string &text, CivilDate &date)
 
 CommandLine parseCommandLine(const std::vector<std::string> &arguments, const CivilDate &today)
 {
-    bool timeSheet = false, lastMonth = false, csv = false, html = false, help = false,
-         version = false;
+    bool timeSheet = false, lastMonth = false, eachRun = false, csv = false, html = false,
+         help = false, version = false;
     std::vector<std::string> projects;
     std::vector<std::string> words; // the arguments that are no option nor an option's value
     std::string firstQtOption;      // for the message when they stand beside a command
@@ -232,6 +233,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
         case Own::Project:
             projects.push_back(value);
             break;
+        case Own::EachRun:
+            eachRun = true;
+            break;
         case Own::Csv:
             csv = true;
             break;
@@ -249,8 +253,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
 
     if (!timeSheet && !help && !version) {
         // The window: Qt's options and nothing else.
-        if (lastMonth || csv || html || !projects.empty())
+        if (lastMonth || eachRun || csv || html || !projects.empty())
             return usageError(quoted(lastMonth ? "--letzter-monat"
+                                     : eachRun ? "--einzeln"
                                      : csv     ? "--csv"
                                      : html    ? "--html"
                                                : "--projekt") +
@@ -312,6 +317,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     }
 
     result.action = CommandLine::Action::TimeSheet;
+    result.eachRun = eachRun;
     result.oneProject = !projects.empty();
     if (result.oneProject)
         result.project = projects.front();

@@ -11,7 +11,8 @@
 //
 //   taktomat [Qt-Optionen]                            the window
 //   taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat]
-//            [--projekt NAME] [--csv | --html]        the time sheet
+//            [--projekt NAME] [--einzeln] [--csv | --html]
+//                                                     the time sheet
 //   taktomat --help | --version
 //
 // Taktomat's own options are long ones; each takes its value as the next
@@ -38,6 +39,7 @@ struct CommandLine {
     CivilDate to;
     bool oneProject = false;
     std::string project;
+    bool eachRun = false; // --einzeln: the Einzelnachweis, every run listed too
     Form form = Form::Text;
 };
 

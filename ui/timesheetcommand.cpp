@@ -21,13 +21,13 @@ namespace
 
 const char *const usage =
     "Aufruf: taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat] [--projekt NAME] "
-    "[--csv | --html]\n"
+    "[--einzeln] [--csv | --html]\n"
     "        taktomat --help | --version\n"
     "        taktomat [Qt-Optionen]\n";
 
 const char *const help =
     "Aufruf: taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat] [--projekt NAME]\n"
-    "                                [--csv | --html]\n"
+    "                                [--einzeln] [--csv | --html]\n"
     "        taktomat --help | --version\n"
     "        taktomat [Qt-Optionen]          startet das Fenster\n"
     "\n"
@@ -39,6 +39,8 @@ const char *const help =
     "                     oder TT.MM.JJJJ (auch 1.11.2026)\n"
     "  --letzter-monat    der Monat vor dem laufenden\n"
     "  --projekt NAME     nur dieses Projekt, auch unter einem fr\xC3\xBCheren Namen\n"
+    "  --einzeln          mit Einzelnachweis: jede Zeitnahme mit Wochentag und Datum,\n"
+    "                     Beginn und Ende, gez\xC3\xA4hlten und gebuchten Minuten und Notiz\n"
     "  --csv              als CSV f\xC3\xBCr die Tabellenkalkulation auf die Standardausgabe\n"
     "  --html             als HTML-Seite neben den Verlauf schreiben und \xC3\xB6"
     "ffnen\n"
@@ -155,6 +157,7 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     TimeSheetRequest request;
     request.from = commandLine.from;
     request.to = commandLine.to;
+    request.eachRun = commandLine.eachRun;
     if (commandLine.oneProject) {
         request.oneProject = true;
         // The table holds Windows-1252: the name is matched in that form.

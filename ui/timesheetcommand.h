@@ -6,7 +6,7 @@
 #include <string>
 
 // The program's command-line side: the time sheet "taktomat --zeitnachweis
-// [JJJJ-MM | VON BIS] [--projekt NAME] [--csv | --html]", "--help",
+// [JJJJ-MM | VON BIS] [--projekt NAME] [--einzeln] [--csv | --html]", "--help",
 // "--version" and the usage message for a command line readCommandLine
 // refused. It runs on Qt Core alone, so it needs no display, opens no window
 // and takes no one-instance lock.

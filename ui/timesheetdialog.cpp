@@ -5,6 +5,7 @@
 #include "mainwindowview.h"
 #include "textcodec.h"
 
+#include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
@@ -101,9 +102,16 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
     m_html = radio(QStringLiteral("&HTML-Seite zum Ansehen und Drucken"), formBox);
     m_csv = radio(QStringLiteral("&CSV-Datei f\u00fcr die Tabellenkalkulation"), formBox);
     m_html->setChecked(true);
+    m_eachRun = new QCheckBox(
+        QStringLiteral("&Einzelnachweis: jede Zeitnahme mit Beginn, Ende, Minuten und Notiz"),
+        formBox);
+    m_eachRun->setAccessibleName(QStringLiteral("Einzelnachweis"));
+    m_eachRun->setAccessibleDescription(
+        QStringLiteral("jede Zeitnahme mit Beginn, Ende, Minuten und Notiz"));
     auto *forms = new QVBoxLayout(formBox);
     forms->addWidget(m_html);
     forms->addWidget(m_csv);
+    forms->addWidget(m_eachRun);
 
     m_fileName = new QLabel(this);
     m_fileName->setObjectName(QStringLiteral("fileName"));
@@ -155,6 +163,7 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
         connect(button, &QRadioButton::toggled, this, &TimeSheetDialog::showFileName);
     connect(m_month, &QDateEdit::dateChanged, this, &TimeSheetDialog::showFileName);
     connect(m_project, &QComboBox::currentIndexChanged, this, &TimeSheetDialog::showFileName);
+    connect(m_eachRun, &QCheckBox::toggled, this, &TimeSheetDialog::showFileName);
     showFileName();
     m_thisMonth->setFocus();
 }
@@ -179,6 +188,7 @@ TimeSheetRequest TimeSheetDialog::request() const
         r.oneProject = true;
         r.project = m_projects[static_cast<std::size_t>(chosen - 1)];
     }
+    r.eachRun = m_eachRun->isChecked();
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 class DocumentOpener;
 class MainWindowView;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -49,6 +50,7 @@ private:
     QComboBox *m_project = nullptr;
     QRadioButton *m_html = nullptr;
     QRadioButton *m_csv = nullptr;
+    QCheckBox *m_eachRun = nullptr;
     QLabel *m_fileName = nullptr;
 };
 
