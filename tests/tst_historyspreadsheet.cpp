@@ -1,5 +1,6 @@
 #include "csvfield.h"
 #include "filesituations.h"
+#include "historyconversion.h"
 #include "historyfile.h"
 #include "historytestlines.h"
 #include "textcodec.h"
@@ -10,6 +11,9 @@
 #include <QtTest>
 
 #include <cstdio>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 // A real spreadsheet reads the history: gnumeric's ssconvert opens
 // taktomat-verlauf.csv as a spreadsheet would (guessing the separator from the
@@ -34,6 +38,7 @@ struct Form {
     const char *lineEnd = "\n";
 };
 Q_DECLARE_METATYPE(Form)
+Q_DECLARE_METATYPE(ConversionStep)
 
 namespace
 {
@@ -240,6 +245,10 @@ private slots:
     void ssconvertFormsReadTheSameLines();
     void formJudged_data();
     void formJudged();
+    void conversionKeepsEveryLine_data();
+    void conversionKeepsEveryLine();
+    void killDuringConversion_data();
+    void killDuringConversion();
 };
 
 void TestHistorySpreadsheet::ssconvertReadsHistory()
@@ -472,6 +481,123 @@ void TestHistorySpreadsheet::formJudged()
         QCOMPARE(j.appendable, appendable);
         QCOMPARE(int(j.read.lines.size()), linesRead);
     }
+}
+
+namespace
+{
+
+// The history as this program writes the lines.
+QByteArray ownBytes(const std::vector<HistoryLine> &lines)
+{
+    QByteArray bytes = bomAndHeader();
+    for (const HistoryLine &l : lines)
+        bytes += encoded(l);
+    return bytes;
+}
+
+} // namespace
+
+// The conversion writes exactly the lines read before, in the own form, and
+// keeps the old bytes beside them under a name that was free; a second one
+// takes the next name.
+void TestHistorySpreadsheet::conversionKeepsEveryLine_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::newRow("comma, German dates") << Form{',', false, false, DateStyle::German};
+    QTest::newRow("tab, Windows-1252, one-digit dates")
+        << Form{'\t', true, true, DateStyle::GermanShort};
+    QTest::newRow("semicolon, padded (LibreOffice)")
+        << Form{';', true, false, DateStyle::Iso, true, false, "\r\n"};
+}
+
+void TestHistorySpreadsheet::conversionKeepsEveryLine()
+{
+    QFETCH(Form, form);
+    QTemporaryDir dir;
+    const QString history = dir.filePath("taktomat-verlauf.csv");
+    const std::vector<HistoryLine> lines = sampleLines();
+    // A damaged line too: left out, and kept in the backup.
+    const QByteArray old = spreadsheetBytes(lines, form) + "kaputt" + form.lineEnd;
+    QVERIFY(writeFileBytes(history, old));
+    QVERIFY(writeFileBytes(history + ".bak", "taken"));
+
+    const ConversionResult result = convertHistoryFile(history.toStdString());
+    QCOMPARE(result.linesKept, std::uint64_t(lines.size()));
+    QCOMPARE(result.linesDamaged, std::uint64_t(1));
+    QCOMPARE(QString::fromStdString(result.backupPath), history + ".1.bak");
+    QCOMPARE(fileBytes(history + ".1.bak"), old);
+    QCOMPARE(fileBytes(history + ".bak"), QByteArray("taken"));
+    QCOMPARE(fileBytes(history), ownBytes(lines));
+    const Judged after = judge(fileBytes(history));
+    QVERIFY(after.read.lines == lines);
+    QVERIFY(after.appendable);
+    const HistoryFileCheck check = checkHistoryFile(history.toStdString());
+    QVERIFY(check.exists && check.appendable && !check.unreadable);
+    QCOMPARE(folderEntries(dir.path()),
+             (QStringList{"taktomat-verlauf.csv", "taktomat-verlauf.csv.1.bak",
+                          "taktomat-verlauf.csv.bak"}));
+}
+
+// A kill after each step of the conversion (the child process ends itself
+// there, as a kill would: no clean-up runs) leaves a whole history with the
+// same lines, and the old bytes under the history's name or the backup's.
+// The next start converts what is still to convert; a backup made before the
+// kill is taken again, not made twice, and the kill's temporary file goes.
+void TestHistorySpreadsheet::killDuringConversion_data()
+{
+    QTest::addColumn<ConversionStep>("step");
+    QTest::newRow("part of the new file written") << ConversionStep::NewFileBegun;
+    QTest::newRow("new file flushed") << ConversionStep::NewFileFlushed;
+    QTest::newRow("old file linked") << ConversionStep::OldFileKept;
+    QTest::newRow("new file in place") << ConversionStep::Replaced;
+}
+
+void TestHistorySpreadsheet::killDuringConversion()
+{
+    QFETCH(ConversionStep, step);
+    QTemporaryDir dir;
+    const QString history = dir.filePath("taktomat-verlauf.csv");
+    // More than one piece of the reader, so the new file is written in parts.
+    std::vector<HistoryLine> lines;
+    for (int i = 0; lines.size() < 3000; ++i)
+        for (const HistoryLine &l : sampleLines())
+            lines.push_back(l);
+    const QByteArray old = spreadsheetBytes(lines, Form{',', false, true, DateStyle::German});
+    QVERIFY(old.size() > 2 * qsizetype(readPieceBytes));
+    QVERIFY(writeFileBytes(history, old));
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        try {
+            convertHistoryFile(history.toStdString(), [step](ConversionStep s) {
+                if (s == step)
+                    ::_exit(0);
+            });
+        } catch (...) {
+        }
+        ::_exit(1); // the step never came
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const bool replaced = step == ConversionStep::Replaced;
+    const bool linked = replaced || step == ConversionStep::OldFileKept;
+    QCOMPARE(fileBytes(history) == old, !replaced);
+    QCOMPARE(fileBytes(history + ".bak") == old, linked);
+    QVERIFY(judge(fileBytes(history)).read.lines == lines);
+
+    // The next start.
+    const HistoryFileCheck check = checkHistoryFile(history.toStdString());
+    QCOMPARE(check.appendable, replaced);
+    if (!check.appendable)
+        QCOMPARE(QString::fromStdString(convertHistoryFile(history.toStdString()).backupPath),
+                 history + ".bak");
+    QCOMPARE(fileBytes(history), ownBytes(lines));
+    QCOMPARE(fileBytes(history + ".bak"), old);
+    QCOMPARE(folderEntries(dir.path()),
+             (QStringList{"taktomat-verlauf.csv", "taktomat-verlauf.csv.bak"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistorySpreadsheet)
