@@ -269,8 +269,10 @@ TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &requ
     TimeSheetBuilder builder(request);
     // Every line, not only the range's: the rows and names of the projects
     // in the range follow from all the lines before it.
-    const bool exists = readHistory(
-        path, [&builder](const HistoryLine &line, std::uint64_t) { builder.add(line); },
-        [&builder](std::uint64_t number, LineDamage) { builder.damaged(number); });
-    return builder.finish(exists);
+    HistoryReader reader([&builder](const HistoryLine &line, std::uint64_t) { builder.add(line); },
+                         [&builder](std::uint64_t number, LineDamage) { builder.damaged(number); });
+    const bool exists = readHistoryFile(path, reader);
+    TimeSheet sheet = builder.finish(exists);
+    sheet.historyUnreadable = reader.unreadable();
+    return sheet;
 }

@@ -31,6 +31,8 @@ std::string earlierNames(const ProjectSheet &p)
 std::string timeSheetCsv(const TimeSheet &sheet)
 {
     std::string out = utf8Bom;
+    if (sheet.historyUnreadable)
+        out += csvRecord({"Hinweis", unreadableHistoryText()});
     out += csvRecord({"Zeile", "Projekt", "Datum", "gearbeitet (Minuten)", "gearbeitet (Stunden)",
                       "gebucht (Minuten)", "gebucht (Stunden)", "Abrechnungszeit (Minuten)",
                       "Abrechnungszeit (Stunden)", "Arbeitseinheit", "Summenrundung",

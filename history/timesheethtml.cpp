@@ -253,6 +253,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     if (sheet.request.oneProject)
         out += " &middot; Projekt " + escape(cp1252ToUtf8(sheet.request.project));
     out += "</p>\n";
+    if (sheet.historyUnreadable)
+        out += "<p class=\"hinweis\">" + escape(unreadableHistoryText()) + "</p>\n";
 
     if (sheet.linesDamaged > 0) {
         out += "<p class=\"hinweis\">Hinweis: " + std::to_string(sheet.linesDamaged) +
