@@ -381,12 +381,11 @@ void TestHistorySpreadsheet::ssconvertFormsReadTheSameLines()
     QFETCH(QString, options);
     QFETCH(char, separator);
     QFETCH(bool, windows1252);
-    options.replace("\\t", "\t");
 
     QTemporaryDir dir;
     const QString history = dir.filePath("taktomat-verlauf.csv");
-    // Notes in Windows-1252's reach when the copy is to be in it.
-    std::vector<HistoryLine> lines = sampleLines();
+    // Every character of the sample is in Windows-1252's reach too.
+    const std::vector<HistoryLine> lines = sampleLines();
     HistoryFile(history.toStdString()).append(lines);
     const QString copy = dir.filePath("kopie.csv");
     QString error;
