@@ -317,7 +317,8 @@ std::optional<std::string> HistoryKeeper::prepareFile()
                            " war von einem anderen Programm (etwa einer Tabellenkalkulation) "
                            "gespeichert und ist jetzt wieder in Taktomats eigener Form: " +
                            std::to_string(result.linesKept) +
-                           " Zeilen \xC3\xBC"
+                           (result.linesKept == 1 ? " Zeile" : " Zeilen") +
+                           " \xC3\xBC"
                            "bernommen";
         if (result.linesDamaged > 0)
             text += ", " + std::to_string(result.linesDamaged) +
