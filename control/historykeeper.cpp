@@ -3,6 +3,7 @@
 #include "absence.h"
 #include "clock.h"
 #include "historyappender.h"
+#include "historyconversion.h"
 #include "historyfile.h"
 #include "historyreader.h"
 #include "int32.h"
@@ -269,8 +270,81 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
     }
 }
 
-void HistoryKeeper::reconcile(const ProjectBook &book)
+std::optional<std::string> HistoryKeeper::notice(const std::string &utf8)
 {
+    if (m_warned)
+        return std::nullopt;
+    std::string text;
+    utf8ToCp1252(utf8, text);
+    return text;
+}
+
+// Once a session, and again before each write while it has failed: a file in
+// another form is converted, a file that is no history moved aside. Until
+// that has succeeded, nothing is appended (m_blocked).
+std::optional<std::string> HistoryKeeper::prepareFile()
+{
+    if (m_fileChecked && !m_blocked)
+        return std::nullopt;
+    m_fileChecked = true;
+    const std::string keepsGoing =
+        "\nZeitnahme und Speichern gehen weiter; Taktomat schreibt nichts in diese Datei, "
+        "die Minuten werden im Verlauf beim n\xC3\xA4"
+        "chsten Start abgeglichen.";
+    HistoryFileCheck check;
+    try {
+        check = checkHistoryFile(m_path);
+    } catch (const TaktomatError &) {
+        // A history that cannot be read (a folder or a pipe of that name)
+        // cannot be written either: the append reports it.
+        check.appendable = true;
+    }
+    try {
+        if (check.appendable) {
+            m_blocked = false;
+            return std::nullopt;
+        }
+        if (check.unreadable) {
+            const std::string aside = moveHistoryAside(m_path);
+            m_blocked = false;
+            return notice("Die Datei " + m_path +
+                          " ist kein lesbarer Taktomat-Verlauf. Sie liegt jetzt unter " + aside +
+                          "; ein neuer Verlauf beginnt mit den Minuten der Projekttabelle.");
+        }
+        const ConversionResult result = convertHistoryFile(m_path);
+        m_blocked = false;
+        std::string text = "Der Verlauf " + m_path +
+                           " war von einem anderen Programm (etwa einer Tabellenkalkulation) "
+                           "gespeichert und ist jetzt wieder in Taktomats eigener Form: " +
+                           std::to_string(result.linesKept) +
+                           (result.linesKept == 1 ? " Zeile" : " Zeilen") +
+                           " \xC3\xBC"
+                           "bernommen";
+        if (result.linesDamaged > 0)
+            text += ", " + std::to_string(result.linesDamaged) +
+                    " besch\xC3\xA4"
+                    "digte nicht";
+        return notice(text + ". Die Datei, wie sie war, liegt unter " + result.backupPath + ".");
+    } catch (const TaktomatError &e) {
+        m_blocked = true;
+        auto text =
+            notice((check.unreadable ? "Die Datei " + m_path +
+                                           " ist kein lesbarer Taktomat-Verlauf und kann nicht "
+                                           "beiseitegelegt werden.\n"
+                                     : std::string()) +
+                   e.message() + keepsGoing);
+        m_warned = true;
+        return text;
+    }
+}
+
+std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
+{
+    std::optional<std::string> text = prepareFile();
+    // The lines wait; the mending lines are worked out once the file takes
+    // lines again.
+    if (m_blocked)
+        return text;
     // Straight to the file, in pieces: the mending lines are true already
     // (they bring the history to the table as saved), and a table of 100,000
     // projects meeting the history for the first time is not held twice.
@@ -278,12 +352,13 @@ void HistoryKeeper::reconcile(const ProjectBook &book)
         HistoryAppender appender(m_path, mendingPieceBytes);
         mendingLines(book, [&appender](const HistoryLine &l) { appender.add(l); });
         appender.finish();
-        return;
+        return text;
     } catch (const TaktomatError &) {
         // Held instead, in front of the lines due, and tried again with
         // them at the next save.
     }
     queueMendingLines(book);
+    return text;
 }
 
 void HistoryKeeper::queueMendingLines(const ProjectBook &book)
@@ -302,17 +377,28 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
 {
     if (m_due.empty())
         return std::nullopt;
+    std::optional<std::string> text;
+    if (!m_fileChecked || m_blocked) {
+        const bool wasBlocked = m_blocked;
+        text = prepareFile();
+        if (m_blocked)
+            return text;
+        // Converted or begun anew after reconcile() had to leave it: what
+        // the file holds now against the table, in front of the lines due.
+        if (wasBlocked)
+            queueMendingLines(book);
+    }
     try {
         HistoryFile(m_path).append(m_due);
         m_due.clear();
-        return std::nullopt;
+        return text;
     } catch (const TaktomatError &e) {
         m_due.clear();
         // What the file holds now (some of the lines, perhaps) against the
         // table just saved: the difference goes first with the next append.
         queueMendingLines(book);
         if (m_warned)
-            return std::nullopt;
+            return text;
         m_warned = true;
         std::string text;
         utf8ToCp1252(e.message() +

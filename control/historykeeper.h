@@ -73,12 +73,16 @@ public:
 
     // Start-up, after the table is loaded and a crashed run recovered:
     // appends the lines that make the history add up to the table as saved
-    // (when that fails, they wait in front of the lines due).
-    void reconcile(const ProjectBook &book);
+    // (when that fails, they wait in front of the lines due). First a
+    // history a spreadsheet saved back is brought into the own form, and a
+    // file that is no history is moved aside (historyconversion.h). Returns
+    // the notice to show (Windows-1252) when either happened or failed.
+    std::optional<std::string> reconcile(const ProjectBook &book);
 
     // After a table save succeeded: appends the lines due. Returns the
     // notice to show (Windows-1252) the first time an append fails in this
-    // session.
+    // session. While the history is in a form lines cannot be appended to,
+    // the lines wait: each write tries to bring it into the own form first.
     std::optional<std::string> write(const ProjectBook &book);
 
     const std::vector<HistoryLine> &due() const { return m_due; }
@@ -96,10 +100,16 @@ private:
     // table, one by one.
     void mendingLines(const ProjectBook &book, const LineSink &sink) const;
     void queueMendingLines(const ProjectBook &book);
+    // Brings the file into a form lines may be appended to, once; sets
+    // m_blocked while it is not. The notice for the user, UTF-8.
+    std::optional<std::string> prepareFile();
+    std::optional<std::string> notice(const std::string &utf8);
     static constexpr std::size_t mendingPieceBytes = 256 * 1024;
 
     const Clock &m_clock;
     std::string m_path;
     std::vector<HistoryLine> m_due;
     bool m_warned = false;
+    bool m_fileChecked = false;
+    bool m_blocked = false; // a file in another form, or no history: no append
 };

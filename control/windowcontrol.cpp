@@ -136,7 +136,8 @@ void WindowControl::reconcileHistory()
     if (!m_reconcileDue)
         return;
     m_reconcileDue = false;
-    m_history.reconcile(m_book);
+    if (const auto notice = m_history.reconcile(m_book))
+        m_view.showInformation("Taktomat", *notice);
 }
 
 // The settings go where inilesen puts them, in its order: the window's top

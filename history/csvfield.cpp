@@ -46,14 +46,14 @@ const char *findIn(const char *p, const char *end, char c)
 } // namespace
 
 bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fields,
-                    std::string &unquoted)
+                    std::string &unquoted, char separator)
 {
     fields.clear();
     unquoted.clear();
     const char *p = record.data();
     const char *const end = p + record.size();
     // Most records hold no quote at all: then each field simply ends at the
-    // next ";" and need not be looked at byte by byte.
+    // next separator and need not be looked at byte by byte.
     const bool anyQuote = findIn(p, end, '"') != end;
     // Never more than the record: the views into it stay where they are.
     if (anyQuote)
@@ -75,11 +75,11 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fiel
                 }
                 break;
             }
-            if (p < end && *p != ';')
+            if (p < end && *p != separator)
                 return false;
             fields.push_back(std::string_view(unquoted).substr(from));
         } else {
-            const char *const stop = findIn(p, end, ';');
+            const char *const stop = findIn(p, end, separator);
             if (anyQuote && findIn(p, stop, '"') != stop)
                 return false;
             fields.emplace_back(p, static_cast<std::size_t>(stop - p));
@@ -87,7 +87,7 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fiel
         }
         if (p == end)
             return true;
-        ++p; // the ';'
+        ++p; // the separator
         if (p == end) {
             fields.emplace_back();
             return true;

@@ -18,9 +18,11 @@ std::string csvRecord(const std::vector<std::string> &fields);
 // `record`, or for a quoted field into `unquoted`, which holds it without its
 // quotes and with each "" made one (the views stay valid until `unquoted`
 // changes). False for a record that breaks the quoting rules: a quote inside
-// an unquoted field, text after a closing quote, a quote left open.
+// an unquoted field, text after a closing quote, a quote left open. A file
+// saved by a spreadsheet may separate its fields by `separator` "," or a tab
+// instead; the quoting rules stay the same.
 bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fields,
-                    std::string &unquoted);
+                    std::string &unquoted, char separator = ';');
 
 // "\xEF\xBB\xBF": the byte-order mark that tells a spreadsheet the file is UTF-8.
 extern const char utf8Bom[4];

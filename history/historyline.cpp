@@ -180,16 +180,21 @@ bool parseInt32(std::string_view text, std::int32_t &value)
 }
 
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
-                         LineDamage &damage)
+                         LineDamage &damage, const HistoryForm &form)
 {
-    // An empty note field is a cut-off line closed by the next append.
-    const bool withNote = fields.size() == historyColumnCount;
-    if ((!withNote && fields.size() != historyColumnCountWithoutNote) ||
-        (withNote && fields[10].empty())) {
+    // In this program's form an empty note field is a cut-off line closed by
+    // the next append; a spreadsheet pads every row with empty cells.
+    std::size_t count = fields.size();
+    if (form.spreadsheet)
+        while (count > historyColumnCountWithoutNote && fields[count - 1].empty())
+            --count;
+    const bool withNote = count == historyColumnCount;
+    if ((!withNote && count != historyColumnCountWithoutNote) || (withNote && fields[10].empty())) {
         damage = LineDamage::FieldCount;
         return false;
     }
-    if (!parseIsoDateTime(fields[0], line.begin) || !parseIsoDateTime(fields[1], line.end) ||
+    const auto readDate = form.spreadsheet ? parseSpreadsheetDateTime : parseIsoDateTime;
+    if (!readDate(fields[0], line.begin) || !readDate(fields[1], line.end) ||
         line.end < line.begin) {
         damage = LineDamage::Date;
         return false;

@@ -130,12 +130,32 @@ enum class LineDamage {
 };
 const char *damageText(LineDamage damage); // German, for the notes
 
+// The form a history file is in, as its header row shows (historyreader.h
+// tells it). This program writes one form: ";" between the fields, UTF-8,
+// "2026-11-02 09:54". A spreadsheet that saves the file back may write ","
+// or a tab, Windows-1252, "02.11.2026 09:54" or "2026/11/02 09:54:00", and
+// pads every row with empty cells up to the widest one: in its form an empty
+// "Notiz" is simply no note.
+struct HistoryForm {
+    char separator = ';';
+    bool windows1252 = false;
+    // Saved by a spreadsheet: trailing empty fields are none, and the dates
+    // may be in any of parseSpreadsheetDateTime's forms.
+    bool spreadsheet = false;
+
+    // Lines in this program's form can be appended to the file.
+    bool own() const { return !spreadsheet; }
+};
+
 // Reads the fields of one record back: ten, or eleven with a note that is
 // not empty and passes isValidNote. The name must be well-formed UTF-8;
 // dates must be real and Ende not before Beginn; numbers are decimal 32-bit
-// integers with an optional "-". On false, `line` holds nothing of use.
+// integers with an optional "-". On false, `line` holds nothing of use. In a
+// spreadsheet's form, empty fields after the tenth are dropped first and the
+// dates are read in any of the spreadsheet's forms; the fields are UTF-8
+// here too (the reader turns Windows-1252 into UTF-8 before splitting).
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
-                         LineDamage &damage);
+                         LineDamage &damage, const HistoryForm &form = {});
 
 // Decimal text of a 32-bit integer, exactly: no sign "+", no blanks, no
 // leading zeros beyond one "0" (they would be read back all the same, but a

@@ -37,6 +37,28 @@ std::int64_t timeOrder(const LocalDateTime &t)
            t.minute;
 }
 
+std::string_view withoutLineEnd(std::string_view bytes)
+{
+    if (!bytes.empty() && bytes.back() == '\n')
+        bytes.remove_suffix(1);
+    if (!bytes.empty() && bytes.back() == '\r')
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
+// The column names of the header row, UTF-8.
+const std::vector<std::string> &headerNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string_view> fields;
+        std::string unquoted;
+        const std::string &header = historyHeader();
+        splitCsvRecord(withoutLineEnd(header), fields, unquoted);
+        return std::vector<std::string>(fields.begin(), fields.end());
+    }();
+    return names;
+}
+
 } // namespace
 
 HistoryReader::HistoryReader(LineHandler onLine, DamageHandler onDamage)
@@ -88,11 +110,14 @@ void HistoryReader::appendCurrent(std::string_view piece)
         return;
     }
     current_.append(piece);
-    peakHeld_ = std::max(peakHeld_, current_.size() + pendingBytes_);
+    peakHeld_ = std::max(peakHeld_, current_.size() + pendingBytes_ + heldBytes_);
 }
 
 void HistoryReader::finish()
 {
+    if (holding_)
+        judgeHeldLines();
+    finished_ = true;
     if (!current_.empty() || currentTooLong_) {
         tornLastLine_ = true;
         ++nextNumber_;
@@ -108,8 +133,22 @@ void HistoryReader::finish()
 // are even again; then the lines are read as one record.
 void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong)
 {
-    if (number == 1 && bytes.substr(0, 3) == utf8Bom)
-        bytes.remove_prefix(3);
+    // The header row; or in its place a good line of the own form (a header
+    // taken out by hand: record() tells); anything else makes the file no
+    // history.
+    if (number == 1) {
+        lineSeen_ = true;
+        if (bytes.substr(0, 3) == utf8Bom)
+            bytes.remove_prefix(3);
+        if (!tooLong && readHeader(bytes)) {
+            tally(1, false);
+            return;
+        }
+    }
+    if (holding_) {
+        hold(bytes, number, tooLong);
+        return;
+    }
     LineDamage damage;
 
     if (pending_.empty()) {
@@ -151,6 +190,102 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
     pendingBytes_ = 0;
 }
 
+// Which of the header rows this is, and in what form: the separator that
+// splits it into the column names, UTF-8 or else Windows-1252, and whether
+// it is this program's own header byte for byte (then the first lines are
+// held to judge the rest). A spreadsheet may quote names and pad the row
+// with empty cells.
+bool HistoryReader::readHeader(std::string_view bytes)
+{
+    const std::string_view record = withoutLineEnd(bytes);
+    const bool crLf = bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n";
+    const bool utf8 = isValidUtf8(record);
+    const std::string text = utf8 ? std::string(record) : cp1252ToUtf8(record);
+    const std::vector<std::string> &names = headerNames();
+    for (const char separator : {';', ',', '\t'}) {
+        if (!splitCsvRecord(text, fields_, unquoted_, separator))
+            continue;
+        std::size_t count = fields_.size();
+        while (count > historyColumnCountWithoutNote && fields_[count - 1].empty())
+            --count;
+        if (count != historyColumnCount && count != historyColumnCountWithoutNote)
+            continue;
+        if (!std::equal(fields_.begin(), fields_.begin() + static_cast<std::ptrdiff_t>(count),
+                        names.begin()))
+            continue;
+        known_ = true;
+        form_.separator = separator;
+        form_.windows1252 = !utf8;
+        holding_ = crLf && isHistoryHeader(record);
+        form_.spreadsheet = !holding_;
+        return true;
+    }
+    return false;
+}
+
+void HistoryReader::hold(std::string_view bytes, std::uint64_t number, bool tooLong)
+{
+    held_.push_back({number, tooLong ? std::string() : std::string(bytes), tooLong});
+    heldBytes_ += held_.back().bytes.size();
+    peakHeld_ = std::max(peakHeld_, heldBytes_);
+    if (number >= judgedLines || heldBytes_ >= maxLineBytes / 2)
+        judgeHeldLines();
+}
+
+// Under this program's own header, a spreadsheet shows itself in the lines:
+// dates in another form in most of them (one changed by hand in an editor is
+// damage), or rows padded to eleven cells where this program writes ten. Two
+// such rows and not one of ten fields: one could be a line cut off by a crash
+// and closed with ";" (HistoryAppender), which is damage. Then the held
+// lines are read in the form judged.
+void HistoryReader::judgeHeldLines()
+{
+    bool tenFields = false;
+    std::size_t emptyNotes = 0, isoDates = 0, otherDates = 0;
+    for (const PhysicalLine &l : held_) {
+        if (l.tooLong || oddQuotes(l.bytes) ||
+            !splitCsvRecord(withoutLineEnd(l.bytes), fields_, unquoted_))
+            continue;
+        tenFields |= fields_.size() == historyColumnCountWithoutNote;
+        emptyNotes += fields_.size() == historyColumnCount && fields_.back().empty();
+        LocalDateTime t;
+        if (parseIsoDateTime(fields_[0], t))
+            ++isoDates;
+        else if (parseSpreadsheetDateTime(fields_[0], t))
+            ++otherDates;
+    }
+    form_.spreadsheet = otherDates > isoDates || (!tenFields && emptyNotes >= 2);
+    holding_ = false;
+    std::deque<PhysicalLine> lines;
+    lines.swap(held_);
+    heldBytes_ = 0;
+    for (const PhysicalLine &l : lines)
+        physicalLine(l.bytes, l.number, l.tooLong);
+}
+
+bool HistoryReader::unreadable() const
+{
+    return lineSeen_ && (!known_ || earlyDamaged_ * 2 > earlyRecords_);
+}
+
+bool HistoryReader::appendable() const
+{
+    return !unreadable() && form_.own() && (lineSeen_ || !tornLastLine_);
+}
+
+bool HistoryReader::judged() const
+{
+    return finished_ || (lineSeen_ && !holding_ && pending_.empty() && nextNumber_ > judgedLines);
+}
+
+void HistoryReader::tally(std::uint64_t number, bool damaged)
+{
+    if (number > judgedLines)
+        return;
+    ++earlyRecords_;
+    earlyDamaged_ += damaged;
+}
+
 // The record that begins at the first pending line does not decode: that
 // line is damaged, and the lines after it are read again on their own.
 void HistoryReader::resync(LineDamage damage)
@@ -169,23 +304,34 @@ bool HistoryReader::record(std::string_view bytes, std::uint64_t number, bool on
                            LineDamage &damage)
 {
     // A line ends in CRLF; a bare LF (a file saved by an editor) is taken too.
-    if (!bytes.empty() && bytes.back() == '\n')
-        bytes.remove_suffix(1);
-    if (!bytes.empty() && bytes.back() == '\r')
-        bytes.remove_suffix(1);
-    if (bytes.empty() || isHistoryHeader(bytes))
+    bytes = withoutLineEnd(bytes);
+    if (bytes.empty())
         return true;
+    if (isHistoryHeader(bytes)) {
+        tally(number, false);
+        return true;
+    }
+    // Windows-1252 is read as UTF-8: the separators and quotes are the same
+    // bytes in both.
+    if (form_.windows1252) {
+        utf8_ = cp1252ToUtf8(bytes);
+        bytes = utf8_;
+    }
 
-    const bool split = splitCsvRecord(bytes, fields_, unquoted_);
-    if (split && decodeHistoryFields(fields_, line_, damage)) {
+    const bool split = splitCsvRecord(bytes, fields_, unquoted_, form_.separator);
+    if (split && decodeHistoryFields(fields_, line_, damage, form_)) {
+        tally(number, false);
+        known_ |= number == 1;
         if (!windowSet_ || !outside(line_.begin, line_.end)) {
             ++linesRead_;
             onLine_(line_, number);
         }
         return true;
     }
-    if (oneLine && windowSet_ && datesOutsideWindow(bytes))
+    if (oneLine && windowSet_ && datesOutsideWindow(bytes)) {
+        tally(number, false);
         return true;
+    }
     if (!split)
         damage = LineDamage::Quoting;
     if (!isValidUtf8(bytes))
@@ -204,6 +350,22 @@ bool HistoryReader::outside(const LocalDateTime &begin, const LocalDateTime &end
 bool HistoryReader::datesOutsideWindow(std::string_view bytes) const
 {
     LocalDateTime begin, end;
+    if (form_.spreadsheet) {
+        // The first two fields, taken out of their quotes (gnumeric quotes
+        // every date, for its blank).
+        std::string_view dates[2];
+        for (std::string_view &date : dates) {
+            const std::size_t stop = bytes.find(form_.separator);
+            if (stop == std::string_view::npos)
+                return false;
+            date = bytes.substr(0, stop);
+            bytes.remove_prefix(stop + 1);
+            if (date.size() >= 2 && date.front() == '"' && date.back() == '"')
+                date = date.substr(1, date.size() - 2);
+        }
+        return parseSpreadsheetDateTime(dates[0], begin) &&
+               parseSpreadsheetDateTime(dates[1], end) && !(end < begin) && outside(begin, end);
+    }
     if (bytes.size() < 34 || bytes[16] != ';' || bytes[33] != ';' ||
         !parseIsoDateTime(bytes.substr(0, 16), begin) ||
         !parseIsoDateTime(bytes.substr(17, 16), end) || end < begin)
@@ -213,6 +375,7 @@ bool HistoryReader::datesOutsideWindow(std::string_view bytes) const
 
 void HistoryReader::damaged(std::uint64_t number, LineDamage damage)
 {
+    tally(number, true);
     ++linesDamaged_;
     if (onDamage_)
         onDamage_(number, damage);

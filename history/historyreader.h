@@ -24,6 +24,16 @@
 //
 // Every line is decoded, whatever the window; the window only decides which
 // of them are handed on.
+//
+// The header row tells the file's form (HistoryForm): this program's own, or
+// what a spreadsheet made of it when it saved the file back (another
+// separator, Windows-1252, other dates, padded rows). Where the header is
+// byte for byte this program's, the first lines tell whether a spreadsheet
+// saved it all the same (Excel keeps ";" and the header, but writes German
+// dates; LibreOffice may keep the dates, but gives every row its empty last
+// cell): they are held until that is judged, at most judgedLines of them
+// and maxLineBytes / 2 bytes. A file whose first line is a good line of the
+// own form is a history whose header was taken out by hand.
 class HistoryReader
 {
 public:
@@ -45,6 +55,21 @@ public:
     void feed(std::string_view bytes);
     void finish();
 
+    // The form of the file read, once its first lines are judged.
+    const HistoryForm &form() const { return form_; }
+    // No Taktomat history: no header the reader knows (nor a good line in
+    // its place), or more than half of the first judgedLines lines damaged.
+    bool unreadable() const;
+    // Whether lines in the own form may be appended: a readable history in
+    // the own form, or an empty file. A file that is nothing but a line cut
+    // off (a header torn by a crash) may not: its first line would join the
+    // first one appended.
+    bool appendable() const;
+    // Whether form() and unreadable() are known: the first judgedLines lines
+    // are read, or the file has ended.
+    bool judged() const;
+    static constexpr std::uint64_t judgedLines = 100;
+
     std::uint64_t linesRead() const { return linesRead_; }
     std::uint64_t linesDamaged() const { return linesDamaged_; }
     bool tornLastLine() const { return tornLastLine_; }
@@ -60,6 +85,10 @@ private:
 
     void appendCurrent(std::string_view piece);
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
+    bool readHeader(std::string_view bytes);
+    void hold(std::string_view bytes, std::uint64_t number, bool tooLong);
+    void judgeHeldLines();
+    void tally(std::uint64_t number, bool damaged);
     // A whole record: handed on, passed over, or reported as damaged (false,
     // with the damage). A record of one line outside the window is passed
     // over even when damaged; one of several lines is always judged, since
@@ -85,9 +114,20 @@ private:
     std::size_t pendingBytes_ = 0;
     bool pendingOdd_ = false;
 
+    HistoryForm form_;
+    bool lineSeen_ = false;
+    bool known_ = false;   // a header read, or a good first line
+    bool holding_ = false; // the lines after an own header wait for judging
+    std::deque<PhysicalLine> held_;
+    std::size_t heldBytes_ = 0;
+    std::uint64_t earlyRecords_ = 0; // among the first judgedLines lines
+    std::uint64_t earlyDamaged_ = 0;
+    bool finished_ = false;
+
     // Reused from line to line.
     std::vector<std::string_view> fields_;
     std::string unquoted_;
+    std::string utf8_; // a Windows-1252 record as UTF-8
     HistoryLine line_;
 
     std::uint64_t linesRead_ = 0;

@@ -191,3 +191,68 @@ bool parseIsoDateTime(std::string_view text, LocalDateTime &out)
     out.minute = mi;
     return true;
 }
+
+namespace
+{
+
+// From 1 to `most` digits at `pos`, at least `least` of them, and no digit
+// after them.
+bool readNumber(std::string_view text, std::size_t &pos, std::size_t least, std::size_t most,
+                int &value)
+{
+    const auto isDigit = [&text](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    std::size_t count = 0;
+    value = 0;
+    for (; count < most && isDigit(pos); ++count, ++pos)
+        value = value * 10 + (text[pos] - '0');
+    return count >= least && !isDigit(pos);
+}
+
+bool skip(std::string_view text, std::size_t &pos, char c)
+{
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+} // namespace
+
+bool parseSpreadsheetDateTime(std::string_view text, LocalDateTime &out)
+{
+    if (parseIsoDateTime(text, out))
+        return true;
+    std::size_t pos = 0;
+    int y, m, d, first;
+    if (!readNumber(text, pos, 1, 4, first))
+        return false;
+    if (pos == 4) {
+        // "2026-11-02" or "2026/11/02": the same mark twice.
+        const char mark = pos < text.size() ? text[pos] : '\0';
+        y = first;
+        if ((mark != '-' && mark != '/') || !skip(text, pos, mark) ||
+            !readNumber(text, pos, 1, 2, m) || !skip(text, pos, mark) ||
+            !readNumber(text, pos, 1, 2, d))
+            return false;
+    } else {
+        // "02.11.2026", "2.11.2026".
+        d = first;
+        if (pos > 2 || !skip(text, pos, '.') || !readNumber(text, pos, 1, 2, m) ||
+            !skip(text, pos, '.') || !readNumber(text, pos, 4, 4, y))
+            return false;
+    }
+    int h, mi, s = 0;
+    if (!skip(text, pos, ' ') || !readNumber(text, pos, 1, 2, h) || !skip(text, pos, ':') ||
+        !readNumber(text, pos, 2, 2, mi))
+        return false;
+    if (pos < text.size() && (!skip(text, pos, ':') || !readNumber(text, pos, 2, 2, s)))
+        return false;
+    if (pos != text.size() || !validDate(y, m, d) || h > 23 || mi > 59 || s > 59)
+        return false;
+    out.date = CivilDate{y, m, d};
+    out.hour = h;
+    out.minute = mi;
+    return true;
+}

@@ -257,9 +257,11 @@ TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &requ
     TimeSheetBuilder builder(request);
     // Every line, not only the range's: the rows and names of the projects
     // in the range follow from all the lines before it.
-    const bool exists = readHistory(
-        path,
+    HistoryReader reader(
         [&builder](const HistoryLine &line, std::uint64_t number) { builder.add(line, number); },
         [&builder](std::uint64_t number, LineDamage) { builder.damaged(number); });
-    return builder.finish(exists);
+    const bool exists = readHistoryFile(path, reader);
+    TimeSheet sheet = builder.finish(exists);
+    sheet.historyUnreadable = reader.unreadable();
+    return sheet;
 }

@@ -96,6 +96,7 @@ std::string handChangedText(const ProjectSheet &project);
 struct TimeSheet {
     TimeSheetRequest request;
     bool historyExists = false;
+    bool historyUnreadable = false;     // no header known, or mostly damaged
     std::vector<ProjectSheet> projects; // by name (germanNameLess), then sameNameNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
@@ -201,3 +202,6 @@ std::string timeSheetFileName(const TimeSheet &sheet, std::string_view extension
 // What every form says where there is no history yet (UTF-8, no line end):
 // "Noch kein Verlauf: taktomat-verlauf.csv gibt es noch nicht."
 std::string noHistoryText();
+// What every form says at its top where the file is no history that can be
+// read (HistoryReader::unreadable()), UTF-8, no line end.
+std::string unreadableHistoryText();

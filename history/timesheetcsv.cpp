@@ -59,6 +59,8 @@ std::string timeSheetCsv(const TimeSheet &sheet)
                                     "fr\xC3\xBCher"};
     if (eachRun)
         header.insert(header.end(), {"Wochentag", "Beginn", "Ende", "Notiz"});
+    if (sheet.historyUnreadable)
+        out += csvRecord({"Hinweis", unreadableHistoryText()});
     out += csvRecord(header);
     for (const ProjectSheet &p : sheet.projects) {
         const std::string name = cp1252ToUtf8(projectLabel(p));

@@ -288,6 +288,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     if (sheet.request.eachRun)
         out += " &middot; mit Einzelnachweis";
     out += "</p>\n";
+    if (sheet.historyUnreadable)
+        out += "<p class=\"hinweis\">" + escape(unreadableHistoryText()) + "</p>\n";
 
     if (sheet.linesDamaged > 0) {
         out += "<p class=\"hinweis\">Hinweis: " + std::to_string(sheet.linesDamaged) +

@@ -119,6 +119,14 @@ std::string noHistoryText()
     return std::string("Noch kein Verlauf: ") + HistoryFile::fileName + " gibt es noch nicht.";
 }
 
+std::string unreadableHistoryText()
+{
+    return std::string("Achtung: ") + HistoryFile::fileName +
+           " ist kein lesbarer Taktomat-Verlauf (keine bekannte Kopfzeile, oder mehr als die "
+           "H\xC3\xA4lfte der ersten 100 Zeilen besch\xC3\xA4"
+           "digt).";
+}
+
 std::string earlierNamesText(const ProjectSheet &project)
 {
     std::string out;
@@ -146,6 +154,8 @@ std::string timeSheetText(const TimeSheet &sheet)
     std::string out = "Zeitnachweis " + timeSheetRange(sheet) + "\n";
     if (sheet.request.oneProject)
         out += "Projekt: " + cp1252ToUtf8(sheet.request.project) + "\n";
+    if (sheet.historyUnreadable)
+        out += unreadableHistoryText() + "\n";
     out += "\n";
     if (!sheet.historyExists)
         return out + noHistoryText() + "\n";

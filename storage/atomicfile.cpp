@@ -213,12 +213,14 @@ public:
     void write(const Emit &emit) { emit(m_file.get(), m_target); }
 
     // Flushes the bytes to disk, closes the file and renames it over the target.
-    void commit()
+    void commit(const AtomicFile::BeforeRename *beforeRename)
     {
         if (::fsync(m_file.get()) != 0)
             throwFileError(errno, m_target);
         if (const int err = m_file.close(); err != 0)
             throwFileError(err, m_target);
+        if (beforeRename)
+            (*beforeRename)(m_target);
         if (::rename(m_path.c_str(), m_target.c_str()) != 0)
             throwFileError(errno, m_target);
         m_committed = true;
@@ -250,7 +252,8 @@ void rewriteInPlace(const std::string &target, const Emit &emit)
         throwFileError(err, target);
 }
 
-void writeFile(const std::string &path, const Emit &emit)
+void writeFile(const std::string &path, const Emit &emit,
+               const AtomicFile::BeforeRename *beforeRename = nullptr)
 {
     if (path.empty())
         throwFileError(ENOENT, path);
@@ -264,6 +267,8 @@ void writeFile(const std::string &path, const Emit &emit)
         if (S_ISDIR(old.st_mode))
             throwFileError(EISDIR, target);
         if (!S_ISREG(old.st_mode)) {
+            if (beforeRename)
+                throwFileError(EACCES, target);
             writeInPlace(target, emit);
             return;
         }
@@ -282,7 +287,7 @@ void writeFile(const std::string &path, const Emit &emit)
         // permissions, or a read-only mount with the file mounted writable
         // into it): the file is rewritten in place rather than not saved.
         const int err = temp.error();
-        if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
+        if (exists && !beforeRename && (err == EACCES || err == EPERM || err == EROFS)) {
             rewriteInPlace(target, emit);
             return;
         }
@@ -291,7 +296,7 @@ void writeFile(const std::string &path, const Emit &emit)
     if (exists)
         temp.takeOverMode(old);
     temp.write(emit);
-    temp.commit();
+    temp.commit(beforeRename);
     // Makes the rename itself durable. The new file is already in place, so
     // a failure here is not reported: the save has happened.
     syncFolderOf(target);
@@ -304,14 +309,30 @@ void AtomicFile::write(const std::string &path, const std::string &bytes)
     writeFile(path, [&bytes](int fd, const std::string &target) { writeAll(fd, bytes, target); });
 }
 
-void AtomicFile::write(const std::string &path, const Pieces &pieces)
+namespace
 {
-    writeFile(path, [&pieces](int fd, const std::string &target) {
+
+Emit piecesEmit(const AtomicFile::Pieces &pieces)
+{
+    return [&pieces](int fd, const std::string &target) {
         std::string piece;
         for (bool more = true; more;) {
             piece.clear();
             more = pieces(piece);
             writeAll(fd, piece, target);
         }
-    });
+    };
+}
+
+} // namespace
+
+void AtomicFile::write(const std::string &path, const Pieces &pieces)
+{
+    writeFile(path, piecesEmit(pieces));
+}
+
+void AtomicFile::replace(const std::string &path, const Pieces &pieces,
+                         const BeforeRename &beforeRename)
+{
+    writeFile(path, piecesEmit(pieces), &beforeRename);
 }

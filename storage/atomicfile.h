@@ -30,4 +30,13 @@ void write(const std::string &path, const std::string &bytes);
 using Pieces = std::function<bool(std::string &piece)>;
 void write(const std::string &path, const Pieces &pieces);
 
+// The same for an existing regular file whose old bytes are to be kept:
+// `beforeRename` is called with the file really replaced (symbolic links
+// followed) once the new file is flushed to disk and closed, just before it
+// is renamed over it; it may keep the old file under another name, and what
+// it raises ends the write with the old file in place. Never rewrites the
+// file in place: a folder that takes no temporary file is a failure here.
+using BeforeRename = std::function<void(const std::string &target)>;
+void replace(const std::string &path, const Pieces &pieces, const BeforeRename &beforeRename);
+
 } // namespace AtomicFile

@@ -136,6 +136,47 @@ void crashAndStart(ControlFixture &f)
     f.control->afterShown();
 }
 
+// The history as a spreadsheet saves it back: "," between the fields,
+// German dates, no byte-order mark, LF, every row eleven cells.
+QByteArray spreadsheetForm(const QByteArray &own)
+{
+    QByteArray out;
+    for (QByteArray line : own.mid(3).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        line.chop(1); // CR
+        QList<QByteArray> cells = line.split(';');
+        for (int i = 0; i < 2 && cells[0] != "Beginn"; ++i) {
+            const QByteArray &d = cells[i]; // 2026-11-02 09:54
+            cells[i] = d.mid(8, 2) + "." + d.mid(5, 2) + "." + d.left(4) + " " + d.mid(11) + ":00";
+        }
+        while (cells.size() < 11)
+            cells.append(QByteArray());
+        out += cells.join(',') + "\n";
+    }
+    return out;
+}
+
+// The history of two fresh projects P1 and P2 of 10 minutes, as the first
+// start writes it.
+QByteArray openingHistory(ControlFixture &f)
+{
+    f.writeFiles(2);
+    f.control->FormActivate();
+    f.control->afterShown();
+    const QByteArray bytes = ControlFixture::read(f.workFolder + HistoryFile::fileName);
+    f.restart();
+    return bytes;
+}
+
+QString informationTexts(const ControlFixture &f)
+{
+    QStringList texts;
+    for (const auto &i : f.view->informations)
+        texts << QString::fromLatin1(i.text.c_str());
+    return texts.join("\n");
+}
+
 } // namespace
 
 class TestHistoryKeeping : public QObject
@@ -159,6 +200,10 @@ private slots:
     void unwritableHistory_data();
     void unwritableHistory();
     void appendRefusedInASession();
+    void spreadsheetHistoryConverted();
+    void conversionRefusedLinesWait();
+    void unreadableHistoryMovedAside();
+    void tenFieldLinesUntouched();
 };
 
 void TestHistoryKeeping::initTestCase()
@@ -684,6 +729,126 @@ void TestHistoryKeeping::appendRefusedInASession()
                            {Kind::Change, 2, "P2", 0, 10, 45, 5, 15}});
     QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
     QCOMPARE(f.view->informations.size(), std::size_t(1));
+}
+
+// A history a spreadsheet saved back is brought into the own form at the
+// start, once: the same lines, the old bytes kept as ".bak", the user told;
+// the lines of the session follow in the own form.
+void TestHistoryKeeping::spreadsheetHistoryConverted()
+{
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray own = openingHistory(f);
+    const QByteArray foreign = spreadsheetForm(own);
+    ControlFixture::write(history, foreign);
+
+    f.control->FormActivate();
+    f.control->afterShown();
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("2 Zeilen") &&
+                 informationTexts(f).contains(history + ".bak"),
+             qPrintable(informationTexts(f)));
+    QCOMPARE(ControlFixture::read(history + ".bak"), foreign);
+    QCOMPARE(ControlFixture::read(history), own);
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    QVERIFY(f.view->informations.empty());
+    QVERIFY(!QFile::exists(history + ".1.bak"));
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1, opening2, {Kind::Run, 1, "P1", 6, 10, 20, 5, 15}});
+    QVERIFY(ControlFixture::read(history).startsWith(own));
+}
+
+// A conversion that fails (the file may not be written) leaves the file as
+// it is: nothing in the own form is appended to it, the user is told once,
+// and timing goes on. Once it may be written, the next start converts it
+// and mends the sums.
+void TestHistoryKeeping::conversionRefusedLinesWait()
+{
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray foreign = spreadsheetForm(openingHistory(f));
+    ControlFixture::write(history, foreign);
+    QVERIFY(QFile::setPermissions(history, QFile::ReadOwner | QFile::ReadGroup));
+
+    f.control->FormActivate();
+    for (int run = 0; run < 2; ++run) {
+        startRunOn(f, 0);
+        ticks(f, 5);
+        f.control->BBreakClick();
+    }
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("kann nicht geschrieben werden"),
+             qPrintable(informationTexts(f)));
+    QVERIFY(f.view->errors.empty());
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("30"));
+    QCOMPARE(ControlFixture::read(history), foreign);
+    QCOMPARE(f.control->history().due().size(), std::size_t(2));
+    QVERIFY(!QFile::exists(history + ".bak"));
+
+    QVERIFY(QFile::setPermissions(history, QFile::ReadOwner | QFile::WriteOwner));
+    crashAndStart(f);
+    QCOMPARE(ControlFixture::read(history + ".bak"), foreign);
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1, opening2, {Kind::Reconciliation, 1, "P1", 0, 10, 30, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+}
+
+// A file that is no history (here binary bytes) is never appended to: it is
+// moved aside whole, and a new history begins from the table.
+void TestHistoryKeeping::unreadableHistoryMovedAside()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    const QString history = f.workFolder + HistoryFile::fileName;
+    QByteArray binary;
+    for (int i = 0; i < 5000; ++i)
+        binary += char((i * 7919 + 13) % 256);
+    ControlFixture::write(history, binary);
+    ControlFixture::write(history + ".bak", "ein anderer");
+
+    f.control->FormActivate();
+    f.control->afterShown();
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("kein lesbarer Taktomat-Verlauf") &&
+                 informationTexts(f).contains(history + ".1.bak"),
+             qPrintable(informationTexts(f)));
+    QCOMPARE(ControlFixture::read(history + ".1.bak"), binary);
+    QCOMPARE(ControlFixture::read(history + ".bak"), QByteArray("ein anderer"));
+    startRunOn(f, 1);
+    ticks(f, 3);
+    f.control->BBreakClick();
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1, opening2, {Kind::Run, 2, "P2", 4, 10, 15, 5, 15}});
+    QCOMPARE(h.damaged, std::uint64_t(0));
+}
+
+// A history begun before notes came (the ten-column header, lines of ten
+// fields) is in the own form: appended to, never rewritten.
+void TestHistoryKeeping::tenFieldLinesUntouched()
+{
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    QByteArray old = openingHistory(f);
+    old.replace(";Notiz\r\n", "\r\n");
+    QVERIFY(!old.contains("Notiz"));
+    ControlFixture::write(history, old);
+
+    f.control->FormActivate();
+    f.control->afterShown();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    QVERIFY(f.view->informations.empty());
+    QVERIFY(!QFile::exists(history + ".bak"));
+    const QByteArray now = ControlFixture::read(history);
+    QVERIFY(now.startsWith(old));
+    compareLines(readHistoryContents(history.toStdString()).lines,
+                 {opening1, opening2, {Kind::Run, 1, "P1", 6, 10, 20, 5, 15}});
 }
 
 QTEST_GUILESS_MAIN(TestHistoryKeeping)

@@ -69,6 +69,24 @@ QByteArray openedPath(const QTemporaryDir &dir)
     return fileBytes(dir.filePath("opened"));
 }
 
+// The history as a spreadsheet saves it back: "," between the fields outside
+// quotes, German dates, Windows-1252 (its umlauts are Latin-1's), LF.
+QByteArray spreadsheetForm(const QByteArray &own)
+{
+    QString text = QString::fromUtf8(own.mid(3)); // without the byte-order mark
+    bool quoted = false;
+    for (QChar &c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            c = ',';
+    }
+    text.replace(QRegularExpression("(\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d:\\d\\d)"),
+                 "\\3.\\2.\\1 \\4");
+    text.replace("\r\n", "\n");
+    return text.toLatin1();
+}
+
 } // namespace
 
 class TestTimeSheetCommand : public QObject
@@ -87,6 +105,9 @@ private slots:
     void htmlPage();
     void eachRun_data();
     void eachRun();
+    void spreadsheetHistory();
+    void unreadableHistory_data();
+    void unreadableHistory();
     void oneProject_data();
     void oneProject();
     void desktopActions();
@@ -343,6 +364,64 @@ void TestTimeSheetCommand::htmlPage()
 // deleted rows (tests/data/zeitnachweis-november-verlauf.csv): found by any
 // name it had in the range; a name no project had ends with status 2 and
 // the range's names; each project's page has a name of its own.
+// A history a spreadsheet saved back gives the very sheet of the history it
+// was, damaged line and all; the command leaves the file as it is.
+void TestTimeSheetCommand::spreadsheetHistory()
+{
+    QTemporaryDir dir;
+    const QByteArray foreign = spreadsheetForm(fileBytes(data + "/verlauf-monat.csv"));
+    QVERIFY(foreign.contains("01.12.2026 09:00,01.12.2026 10:00,Zeitnahme,2,\"Beta; \"\"B\"\"\""));
+    QVERIFY(writeFileBytes(dir.filePath("taktomat-verlauf.csv"), foreign));
+    const Run r = run(dir.path(), {"--zeitnachweis", "2026-12"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, fileBytes(data + "/zeitnachweis-2026-12.txt"));
+    QVERIFY2(r.err.contains("(Zeile 7)"), r.err.constData());
+    const Run csv = run(dir.path(), {"--zeitnachweis", "2026-12", "--csv"});
+    QCOMPARE(csv.out, fileBytes(data + "/zeitnachweis-2026-12.csv"));
+    QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), foreign);
+    QCOMPARE(folderEntries(dir.path()), QStringList{"taktomat-verlauf.csv"});
+}
+
+// A file that is no history: every form says so at its top, and the command
+// ends with status 1.
+void TestTimeSheetCommand::unreadableHistory_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("top");
+    const QByteArray notice = "Achtung: taktomat-verlauf.csv ist kein lesbarer Taktomat-Verlauf";
+    QTest::newRow("text") << ""
+                          << "Zeitnachweis 01.12.2026 bis 31.12.2026\n" + notice;
+    QTest::newRow("csv") << "--csv"
+                         << "\xEF\xBB\xBFHinweis;" + notice;
+    QTest::newRow("html") << "--html"
+                          << "<p class=\"hinweis\">" + notice;
+}
+
+void TestTimeSheetCommand::unreadableHistory()
+{
+    QFETCH(QString, form);
+    QFETCH(QByteArray, top);
+    QTemporaryDir dir;
+    QByteArray binary;
+    for (int i = 0; i < 5000; ++i)
+        binary += char((i * 7919 + 13) % 256);
+    QVERIFY(writeFileBytes(dir.filePath("taktomat-verlauf.csv"), binary));
+    QStringList args{"--zeitnachweis", "2026-12"};
+    if (!form.isEmpty())
+        args << form;
+    const Run r = run(dir.path(), args, noDisplay(fakeOpener(dir)));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("kein lesbarer Taktomat-Verlauf"), r.err.constData());
+    const QByteArray sheet =
+        form == "--html" ? fileBytes(QString::fromUtf8(openedPath(dir))) : r.out;
+    // The page says it above its first paragraph of figures.
+    const bool onTop = form == "--html" ? sheet.contains(top) &&
+                                              sheet.indexOf(top) < sheet.indexOf("class=\"leer\"")
+                                        : sheet.startsWith(top);
+    QVERIFY2(onTop, sheet.constData());
+    QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), binary);
+}
+
 void TestTimeSheetCommand::oneProject_data()
 {
     QTest::addColumn<QStringList>("args");

@@ -172,19 +172,26 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         return 1;
     }
     reportDamage(sheet);
-    if (!sheet.projectFound)
+    // A file that is no history: the sheet says so at its top, and the
+    // command fails, so a script does not bill from an empty sheet.
+    const int status = sheet.historyUnreadable ? 1 : 0;
+    if (sheet.historyUnreadable)
+        writeErr("taktomat: " + unreadableHistoryText() + "\n");
+    else if (!sheet.projectFound)
         return projectNotFound(sheet);
 
-    if (commandLine.form == CommandLine::Form::Html)
-        return writeAndOpenPage(sheet);
+    if (commandLine.form == CommandLine::Form::Html) {
+        const int page = writeAndOpenPage(sheet);
+        return page != 0 ? page : status;
+    }
     if (commandLine.form == CommandLine::Form::Csv) {
         if (!sheet.historyExists)
             writeErr("taktomat: " + noHistoryText() + "\n");
         writeOut(timeSheetCsv(sheet));
-        return 0;
+        return status;
     }
     writeOut(timeSheetText(sheet));
-    return 0;
+    return status;
 }
 
 namespace
