@@ -128,7 +128,7 @@ void TimeSheetBuilder::add(const HistoryLine &line)
     entry.sheet.name = line.name;
     if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
         entry.sheet.handChanged += line.booked();
-    if (!isRunKind(line.kind))
+    if (!countsAsWork(line.kind))
         return;
     entry.runs = true;
     addRun(line, entry.sheet);
