@@ -3,6 +3,7 @@
 #include "windowcontrol.h"
 
 #include "atomicfile.h"
+#include "clock.h"
 #include "correctionjournal.h"
 #include "int32.h"
 #include "mainwindowview.h"
@@ -40,6 +41,26 @@ ProjectNow projectNow(const ProjectBook &book, std::int32_t row)
 std::string WindowControl::correctionJournalPath() const
 {
     return m_workFolder + "taktomat.korrektur";
+}
+
+LocalDateTime WindowControl::localTime(std::int64_t seconds) const
+{
+    const std::tm tm = m_clock.localTime(seconds);
+    LocalDateTime t;
+    t.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    return t;
+}
+
+LocalDateTime WindowControl::localNow() const
+{
+    return localTime(m_clock.now());
+}
+
+std::vector<std::string> WindowControl::projectNames() const
+{
+    return m_book.listboxfuellen();
 }
 
 const std::optional<TimingRun> &WindowControl::runningRun() const

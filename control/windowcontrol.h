@@ -106,6 +106,11 @@ public:
     RunList runs();
     // The running run, if any (shown in the window, marked as running).
     const std::optional<TimingRun> &runningRun() const;
+    // The control clock's local time: now, and of a moment (the running run's start).
+    LocalDateTime localTime(std::int64_t seconds) const;
+    LocalDateTime localNow() const;
+    // The table's project names, row 1 first, for a forgotten run.
+    std::vector<std::string> projectNames() const;
     // "Projektwerte ändern" shows a project: the window's actions wait.
     bool correctionsWait() const { return m_valuesShown; }
     void changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,

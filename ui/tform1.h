@@ -6,8 +6,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QPushButton;
 class QTimer;
+class VerlaufWindow;
 class WindowControl;
 
 // The main window: three panels of the same size at the same place, their
@@ -88,6 +91,7 @@ private:
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
     void showTimeSheet();
+    void showVerlauf();
 
     WindowControl *m_control = nullptr;
     DesktopOpener m_desktopOpener;
@@ -99,4 +103,10 @@ private:
     bool m_ending = false;
 
     QTimer *m_timer = nullptr;
+    // "Verlauf…": a window of its own, made at its first opening.
+    std::unique_ptr<VerlaufWindow> m_verlaufWindow;
+
+public:
+    // The "Verlauf" window, once opened (for the tests).
+    VerlaufWindow *verlaufWindow() const { return m_verlaufWindow.get(); }
 };
