@@ -139,6 +139,7 @@ void HistoryKeeper::absenceSettled(const AbsenceDecision &decision, HistoryKind 
         l.end = std::max(l.begin, localTime(decision.partBefore->end));
         l.counted = decision.partBefore->counted;
         l.before = l.after = run.bisher;
+        l.note = run.note;
         m_due.push_back(std::move(l));
     }
     if (decision.ends)
@@ -164,7 +165,13 @@ void HistoryKeeper::runLine(const TimingRun &run, HistoryKind kind, std::int64_t
     l.after = *booked;
     l.taktRund = run.TaktRund;
     l.sumRund = run.SumRund;
+    l.note = run.note;
     m_due.push_back(std::move(l));
+}
+
+void HistoryKeeper::correctionMade(const std::vector<HistoryLine> &lines)
+{
+    m_due.insert(m_due.end(), lines.begin(), lines.end());
 }
 
 void HistoryKeeper::projectNew(const projekt &p)

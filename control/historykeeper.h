@@ -49,6 +49,9 @@ public:
     // from the return (or the start) to the decision's end, booking the
     // whole run. So the sheet shows the break on the day it fell on.
     void absenceSettled(const AbsenceDecision &decision, HistoryKind kind);
+    // The lines of a correction of runs (runcorrection.h), due with the
+    // table save that sets their row's minutes.
+    void correctionMade(const std::vector<HistoryLine> &lines);
     // Project p was just entered into its row p.PNr as a new one.
     void projectNew(const projekt &p);
     // A project's values as a line gives them: a cell that holds no number

@@ -107,6 +107,9 @@ void WindowControl::FormActivate()
     } else {
         m_book.musteranlegen();
     }
+    // A correction cut short by a kill, before the run journal is read: it
+    // may shift that journal back.
+    const std::optional<HistoryLine> corrected = settleCorrectionJournal();
     const bool recovered = recoverRun(savedCount);
     // The table as loaded, with a recovered run booked: what the history is
     // compared with once the window is shown (afterShown).
@@ -120,8 +123,11 @@ void WindowControl::FormActivate()
 
     // A run booked from its journal is saved at once: the next run would
     // replace the journal, and a second crash before a save would lose it.
-    if (recovered)
+    // So are the lines of a correction the table holds and the history not.
+    if (recovered || corrected)
         shutdown();
+    if (corrected)
+        dropCorrectionJournal(*corrected);
 }
 
 void WindowControl::afterShown()
@@ -493,6 +499,7 @@ void WindowControl::BNeuOKClick()
 void WindowControl::BChangeClick()
 {
     showMode(m_view, ViewMode::ProjektwerteAendern);
+    m_valuesShown = true;
 
     m_changeRow = 0;
     const auto &table = m_book.PTabelle;
@@ -532,6 +539,7 @@ void WindowControl::BChRunClick()
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
     showMode(m_view, ViewMode::AenderungUebernehmen);
+    m_valuesShown = false;
 }
 
 void WindowControl::BBreakClick()
@@ -605,6 +613,7 @@ void WindowControl::BDeleteClick()
     // goes before a deletion moves them up.
     reconcileHistory();
     m_history.projectDeleted(m_book, r);
+    correctionsRowDeleted(r);
     m_book.deleteProject(m_view.listSelectedIndex() + 1);
     m_view.fillList(m_book.listboxfuellen());
 }

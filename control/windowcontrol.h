@@ -3,17 +3,23 @@
 #include "absence.h"
 #include "historykeeper.h"
 #include "idlesource.h"
+#include "runlist.h"
 #include "sleepwatch.h"
+#include "timingrun.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class Clock;
 class DocumentOpener;
 class MainWindowView;
 class ProjectBook;
+struct Correction;
 struct MonitorTexts;
 struct Settings;
 
@@ -52,7 +58,11 @@ public:
     // does nothing: no table is loaded yet.
     void savePoint(Booking booking);
     // The save point of every command and of the closing.
-    void shutdown() { savePoint(Booking::BookRun); }
+    void shutdown()
+    {
+        m_valuesShown = false; // every command's save point leaves "Projektwerte ändern"
+        savePoint(Booking::BookRun);
+    }
     void MEndeClick(); // shutdown, then the window's close request
     // The window's close request. Returns whether the window may close.
     bool FormClose();
@@ -108,6 +118,43 @@ public:
     std::string helpPath() const;
     std::string journalPath() const;
     std::string historyPath() const;
+
+    // --- the "Verlauf" window: corrections of runs (runcorrections.cpp) ---
+    // Each correction appends its lines (runcorrection.h) and is a save point
+    // that does not book the running run: the table with the row's new
+    // minutes, then the history, then the settings. The runs the window
+    // names come from runs(); a run of a deleted project is refused.
+
+    // The runs as the history holds them, after the save point that does not
+    // book when lines are due (so every line is in the file).
+    RunList runs();
+    // The running run, if any (shown in the window, marked as running).
+    const std::optional<TimingRun> &runningRun() const;
+    // The control clock's local time: now, and of a moment (the running run's start).
+    LocalDateTime localTime(std::int64_t seconds) const;
+    LocalDateTime localNow() const;
+    // The table's project names, row 1 first, for a forgotten run.
+    std::vector<std::string> projectNames() const;
+    // "Projektwerte ändern" shows a project: the window's actions wait.
+    bool correctionsWait() const { return m_valuesShown; }
+    void changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,
+                   const LocalDateTime &end);
+    void deleteRun(const RunList &list, std::size_t index);
+    // A forgotten run of the project in table row `row`.
+    void addRun(std::int32_t row, const LocalDateTime &begin, const LocalDateTime &end,
+                const std::string &note);
+    void splitRun(const RunList &list, std::size_t index, const LocalDateTime &breakFrom,
+                  const LocalDateTime &breakTo);
+    void setRunNote(const RunList &list, std::size_t index, const std::string &note);
+    // The running run: its start `minutes` earlier, its count as many
+    // minutes higher; its note. The run journal is written at once.
+    void moveRunStartBack(std::int32_t minutes);
+    void setRunningNote(const std::string &note);
+    // Undo of this session's last correction not yet undone: its inverse
+    // lines. Undone corrections are not redone.
+    bool canUndo() const { return !m_undo.empty(); }
+    void undoCorrection();
+    std::string correctionJournalPath() const;
 
     // The lines of the run history not yet written (for the tests).
     const HistoryKeeper &history() const { return m_history; }
@@ -197,4 +244,24 @@ private:
     // The session save takes an open absence out; the save before a time
     // sheet leaves its question open.
     bool m_settleAbsenceAtSave = true;
+    // --- corrections (runcorrections.cpp) ---
+    // The correction's lines journaled, the row set, the running run of the
+    // row shifted, then the save point. `undoable`: kept for "Rückgängig".
+    void applyCorrection(const Correction &correction, std::int32_t row, bool undoable);
+    std::int32_t rowOfRun(const RunList &list, std::size_t index) const;
+    // At start-up, before a crashed run is recovered: a correction journal
+    // left behind. Its first line when its lines are due: a save point must
+    // follow, then dropCorrectionJournal.
+    std::optional<HistoryLine> settleCorrectionJournal();
+    // The correction journal removed once none of its lines waits.
+    void dropCorrectionJournal(const HistoryLine &first);
+    // A correction of this session: its row (moved up by deletions) and lines.
+    struct DoneCorrection {
+        std::int32_t row = 0;
+        std::vector<HistoryLine> lines;
+    };
+    std::vector<DoneCorrection> m_undo;
+    void correctionsRowDeleted(std::int32_t row);
+    // "Projektwerte ändern" shows a project's values.
+    bool m_valuesShown = false;
 };

@@ -66,6 +66,15 @@ public:
     // the run journal) as minutenbuchen books the current one.
     void bookRun(const TimingRun &run);
 
+    // The running run replaced by a corrected version of itself (its start
+    // moved back, its note, its minutes before shifted by a correction of an
+    // earlier run of its project). Without a run nothing changes.
+    void correctRun(const TimingRun &run)
+    {
+        if (m_run)
+            m_run = run;
+    }
+
     bool runActive() const { return m_run.has_value(); }
     const std::optional<TimingRun> &run() const { return m_run; }
     // The running run for the away-time events (absence.h): they hold an

@@ -1,7 +1,7 @@
 // A process that does nothing but time runs and stop them, for the test that
 // kills it at random moments of a run's save point (tst_killsave).
 //
-//     runlooper FOLDER FIRST
+//     runlooper FOLDER FIRST [nachtrag]
 //
 // The folder holds the program's files with one project. The process starts
 // as the program does (booking a run a crash left behind), then iteration
@@ -11,6 +11,10 @@
 // file and removes the run journal. Once BREAK has returned it writes "i\n" to
 // standard output in one unbuffered write. Standard output carries "start\n"
 // after the start-up. It runs until killed.
+//
+// With "nachtrag", iteration i adds a forgotten run of one minute at minute
+// 2·i to row 1 instead (a correction: the correction journal, the table
+// save, the history append, the settings file, the journal's removal).
 
 #include "controlfixture.h"
 
@@ -21,6 +25,16 @@
 
 namespace
 {
+
+LocalDateTime utc(std::int64_t seconds)
+{
+    const std::tm tm = FixedClock().localTime(seconds);
+    LocalDateTime t;
+    t.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    return t;
+}
 
 void say(const std::string &line)
 {
@@ -33,10 +47,11 @@ void say(const std::string &line)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: runlooper FOLDER FIRST\n");
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "nachtrag")) {
+        std::fprintf(stderr, "usage: runlooper FOLDER FIRST [nachtrag]\n");
         return 2;
     }
+    const bool lateEntries = argc == 4;
     const std::string folder = std::string(argv[1]) + "/";
     const std::int64_t first = std::strtoll(argv[2], nullptr, 10);
 
@@ -51,6 +66,11 @@ int main(int argc, char **argv)
         say("start");
         for (std::int64_t i = first;; ++i) {
             clock.seconds = 1765700000 + i * 120;
+            if (lateEntries) {
+                control.addRun(1, utc(clock.seconds), utc(clock.seconds + 60), "");
+                say(std::to_string(i));
+                continue;
+            }
             view.setListSelectedIndex(0);
             control.BWeiterClick();
             clock.seconds += 60;

@@ -125,6 +125,7 @@ void TestAccessible::names_data()
     row("Mneu", QAccessible::MenuItem, "neu");
     row("Maendern", QAccessible::MenuItem, "ändern");
     row("Mdelete", QAccessible::MenuItem, "löschen");
+    row("MVerlauf", QAccessible::MenuItem, "Verlauf…");
     row("MZeitnachweis", QAccessible::MenuItem, "Zeitnachweis…");
     row("MEnde", QAccessible::MenuItem, "beenden");
     row("MHilfInfo", QAccessible::MenuItem, "Hilfe / Info");

@@ -3,6 +3,7 @@
 #include "projecttable.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
+#include "timesheet.h"
 
 #include <QtTest>
 
@@ -46,6 +47,7 @@ class TestKillSave : public QObject
 private slots:
     void killDuringSave();
     void killDuringRunSavePoint();
+    void killDuringCorrection();
 };
 
 // A process saves a changing table over and over and is killed with SIGKILL
@@ -269,6 +271,107 @@ void TestKillSave::killDuringRunSavePoint()
 #ifdef SLOWFSYNC_SHIM_PATH
     // The kills reached the gap between the table save and the append.
     QVERIFY(lineAddedAtStart > 0);
+#endif
+}
+
+// The same with corrections: each iteration adds a forgotten run of one
+// minute (work unit 1: it books one minute), journaled before its table save.
+// A kill between the table save and the history append must not lose it
+// from the time sheet: after the restart the history holds every run the
+// table counts as a "Nachtrag" line, never mended by an "Abgleich" the sheet
+// would not count, and the sheet books the table's minutes.
+void TestKillSave::killDuringCorrection()
+{
+    const unsigned seed = seedFromEnvironment(20261216);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> savesFirst(0, 3);
+    std::uniform_int_distribution<int> delayUs(0, 12000);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + "/";
+    ControlFixture::write(folder + "projzeit.ini",
+                          "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=1\r\n");
+    QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
+    for (const QByteArray &c : {QByteArray("1"), QByteArray("Nachtrag; \"\xF6\""), QByteArray("1"),
+                                QByteArray("1"), QByteArray("0")})
+        grid += char(c.size() + 1) + c + '#';
+    ControlFixture::write(folder + "gridsave.txt", grid);
+
+    const int kills = 100;
+    std::int64_t reported = 0;
+    int appendedAtStart = 0; // killed after the table save, before the append
+    for (int n = 0; n < kills; ++n) {
+        const QString where = QString("kill %1 (seed %2)").arg(n).arg(seed);
+        const std::int64_t first = std::int64_t(n) * 100000;
+        QProcess looper;
+#ifdef SLOWFSYNC_SHIM_PATH
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", SLOWFSYNC_SHIM_PATH);
+        looper.setProcessEnvironment(env);
+#endif
+        looper.start(QStringLiteral(RUNLOOPER_PATH),
+                     {dir.path(), QString::number(first), "nachtrag"});
+        QVERIFY2(looper.waitForStarted(10000), qPrintable(where));
+        QByteArray out;
+        const int saves = savesFirst(rng);
+        while (!out.startsWith("start\n") || out.count('\n') <= saves) {
+            QVERIFY2(looper.waitForReadyRead(10000),
+                     qPrintable(where + ": no output " + looper.readAllStandardError()));
+            out += looper.readAllStandardOutput();
+        }
+        QThread::usleep(static_cast<unsigned long>(delayUs(rng)));
+        looper.kill();
+        QVERIFY2(looper.waitForFinished(10000), qPrintable(where));
+        QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
+                 qPrintable(where + ": " + looper.readAllStandardError()));
+        out += looper.readAllStandardOutput();
+        reported += out.count('\n') - 1;
+
+        ProjectBook book;
+        FakeView view;
+        RecordingOpener opener;
+        FixedClock clock;
+        clock.seconds = 1765700000 + (std::int64_t(n) * 100000 + 99999) * 120;
+        WindowControl control(book, view, opener, clock, folder.toStdString(),
+                              folder.toStdString());
+        const bool pending = QFile::exists(folder + "taktomat.korrektur");
+        const std::size_t linesBefore = readHistoryContents(control.historyPath()).lines.size();
+        try {
+            control.FormActivate();
+            control.afterShown();
+        } catch (const TaktomatError &e) {
+            QFAIL(qPrintable(where + ": " + QString::fromStdString(e.message())));
+        }
+        QVERIFY2(!QFile::exists(folder + "taktomat.korrektur"), qPrintable(where));
+        const HistoryContents h = readHistoryContents(control.historyPath());
+        if (pending && h.lines.size() > linesBefore)
+            ++appendedAtStart;
+        const std::int64_t minutes =
+            tryStrToInt(book.PTabelle.cell(Column::PMinuten, 1)).value_or(-1);
+        QVERIFY2(
+            minutes >= reported,
+            qPrintable(
+                QString("%1: %2 minutes, %3 runs reported").arg(where).arg(minutes).arg(reported)));
+        const QString diff = QString::fromStdString(historyDiff(h.lines, book));
+        QVERIFY2(diff.isEmpty(), qPrintable(where + ": " + diff));
+        long added = 0;
+        for (const HistoryLine &l : h.lines) {
+            QVERIFY2(l.kind != HistoryKind::Reconciliation,
+                     qPrintable(where + ": the start mended the history"));
+            added += l.kind == HistoryKind::LateEntry ? 1 : 0;
+        }
+        QCOMPARE(added, minutes);
+        TimeSheetRequest all;
+        all.from = {2025, 1, 1};
+        all.to = {2099, 12, 31};
+        QCOMPARE(computeTimeSheet(control.historyPath(), all).booked, minutes);
+        reported = minutes;
+    }
+    qInfo("%d kills (seed %u): %lld runs added, %d kills left a correction the start appended",
+          kills, seed, static_cast<long long>(reported), appendedAtStart);
+#ifdef SLOWFSYNC_SHIM_PATH
+    QVERIFY(appendedAtStart > 0);
 #endif
 }
 

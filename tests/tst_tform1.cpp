@@ -281,6 +281,8 @@ void TestTForm1::menus_data()
                               << "än&dern" << true << false;
     QTest::newRow("Mdelete") << "projekt"
                              << "&löschen" << true << false;
+    QTest::newRow("MVerlauf") << "projekt"
+                              << "&Verlauf…" << false << false;
     QTest::newRow("MZeitnachweis") << "projekt"
                                    << "&Zeitnachweis…" << false << false;
     QTest::newRow("MEnde") << "projekt"
@@ -309,7 +311,7 @@ void TestTForm1::menus()
     for (QAction *a : control<QMenu>(form, "projekt")->actions())
         projectItems << a->objectName();
     QCOMPARE(projectItems, (QStringList{"MenuStart", "Mauswerten", "Mneu", "Maendern", "Mdelete",
-                                        "MZeitnachweis", "MEnde"}));
+                                        "MVerlauf", "MZeitnachweis", "MEnde"}));
 
     auto *action = control<QAction>(form, QTest::currentDataTag());
     QVERIFY(action);
@@ -331,6 +333,7 @@ void TestTForm1::menuKeys_data()
     QTest::newRow("N") << int(Qt::Key_N) << "Mneu";
     QTest::newRow("D") << int(Qt::Key_D) << "Maendern";
     QTest::newRow("L") << int(Qt::Key_L) << "Mdelete";
+    QTest::newRow("V") << int(Qt::Key_V) << "MVerlauf";
     QTest::newRow("Z") << int(Qt::Key_Z) << "MZeitnachweis";
     QTest::newRow("B") << int(Qt::Key_B) << "MEnde";
 }

@@ -9,6 +9,7 @@
 #include "projectlistmodel.h"
 #include "textlabel.h"
 #include "timesheetdialog.h"
+#include "verlaufwindow.h"
 #include "windowcontrol.h"
 
 #include <QAction>
@@ -122,6 +123,7 @@ void TForm1::connectHandlers()
             forward(handler);
         });
     }
+    connect(m_verlauf, &QAction::triggered, this, &TForm1::showVerlauf);
     connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
     connect(m_ende, &QAction::triggered, this, [this] { forward(&WindowControl::MEndeClick); });
     connect(m_hilfe, &QAction::triggered, this, [this] { forward(&WindowControl::MHilfeClick); });
@@ -133,6 +135,27 @@ void TForm1::forward(void (WindowControl::*handler)())
         return;
     runGuarded(*this, [this, handler] { (m_control->*handler)(); });
     keepFocusOnShownPanel();
+    // The "Verlauf" window follows every change of the table and the run.
+    if (m_verlaufWindow && m_verlaufWindow->isVisible())
+        m_verlaufWindow->refresh();
+}
+
+// "Verlauf…": the window of the day's runs, today first; opened again, it
+// comes to the front with the day it showed.
+void TForm1::showVerlauf()
+{
+    if (!m_control)
+        return;
+    if (!m_verlaufWindow) {
+        const LocalDateTime now = m_control->localNow();
+        m_verlaufWindow = std::make_unique<VerlaufWindow>(
+            *m_control, *this, QDate(now.date.year, now.date.month, now.date.day));
+    } else {
+        m_verlaufWindow->refresh();
+    }
+    m_verlaufWindow->show();
+    m_verlaufWindow->raise();
+    m_verlaufWindow->activateWindow();
 }
 
 // "Zeitnachweis…": the save point that does not book puts every line due
@@ -248,6 +271,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (mayClose) {
         m_ending = true;
         event->accept();
+        if (m_verlaufWindow)
+            m_verlaufWindow->close();
     } else {
         event->ignore(); // an error in the save point keeps the window open
     }
@@ -262,6 +287,8 @@ void TForm1::saveSession()
 void TForm1::endSession()
 {
     lastSavePoint();
+    if (m_verlaufWindow)
+        m_verlaufWindow->close();
     QCoreApplication::quit();
 }
 

@@ -6,9 +6,12 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class AbsenceQuestion;
 class QPushButton;
 class QTimer;
+class VerlaufWindow;
 class WindowControl;
 
 // The main window: three panels of the same size at the same place, their
@@ -92,6 +95,7 @@ private:
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
     void showTimeSheet();
+    void showVerlauf();
 
     WindowControl *m_control = nullptr;
     DesktopOpener m_desktopOpener;
@@ -104,4 +108,10 @@ private:
 
     QTimer *m_timer = nullptr;
     AbsenceQuestion *m_absenceQuestion = nullptr; // made when first asked
+    // "Verlauf…": a window of its own, made at its first opening.
+    std::unique_ptr<VerlaufWindow> m_verlaufWindow;
+
+public:
+    // The "Verlauf" window, once opened (for the tests).
+    VerlaufWindow *verlaufWindow() const { return m_verlaufWindow.get(); }
 };

@@ -411,6 +411,7 @@ void TForm1Layout::createMenu(QMainWindow *window)
              item(View::MenuItem::Mneu, "neu"),
              item(View::MenuItem::Maendern, "ändern"),
              item(View::MenuItem::Mdelete, "löschen"),
+             {&m_verlauf, "MVerlauf", "Verlauf…", false},
              {&m_zeitnachweis, "MZeitnachweis", "Zeitnachweis…", false},
              {&m_ende, "MEnde", "beenden", false}});
     addMenu(menus[1], "MHilfInfo", {{&m_hilfe, "MHilfe", "Hilfe / Info", false}});

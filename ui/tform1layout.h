@@ -32,6 +32,7 @@ protected:
     std::array<TextLabel *, 7> m_labels{};
     std::array<QLineEdit *, 4> m_edits{};
     std::array<QAction *, 7> m_items{}; // the menu items that carry a check mark
+    QAction *m_verlauf = nullptr;
     QAction *m_zeitnachweis = nullptr;
     QAction *m_ende = nullptr;
     QAction *m_hilfe = nullptr;

@@ -1,0 +1,544 @@
+#include "verlaufwindow.h"
+
+#include "cp1252.h"
+#include "errorguard.h"
+#include "mainwindowview.h"
+#include "runcorrection.h"
+#include "windowcontrol.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString dateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+
+QDateTime toQt(const LocalDateTime &t)
+{
+    return QDateTime(QDate(t.date.year, t.date.month, t.date.day), QTime(t.hour, t.minute));
+}
+
+LocalDateTime fromQt(const QDateTime &t)
+{
+    LocalDateTime l;
+    l.date = {t.date().year(), t.date().month(), t.date().day()};
+    l.hour = t.time().hour();
+    l.minute = t.time().minute();
+    return l;
+}
+
+CivilDate civil(QDate d)
+{
+    return {d.year(), d.month(), d.day()};
+}
+
+// "11:31", or "13.12. 23:30" for a time on another day than `day`.
+QString timeText(const LocalDateTime &t, QDate day)
+{
+    const QDateTime q = toQt(t);
+    return q.date() == day ? q.toString(QStringLiteral("HH:mm"))
+                           : q.toString(QStringLiteral("dd.MM. HH:mm"));
+}
+
+// A name as the table holds it (Windows-1252).
+QString projectText(const std::string &name)
+{
+    return fromCp1252(name);
+}
+
+// Windows-1252 bytes for the main window's boxes.
+std::string cp(const QString &text)
+{
+    return toCp1252(text);
+}
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(QString(text).remove(u'&').remove(QStringLiteral("\u2026")));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A small modal dialog of labelled fields, OK and Abbrechen: Enter takes it
+// (Ctrl+Enter inside a note), Escape cancels.
+class FormDialog : public QDialog
+{
+public:
+    FormDialog(const QString &title, QWidget *parent) : QDialog(parent)
+    {
+        setWindowTitle(title);
+        setObjectName(QStringLiteral("VerlaufDialog"));
+        m_form = new QFormLayout;
+        auto *buttons = new QDialogButtonBox(this);
+        QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("ok"));
+        ok->setDefault(true);
+        buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
+            ->setObjectName(QStringLiteral("cancel"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto *ctrlEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+        connect(ctrlEnter, &QShortcut::activated, this, &QDialog::accept);
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(m_form);
+        layout->addWidget(buttons);
+    }
+
+    template <class Field> Field *add(const QString &label, Field *field)
+    {
+        field->setParent(this);
+        auto *l = new QLabel(label, this);
+        l->setBuddy(field);
+        field->setAccessibleName(QString(label).remove(u'&').remove(u':'));
+        m_form->addRow(l, field);
+        return field;
+    }
+    QDateTimeEdit *addTime(const QString &label, const QString &name, const LocalDateTime &t)
+    {
+        auto *edit = new QDateTimeEdit(toQt(t));
+        edit->setObjectName(name);
+        edit->setDisplayFormat(dateTimeFormat);
+        edit->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        edit->setCalendarPopup(true);
+        return add(label, edit);
+    }
+    QPlainTextEdit *addNote(const std::string &note)
+    {
+        auto *edit = new QPlainTextEdit(QString::fromStdString(note));
+        edit->setObjectName(QStringLiteral("note"));
+        edit->setTabChangesFocus(true);
+        edit->setMinimumWidth(320);
+        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 4 + 12);
+        edit->setToolTip(QStringLiteral("Strg+Eingabe \u00fcbernimmt die Notiz"));
+        return add(QStringLiteral("N&otiz:"), edit);
+    }
+
+private:
+    QFormLayout *m_form = nullptr;
+};
+
+std::string noteOf(const QPlainTextEdit *edit)
+{
+    return edit->toPlainText().toStdString();
+}
+
+} // namespace
+
+VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate today,
+                             QWidget *parent)
+    : QWidget(parent, Qt::Window), m_control(control), m_view(view), m_day(today)
+{
+    setObjectName(QStringLiteral("VerlaufWindow"));
+    setWindowTitle(QStringLiteral("Verlauf"));
+    setAccessibleName(QStringLiteral("Verlauf"));
+
+    QPushButton *previous = button(QStringLiteral("\u25C0 &Vortag"), "previousDay", this);
+    QPushButton *next = button(QStringLiteral("N\u00e4&chster Tag \u25B6"), "nextDay", this);
+    QPushButton *todayButton = button(QStringLiteral("&Heute"), "today", this);
+    m_date = new QDateEdit(today, this);
+    m_date->setObjectName(QStringLiteral("day"));
+    m_date->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    m_date->setDisplayFormat(QStringLiteral("dddd, dd.MM.yyyy"));
+    m_date->setCalendarPopup(true);
+    m_date->setAccessibleName(QStringLiteral("Tag"));
+    auto *dateLabel = new QLabel(QStringLiteral("&Tag:"), this);
+    dateLabel->setBuddy(m_date);
+    auto *dayRow = new QHBoxLayout;
+    dayRow->addWidget(previous);
+    dayRow->addWidget(dateLabel);
+    dayRow->addWidget(m_date);
+    dayRow->addWidget(next);
+    dayRow->addWidget(todayButton);
+    dayRow->addStretch();
+
+    m_table = new QTableWidget(0, 6, this);
+    m_table->setObjectName(QStringLiteral("runs"));
+    m_table->setAccessibleName(QStringLiteral("Zeitnahmen des Tages"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Beginn"), QStringLiteral("Ende"),
+                                        QStringLiteral("Projekt"),
+                                        QStringLiteral("Minuten gez\u00e4hlt"),
+                                        QStringLiteral("gebucht"), QStringLiteral("Notiz")});
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    m_table->installEventFilter(this);
+    m_waiting = new QLabel(QStringLiteral("Solange \u201eProjektwerte \u00e4ndern\u201c ein "
+                                          "Projekt zeigt, warten die Korrekturen."),
+                           this);
+    m_waiting->setObjectName(QStringLiteral("waiting"));
+    m_waiting->setWordWrap(true);
+
+    m_change = button(QStringLiteral("&Zeiten \u00e4ndern\u2026"), "change", this);
+    m_delete = button(QStringLiteral("&L\u00f6schen"), "delete", this);
+    m_add = button(QStringLiteral("N&achtragen\u2026"), "add", this);
+    m_split = button(QStringLiteral("&Pause herausnehmen\u2026"), "split", this);
+    m_moveBack = button(QStringLiteral("&Beginn vorverlegen\u2026"), "moveBack", this);
+    m_note = button(QStringLiteral("N&otiz\u2026"), "note", this);
+    m_undo = button(QStringLiteral("&R\u00fcckg\u00e4ngig"), "undo", this);
+    QPushButton *close = button(QStringLiteral("&Schlie\u00dfen"), "close", this);
+    // The actions in a column beside the table, so the window fits a small
+    // screen beside the main window.
+    auto *actions = new QVBoxLayout;
+    for (QPushButton *b : {m_change, m_delete, m_add, m_split, m_moveBack, m_note, m_undo})
+        actions->addWidget(b);
+    actions->addStretch();
+    actions->addWidget(close);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_table, 1);
+    middle->addLayout(actions);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(dayRow);
+    layout->addLayout(middle, 1);
+    layout->addWidget(m_waiting);
+    resize(720, 360);
+
+    connect(previous, &QPushButton::clicked, this, [this] { showDay(m_day.addDays(-1)); });
+    connect(next, &QPushButton::clicked, this, [this] { showDay(m_day.addDays(1)); });
+    connect(todayButton, &QPushButton::clicked, this,
+            [this] { showDay(toQt(m_control.localNow()).date()); });
+    connect(m_date, &QDateEdit::dateChanged, this, [this](QDate d) {
+        if (d != m_day)
+            showDay(d);
+    });
+    connect(m_change, &QPushButton::clicked, this, &VerlaufWindow::changeTimes);
+    connect(m_delete, &QPushButton::clicked, this, &VerlaufWindow::deleteRun);
+    connect(m_add, &QPushButton::clicked, this, &VerlaufWindow::addRun);
+    connect(m_split, &QPushButton::clicked, this, &VerlaufWindow::splitRun);
+    connect(m_moveBack, &QPushButton::clicked, this, &VerlaufWindow::moveStartBack);
+    connect(m_note, &QPushButton::clicked, this, &VerlaufWindow::editNote);
+    connect(m_undo, &QPushButton::clicked, this, &VerlaufWindow::undo);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &VerlaufWindow::enableActions);
+    refresh();
+    m_table->setFocus();
+}
+
+template <class Action> void VerlaufWindow::guarded(Action &&action)
+{
+    runGuarded(m_view, std::forward<Action>(action));
+}
+
+void VerlaufWindow::refresh()
+{
+    guarded([this] { m_list = m_control.runs(); });
+    showRows();
+}
+
+void VerlaufWindow::showDay(QDate day)
+{
+    m_day = day;
+    m_date->setDate(day);
+    refresh();
+}
+
+void VerlaufWindow::showRows()
+{
+    // The selection stays on its row, or on the running run.
+    const bool wasRunning = runningSelected();
+    int keep = m_table->currentRow();
+
+    m_rows = m_list.touchingDay(civil(m_day));
+    std::stable_sort(m_rows.begin(), m_rows.end(), [this](std::size_t a, std::size_t b) {
+        return m_list.runs[a].line.begin < m_list.runs[b].line.begin;
+    });
+    const std::optional<TimingRun> &running = m_control.runningRun();
+    std::optional<LocalDateTime> runningBegin;
+    if (running) {
+        const LocalDateTime begin = m_control.localTime(running->startTime);
+        const LocalDateTime now = m_control.localNow();
+        if (civil(m_day).dayNumber() >= begin.date.dayNumber() &&
+            civil(m_day).dayNumber() <= now.date.dayNumber())
+            runningBegin = begin;
+    }
+    m_runningShown = runningBegin.has_value();
+
+    m_table->setRowCount(static_cast<int>(m_rows.size()) + (m_runningShown ? 1 : 0));
+    const auto set = [this](int row, int column, const QString &text, bool right = false) {
+        auto *item = new QTableWidgetItem(text);
+        if (right)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setItem(row, column, item);
+        return item;
+    };
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const Run &run = m_list.runs[m_rows[i]];
+        const int r = static_cast<int>(i);
+        set(r, 0, timeText(run.line.begin, m_day));
+        set(r, 1, timeText(run.line.end, m_day));
+        QString project = projectText(m_list.trail.projects()[run.project].newestName());
+        if (run.projectDeleted)
+            project += QStringLiteral(" (gel\u00f6scht)");
+        set(r, 2, project);
+        set(r, 3, QString::number(run.line.counted), true);
+        set(r, 4, QString::number(run.line.booked()), true);
+        set(r, 5, QString::fromStdString(run.line.note).replace(u'\n', u' '));
+        if (run.projectDeleted)
+            for (int c = 0; c < 6; ++c)
+                m_table->item(r, c)->setForeground(palette().color(QPalette::PlaceholderText));
+    }
+    if (m_runningShown) {
+        const int r = static_cast<int>(m_rows.size());
+        set(r, 0, timeText(*runningBegin, m_day));
+        set(r, 1, QStringLiteral("l\u00e4uft"));
+        set(r, 2, projectText(running->name));
+        set(r, 3, QString::number(std::int64_t(running->minzaehler) - running->bisher), true);
+        set(r, 4, QString());
+        set(r, 5, QString::fromStdString(running->note).replace(u'\n', u' '));
+        for (int c = 0; c < 6; ++c) {
+            QFont bold = m_table->item(r, c)->font();
+            bold.setBold(true);
+            m_table->item(r, c)->setFont(bold);
+        }
+    }
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    if (wasRunning && m_runningShown)
+        keep = m_table->rowCount() - 1;
+    if (m_table->rowCount() > 0)
+        m_table->selectRow(std::clamp(keep, 0, m_table->rowCount() - 1));
+    enableActions();
+}
+
+std::optional<std::size_t> VerlaufWindow::selectedRun() const
+{
+    const int r = m_table->currentRow();
+    if (r < 0 || r >= static_cast<int>(m_rows.size()) || m_table->selectedItems().isEmpty())
+        return std::nullopt;
+    return m_rows[static_cast<std::size_t>(r)];
+}
+
+bool VerlaufWindow::runningSelected() const
+{
+    return m_runningShown && m_table->currentRow() == static_cast<int>(m_rows.size()) &&
+           !m_table->selectedItems().isEmpty();
+}
+
+void VerlaufWindow::enableActions()
+{
+    const bool wait = m_control.correctionsWait();
+    const auto run = selectedRun();
+    const bool editable = run && !m_list.runs[*run].projectDeleted;
+    const bool running = runningSelected() && m_control.runningRun().has_value();
+    m_waiting->setVisible(wait);
+    m_change->setEnabled(!wait && editable);
+    m_delete->setEnabled(!wait && editable);
+    m_split->setEnabled(!wait && editable);
+    m_add->setEnabled(!wait);
+    m_moveBack->setEnabled(!wait && running);
+    m_note->setEnabled(!wait && (editable || running));
+    m_undo->setEnabled(!wait && m_control.canUndo());
+}
+
+bool VerlaufWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete) {
+            deleteRun();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (runningSelected())
+                moveStartBack();
+            else
+                changeTimes();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool VerlaufWindow::overlapAccepted(const LocalDateTime &begin, const LocalDateTime &end,
+                                    const std::vector<std::size_t> &leaving)
+{
+    const std::vector<std::size_t> others = overlappingRuns(m_list, begin, end, leaving);
+    if (others.empty())
+        return true;
+    QString text = QStringLiteral("Die Zeitnahme \u00fcberschneidet sich mit:\n");
+    for (std::size_t i : others) {
+        const Run &r = m_list.runs[i];
+        text += QStringLiteral("  ") + toQt(r.line.begin).toString(dateTimeFormat) +
+                QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
+                u' ' + projectText(m_list.trail.projects()[r.project].newestName()) + u'\n';
+    }
+    text += QStringLiteral("Trotzdem speichern?");
+    return m_view.askOkCancel("Verlauf", cp(text), MainWindowView::DefaultAnswer::Cancel);
+}
+
+void VerlaufWindow::changeTimes()
+{
+    const auto run = selectedRun();
+    if (!run || !m_change->isEnabled())
+        return;
+    const HistoryLine &line = m_list.runs[*run].line;
+    FormDialog dialog(QStringLiteral("Zeiten \u00e4ndern"), this);
+    QDateTimeEdit *begin = dialog.addTime(QStringLiteral("&Beginn:"), "begin", line.begin);
+    QDateTimeEdit *end = dialog.addTime(QStringLiteral("&Ende:"), "end", line.end);
+    begin->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const LocalDateTime b = fromQt(begin->dateTime());
+    const LocalDateTime e = fromQt(end->dateTime());
+    if (!overlapAccepted(b, e, {*run}))
+        return;
+    guarded([&] { m_control.changeRun(m_list, *run, b, e); });
+    refresh();
+}
+
+void VerlaufWindow::deleteRun()
+{
+    const auto run = selectedRun();
+    if (!run || !m_delete->isEnabled())
+        return;
+    const Run &r = m_list.runs[*run];
+    const QString question =
+        QStringLiteral("Zeitnahme ") + toQt(r.line.begin).toString(dateTimeFormat) +
+        QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
+        QStringLiteral(" von \u201e") +
+        projectText(m_list.trail.projects()[r.project].newestName()) +
+        QStringLiteral("\u201c l\u00f6schen?");
+    if (!m_view.askOkCancel("Verlauf", cp(question)))
+        return;
+    guarded([&] { m_control.deleteRun(m_list, *run); });
+    refresh();
+}
+
+void VerlaufWindow::addRun()
+{
+    if (!m_add->isEnabled())
+        return;
+    const std::vector<std::string> names = m_control.projectNames();
+    FormDialog dialog(QStringLiteral("Zeitnahme nachtragen"), this);
+    auto *project = dialog.add(QStringLiteral("&Projekt:"), new QComboBox);
+    project->setObjectName(QStringLiteral("project"));
+    for (const std::string &name : names)
+        project->addItem(projectText(name));
+    if (const auto run = selectedRun()) {
+        const std::int32_t row = m_list.trail.rowOf(m_list.runs[*run].project);
+        if (row >= 1 && row <= static_cast<std::int32_t>(names.size()))
+            project->setCurrentIndex(row - 1);
+    }
+    LocalDateTime start;
+    start.date = civil(m_day);
+    start.hour = 9;
+    LocalDateTime stop = start;
+    stop.hour = 10;
+    QDateTimeEdit *begin = dialog.addTime(QStringLiteral("&Von:"), "begin", start);
+    QDateTimeEdit *end = dialog.addTime(QStringLiteral("&Bis:"), "end", stop);
+    QPlainTextEdit *note = dialog.addNote({});
+    project->setFocus();
+    if (dialog.exec() != QDialog::Accepted || project->currentIndex() < 0)
+        return;
+    const LocalDateTime b = fromQt(begin->dateTime());
+    const LocalDateTime e = fromQt(end->dateTime());
+    if (!overlapAccepted(b, e, {}))
+        return;
+    guarded([&] { m_control.addRun(project->currentIndex() + 1, b, e, noteOf(note)); });
+    refresh();
+}
+
+void VerlaufWindow::splitRun()
+{
+    const auto run = selectedRun();
+    if (!run || !m_split->isEnabled())
+        return;
+    const HistoryLine &line = m_list.runs[*run].line;
+    FormDialog dialog(QStringLiteral("Pause herausnehmen"), this);
+    const LocalDateTime middle =
+        LocalDateTime::fromMinuteNumber((line.begin.minuteNumber() + line.end.minuteNumber()) / 2);
+    QDateTimeEdit *from = dialog.addTime(QStringLiteral("Pause &von:"), "breakFrom", middle);
+    QDateTimeEdit *to = dialog.addTime(QStringLiteral("Pause &bis:"), "breakTo", middle);
+    from->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    guarded([&] {
+        m_control.splitRun(m_list, *run, fromQt(from->dateTime()), fromQt(to->dateTime()));
+    });
+    refresh();
+}
+
+void VerlaufWindow::moveStartBack()
+{
+    const std::optional<TimingRun> &running = m_control.runningRun();
+    if (!running || !m_moveBack->isEnabled())
+        return;
+    const QDateTime start = toQt(m_control.localTime(running->startTime));
+    FormDialog dialog(QStringLiteral("Beginn vorverlegen"), this);
+    auto *minutes = dialog.add(QStringLiteral("um &Minuten:"), new QSpinBox);
+    minutes->setObjectName(QStringLiteral("minutes"));
+    minutes->setRange(0, 24 * 60);
+    QDateTimeEdit *begin = dialog.addTime(QStringLiteral("oder &neuer Beginn:"), "begin",
+                                          m_control.localTime(running->startTime));
+    begin->setMaximumDateTime(start);
+    connect(minutes, &QSpinBox::valueChanged, begin, [begin, minutes, start] {
+        const QSignalBlocker block(begin);
+        begin->setDateTime(start.addSecs(-60 * minutes->value()));
+    });
+    connect(begin, &QDateTimeEdit::dateTimeChanged, minutes, [begin, minutes, start] {
+        const QSignalBlocker block(minutes);
+        minutes->setValue(static_cast<int>(begin->dateTime().secsTo(start) / 60));
+    });
+    minutes->setFocus();
+    minutes->selectAll();
+    if (dialog.exec() != QDialog::Accepted || minutes->value() == 0)
+        return;
+    guarded([&] { m_control.moveRunStartBack(minutes->value()); });
+    refresh();
+}
+
+void VerlaufWindow::editNote()
+{
+    if (!m_note->isEnabled())
+        return;
+    const auto run = selectedRun();
+    const bool running = runningSelected();
+    if (!run && !running)
+        return;
+    const std::string old = run ? m_list.runs[*run].line.note : m_control.runningRun()->note;
+    FormDialog dialog(QStringLiteral("Notiz"), this);
+    QPlainTextEdit *note = dialog.addNote(old);
+    note->setFocus();
+    note->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    guarded([&] {
+        if (run)
+            m_control.setRunNote(m_list, *run, noteOf(note));
+        else
+            m_control.setRunningNote(noteOf(note));
+    });
+    refresh();
+}
+
+void VerlaufWindow::undo()
+{
+    if (!m_undo->isEnabled())
+        return;
+    guarded([this] { m_control.undoCorrection(); });
+    refresh();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "runlist.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+class MainWindowView;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class WindowControl;
+
+// "Verlauf…": one day's runs as the history holds them, and the running run,
+// in a normal, resizable window (not on top, not modal), with the corrections
+// of runs (WindowControl). Each action asks what it needs in a small dialog,
+// asks once more where it would make runs overlap (or deletes), and is saved
+// at once. Every control has an access key and an accessible name; in the
+// table Enter changes the selected run's times (moves a running run's start
+// back) and Delete deletes it. Errors go through the main window's error
+// guard; its questions and messages are the main window's.
+class VerlaufWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VerlaufWindow(WindowControl &control, MainWindowView &view, QDate today,
+                  QWidget *parent = nullptr);
+
+    // Reads the runs again (after every change of the table) and shows the
+    // day; the selected run stays selected where it still stands.
+    void refresh();
+    void showDay(QDate day);
+    QDate day() const { return m_day; }
+
+    // The actions, as the buttons and keys start them.
+    void changeTimes();
+    void deleteRun();
+    void addRun();
+    void splitRun();
+    void moveStartBack();
+    void editNote();
+    void undo();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A row of the table: a run of the list, or the running run (none).
+    std::optional<std::size_t> selectedRun() const;
+    bool runningSelected() const;
+    void showRows();
+    void enableActions();
+    // Asks before a run from `begin` to `end` would share minutes with
+    // others (`leaving`: the run being changed). True to go on.
+    bool overlapAccepted(const LocalDateTime &begin, const LocalDateTime &end,
+                         const std::vector<std::size_t> &leaving);
+    template <class Action> void guarded(Action &&action);
+
+    WindowControl &m_control;
+    MainWindowView &m_view;
+    QDate m_day;
+    RunList m_list;
+    std::vector<std::size_t> m_rows; // the table's rows: places in m_list.runs
+    bool m_runningShown = false;     // the last row is the running run
+
+    QDateEdit *m_date = nullptr;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_waiting = nullptr;
+    QPushButton *m_change = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_split = nullptr;
+    QPushButton *m_moveBack = nullptr;
+    QPushButton *m_note = nullptr;
+    QPushButton *m_undo = nullptr;
+};
