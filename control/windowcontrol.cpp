@@ -381,7 +381,7 @@ void WindowControl::savePoint(Booking booking)
             m_history.runBooked(*run, HistoryKind::Run);
         }
         updateIdleWatch();
-    } else if (m_settleAbsenceAtSave) {
+    } else if (booking == Booking::SessionSave) {
         settleAbsenceKeepingRun();
     }
     keepUnreadableTableAside();
@@ -423,12 +423,6 @@ bool WindowControl::FormClose()
 // first, so every line due is in the file.
 bool WindowControl::prepareTimeSheet()
 {
-    // The user at the desk asks for a sheet: an open question stays open.
-    struct Restore {
-        bool &settle;
-        ~Restore() { settle = true; }
-    } restore{m_settleAbsenceAtSave};
-    m_settleAbsenceAtSave = false;
     savePoint(Booking::KeepRunning);
     return m_book.runActive();
 }

@@ -50,8 +50,10 @@ public:
 
     // What a save point does with a running run.
     enum class Booking {
-        BookRun,    // books it and ends it: every command's and the closing's save
-        KeepRunning // the desktop session's save request: the run goes on
+        BookRun,     // books it and ends it: every command's and the closing's save
+        KeepRunning, // the run goes on: a correction, the time sheet, an answer on away time
+        SessionSave  // the desktop session's save request (a log-out may follow): the run
+                     // goes on, an open absence is taken out and its question closed
     };
     // Writes the table file, the history's lines due, the settings file and
     // the run journal; see the steps in windowcontrol.cpp. Before start-up it
@@ -241,9 +243,7 @@ private:
     std::unique_ptr<IdleSource> m_idleSource;
     SleepWatch m_sleepWatch;
     std::string m_questionText; // the question's text while it is shown
-    // The session save takes an open absence out; the save before a time
-    // sheet leaves its question open.
-    bool m_settleAbsenceAtSave = true;
+
     // --- corrections (runcorrections.cpp) ---
     // The correction's lines journaled, the row set, the running run of the
     // row shifted, then the save point. `undoable`: kept for "Rückgängig".

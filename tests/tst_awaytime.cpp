@@ -67,7 +67,8 @@ struct AwayRig {
 
     // "R" start a run, "t5" five minute ticks, "s45" asleep 45 minutes,
     // "i" idle since the threshold ago (reported as it passes), "a" active
-    // again, "M" / "N" / "E" the three answers, "S" the session save, "Q"
+    // again, "M" / "N" / "E" the three answers, "S" the session save, "Z" the
+    // save before a time sheet (or a correction: the user is at the desk), "Q"
     // quit, "B" BREAK, "C" a crash and the next start, "off" the option
     // switched.
     void run(const QString &script)
@@ -94,7 +95,9 @@ struct AwayRig {
                                                       : AbsenceAnswer::DropAndEnd;
                 guarded(*f.view, [&] { f.control->absenceAnswered(a); });
             } else if (step == "S") {
-                f.control->savePoint(WindowControl::Booking::KeepRunning);
+                f.control->savePoint(WindowControl::Booking::SessionSave);
+            } else if (step == "Z") {
+                f.control->prepareTimeSheet();
             } else if (step == "Q") {
                 QVERIFY(f.control->FormClose());
             } else if (step == "B") {
@@ -190,6 +193,11 @@ void TestAwayTime::scripts_data()
     QTest::newRow("session save with the question open")
         << true << "R t193 i t57 a t7 S t13 B" << q67
         << QStringList{"Z 09:00/12:03 184 10>10", "Z 13:10/13:30 20 10>215"} << 215;
+    // Any other save point that does not book leaves the question to the
+    // user at the desk.
+    QTest::newRow("time sheet with the question open")
+        << true << "R t193 i t57 a t7 Z M B" << q67 << QStringList{"Z 09:00/13:17 258 10>270"}
+        << 270;
     QTest::newRow("quit with the question open")
         << true << "R t193 i t57 a t7 Q" << q67
         << QStringList{"Z 09:00/12:03 184 10>10", "Z 13:10/13:17 7 10>205"} << 205;

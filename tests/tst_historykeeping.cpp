@@ -397,7 +397,8 @@ void TestHistoryKeeping::linesWaitForTheTableSave()
 void TestHistoryKeeping::noLineWithoutTheTable_data()
 {
     QTest::addColumn<WindowControl::Booking>("booking");
-    QTest::newRow("the session's save request") << WindowControl::Booking::KeepRunning;
+    QTest::newRow("the session's save request") << WindowControl::Booking::SessionSave;
+    QTest::newRow("a correction's save point") << WindowControl::Booking::KeepRunning;
     QTest::newRow("a command's save point") << WindowControl::Booking::BookRun;
 }
 
@@ -441,7 +442,7 @@ void TestHistoryKeeping::savePointBeforeShown_data()
         << Scenario([](ControlFixture &f) {
                f.control->BWeiterClick(); // the start-up view offers it
                ticks(f, 5);
-               f.control->savePoint(WindowControl::Booking::KeepRunning);
+               f.control->savePoint(WindowControl::Booking::SessionSave);
                f.control->BBreakClick();
            })
         << std::vector<Expected>{{Kind::Run, 1, "P1", 6, 10, 20, 5, 15}};

@@ -281,7 +281,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::saveSession()
 {
     if (m_control && !m_ending)
-        runGuarded(*this, [this] { m_control->savePoint(WindowControl::Booking::KeepRunning); });
+        runGuarded(*this, [this] { m_control->savePoint(WindowControl::Booking::SessionSave); });
 }
 
 void TForm1::endSession()
