@@ -90,9 +90,12 @@ public:
 
     const std::vector<HistoryLine> &due() const { return m_due; }
 
+    // A moment (seconds since 1970) in the user's local time, to the minute,
+    // as the history dates its lines.
+    LocalDateTime localTime(std::int64_t seconds) const;
+
 private:
     static RowValues valuesOf(const projekt &p);
-    LocalDateTime localTime(std::int64_t seconds) const;
     void runLine(const TimingRun &run, HistoryKind kind, std::int64_t end);
     // A line of `kind` for `row` with its values, at `when` (Beginn = Ende).
     static HistoryLine line(HistoryKind kind, std::int32_t row, RowValues values,

@@ -45,12 +45,7 @@ std::string WindowControl::correctionJournalPath() const
 
 LocalDateTime WindowControl::localTime(std::int64_t seconds) const
 {
-    const std::tm tm = m_clock.localTime(seconds);
-    LocalDateTime t;
-    t.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    return t;
+    return m_history.localTime(seconds);
 }
 
 LocalDateTime WindowControl::localNow() const

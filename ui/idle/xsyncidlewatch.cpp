@@ -91,23 +91,22 @@ private:
         const std::uint32_t mask = XCB_SYNC_CA_COUNTER | XCB_SYNC_CA_VALUE_TYPE |
                                    XCB_SYNC_CA_VALUE | XCB_SYNC_CA_TEST_TYPE | XCB_SYNC_CA_DELTA |
                                    XCB_SYNC_CA_EVENTS;
-        if (create) {
-            xcb_sync_create_alarm_value_list_t values{};
+        // The two requests take the same values in lists of two types.
+        const auto fill = [&](auto &values) {
             values.counter = idleTime_;
             values.valueType = XCB_SYNC_VALUETYPE_ABSOLUTE;
             values.value = fromInt64(value);
             values.testType = testType;
             values.delta = fromInt64(0);
             values.events = 1;
+        };
+        if (create) {
+            xcb_sync_create_alarm_value_list_t values{};
+            fill(values);
             xcb_sync_create_alarm_aux(connection_, alarm, mask, &values);
         } else {
             xcb_sync_change_alarm_value_list_t values{};
-            values.counter = idleTime_;
-            values.valueType = XCB_SYNC_VALUETYPE_ABSOLUTE;
-            values.value = fromInt64(value);
-            values.testType = testType;
-            values.delta = fromInt64(0);
-            values.events = 1;
+            fill(values);
             xcb_sync_change_alarm_aux(connection_, alarm, mask, &values);
         }
     }
