@@ -9,6 +9,7 @@
 #include "int32.h"
 #include "numbertext.h"
 #include "projectbook.h"
+#include "projecttrail.h"
 #include "runkeys.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
@@ -46,7 +47,12 @@ public:
 
     void add(const HistoryLine &line)
     {
-        if (line.row < 1)
+        // A row far past every row seen is no row the table can have (a line
+        // edited by hand, "2147483647"): taking it would cost memory for every
+        // row between and a deletion line for each. The trail of the time sheet
+        // passes it over the same way.
+        if (line.row < 1 ||
+            static_cast<std::size_t>(line.row) > rows.size() + ProjectTrail::maxRowGap)
             return;
         const std::size_t r = static_cast<std::size_t>(line.row);
         if (line.kind == HistoryKind::Deletion) {

@@ -196,6 +196,7 @@ private slots:
     void crashBeforeTheAppend_data();
     void crashBeforeTheAppend();
     void historyOfAnotherTable();
+    void rowFarPastTheTable();
     void openingLinesOfALargeTable();
     void unwritableHistory_data();
     void unwritableHistory();
@@ -623,6 +624,31 @@ void TestHistoryKeeping::historyOfAnotherTable()
                            {Kind::Change, 3, "P3", 0, 10, 70, 5, 15},
                            {Kind::Deletion, 3, "P3", 0, 70, 0, 5, 15}});
     QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+}
+
+// A line edited by hand to a row no table can have is passed over by the
+// comparison with the table: no memory for the rows between, no deletion
+// line for each of them, and the table's rows still compared.
+void TestHistoryKeeping::rowFarPastTheTable()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    const std::string path = f.control->historyPath();
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("2026-12-14 09:00;2026-12-14 10:00;Zeitnahme;2147483647;Fremd;61;0;70;10;30\r\n"
+               "2026-12-14 10:00;2026-12-14 10:04;Zeitnahme;1;P1;5;10;15;5;15\r\n");
+    file.close();
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    const HistoryContents h = readHistoryContents(path);
+    QCOMPARE(h.lines.size(), std::size_t(5));
+    QCOMPARE(h.lines[2].row, 2147483647);
+    // Row 1 is still compared with the table: the run line that never
+    // reached it is mended.
+    compareLines({h.lines[4]}, {{Kind::Reconciliation, 1, "P1", 0, 15, 10, 5, 15}});
 }
 
 // Timing and saving go on; the user is told once per session; once the
