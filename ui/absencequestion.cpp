@@ -10,6 +10,9 @@ AbsenceQuestion::AbsenceQuestion(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AbsenceQuestion"));
     setWindowTitle(QStringLiteral("Abwesenheit"));
     setModal(false);
+    // A question of fixed size: a title and a close button, nothing to maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("AbsenceText"));
