@@ -114,7 +114,7 @@ echo "Watching both programs for $duration s (timing run started by a click)..."
 watch_start=$EPOCHREALTIME
 watch_both run
 # The idle module the program loaded (it is loaded at a run's start).
-module=$(grep -o 'taktomat-idle-[a-z0-9]*\.so' /proc/"$taktomat"/maps 2>/dev/null | sort -u | tr '\n' ' ')
+module=$( (grep -o 'taktomat-idle-[a-z0-9]*\.so' /proc/"$taktomat"/maps 2>/dev/null || true) | sort -u | tr '\n' ' ')
 wakeups_a=$(returns "$tmp/A.run.strace" | wc -l)
 # Taktomat's split by the minute tick: the tick fires 60, 120, ... s after the
 # click; a wakeup from 0.5 s before to 2 s after it belongs to it (the click
