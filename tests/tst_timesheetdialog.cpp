@@ -1,4 +1,5 @@
 #include "controlfixture.h"
+#include "keyboard.h"
 #include "modalboxes.h"
 #include "tform1.h"
 #include "timesheetdialog.h"
@@ -40,37 +41,6 @@ private slots:
 
 namespace
 {
-
-// Keys to the widget that has the focus in the active window, as a user's
-// keyboard sends them; access keys reach the window's shortcuts.
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    QTest::keyClick(target, key, modifiers);
-}
-
-// An access key with Alt. A button's key clicks it the way the mouse does,
-// after Qt's short press animation: the key is done once no button of the
-// window is down any more.
-void accessKey(Qt::Key key)
-{
-    const QPointer<QWidget> window = QApplication::activeWindow();
-    press(key, Qt::AltModifier);
-    const auto anyDown = [&window] {
-        const auto buttons =
-            window ? window->findChildren<QAbstractButton *>() : QList<QAbstractButton *>();
-        return std::any_of(buttons.begin(), buttons.end(),
-                           [](const QAbstractButton *b) { return b->isDown(); });
-    };
-    QTRY_VERIFY(!anyDown());
-}
-
-void type(const QString &text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-}
 
 // A dialog of its own, shown and active, for the tests of its choices.
 struct ShownDialog {

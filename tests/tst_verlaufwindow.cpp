@@ -1,5 +1,6 @@
 #include "controlfixture.h"
 #include "historycheck.h"
+#include "keyboard.h"
 #include "modalboxes.h"
 #include "runjournal.h"
 #include "tform1.h"
@@ -24,34 +25,6 @@
 
 namespace
 {
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    QTest::keyClick(target, key, modifiers);
-}
-
-// An access key with Alt, to the active window. A button's key clicks it
-// after Qt's short press animation: done once no button is down any more.
-void accessKey(Qt::Key key)
-{
-    const QPointer<QWidget> window = QApplication::activeWindow();
-    press(key, Qt::AltModifier);
-    const auto anyDown = [&window] {
-        const auto buttons =
-            window ? window->findChildren<QAbstractButton *>() : QList<QAbstractButton *>();
-        return std::any_of(buttons.begin(), buttons.end(),
-                           [](const QAbstractButton *b) { return b->isDown(); });
-    };
-    QTRY_VERIFY(!anyDown());
-}
-
-void type(const QString &text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-}
 
 // A date-time field's whole text replaced, as typed.
 void retype(const QString &text)
