@@ -38,6 +38,40 @@ unsigned seedFromEnvironment(unsigned fallback)
     return ok ? seed : fallback;
 }
 
+// Starts `program`, lets it report `saves` saves after its start line, waits
+// `delayUs` microseconds more and kills it; `out` gets all it wrote. The
+// slow-fsync shim, where asked for, stretches each flush so that kills fall
+// inside them. A failure is the test's: the caller checks
+// QTest::currentTestFailed().
+void killAfter(const QString &program, const QStringList &arguments, bool slowFsync, int saves,
+               int delayUs, const QString &where, QByteArray &out)
+{
+    QProcess looper;
+#ifdef SLOWFSYNC_SHIM_PATH
+    if (slowFsync) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", SLOWFSYNC_SHIM_PATH);
+        looper.setProcessEnvironment(env);
+    }
+#else
+    Q_UNUSED(slowFsync)
+#endif
+    looper.start(program, arguments);
+    QVERIFY2(looper.waitForStarted(10000), qPrintable(where));
+    while (!out.startsWith("start\n") || out.count('\n') <= saves) {
+        QVERIFY2(looper.waitForReadyRead(10000),
+                 qPrintable(where + ": no output " + looper.readAllStandardError()));
+        out += looper.readAllStandardOutput();
+    }
+    QThread::usleep(static_cast<unsigned long>(delayUs));
+    looper.kill();
+    QVERIFY2(looper.waitForFinished(10000), qPrintable(where));
+    // Killed, not ended by itself: a save that failed would end it.
+    QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
+             qPrintable(where + ": " + looper.readAllStandardError()));
+    out += looper.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestKillSave : public QObject
@@ -77,22 +111,12 @@ void TestKillSave::killDuringSave()
 
     for (int n = 0; n < kills; ++n) {
         const QString where = QString("kill %1 (seed %2)").arg(n).arg(seed);
-        QProcess looper;
-        looper.start(QStringLiteral(SAVELOOPER_PATH), {dir.path(), QString::number(next)});
-        QVERIFY2(looper.waitForStarted(10000), qPrintable(where));
         QByteArray out;
         const int saves = savesFirst(rng);
-        while (!out.startsWith("start\n") || out.count('\n') <= saves) {
-            QVERIFY2(looper.waitForReadyRead(10000), qPrintable(where + ": no output"));
-            out += looper.readAllStandardOutput();
-        }
-        QThread::usleep(static_cast<unsigned long>(delayUs(rng)));
-        looper.kill();
-        QVERIFY2(looper.waitForFinished(10000), qPrintable(where));
-        // Killed, not ended by itself: a save that failed would end it.
-        QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
-                 qPrintable(where + ": " + looper.readAllStandardError()));
-        out += looper.readAllStandardOutput();
+        killAfter(QStringLiteral(SAVELOOPER_PATH), {dir.path(), QString::number(next)}, false,
+                  saves, delayUs(rng), where, out);
+        if (QTest::currentTestFailed())
+            return;
 
         // The reported iterations follow one another from `next` on.
         const QList<QByteArray> lines = out.split('\n');
@@ -201,27 +225,12 @@ void TestKillSave::killDuringRunSavePoint()
         const QString where = QString("kill %1 (seed %2)").arg(n).arg(seed);
         // Each process its own minutes of the clock, so no two runs share a start.
         const std::int64_t first = std::int64_t(n) * 100000;
-        QProcess looper;
-#ifdef SLOWFSYNC_SHIM_PATH
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LD_PRELOAD", SLOWFSYNC_SHIM_PATH);
-        looper.setProcessEnvironment(env);
-#endif
-        looper.start(QStringLiteral(RUNLOOPER_PATH), {dir.path(), QString::number(first)});
-        QVERIFY2(looper.waitForStarted(10000), qPrintable(where));
         QByteArray out;
         const int saves = savesFirst(rng);
-        while (!out.startsWith("start\n") || out.count('\n') <= saves) {
-            QVERIFY2(looper.waitForReadyRead(10000),
-                     qPrintable(where + ": no output " + looper.readAllStandardError()));
-            out += looper.readAllStandardOutput();
-        }
-        QThread::usleep(static_cast<unsigned long>(delayUs(rng)));
-        looper.kill();
-        QVERIFY2(looper.waitForFinished(10000), qPrintable(where));
-        QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
-                 qPrintable(where + ": " + looper.readAllStandardError()));
-        out += looper.readAllStandardOutput();
+        killAfter(QStringLiteral(RUNLOOPER_PATH), {dir.path(), QString::number(first)}, true, saves,
+                  delayUs(rng), where, out);
+        if (QTest::currentTestFailed())
+            return;
         reportedRuns += out.count('\n') - 1;
 
         // The next start, as the program makes it.
@@ -304,28 +313,12 @@ void TestKillSave::killDuringCorrection()
     for (int n = 0; n < kills; ++n) {
         const QString where = QString("kill %1 (seed %2)").arg(n).arg(seed);
         const std::int64_t first = std::int64_t(n) * 100000;
-        QProcess looper;
-#ifdef SLOWFSYNC_SHIM_PATH
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LD_PRELOAD", SLOWFSYNC_SHIM_PATH);
-        looper.setProcessEnvironment(env);
-#endif
-        looper.start(QStringLiteral(RUNLOOPER_PATH),
-                     {dir.path(), QString::number(first), "nachtrag"});
-        QVERIFY2(looper.waitForStarted(10000), qPrintable(where));
         QByteArray out;
         const int saves = savesFirst(rng);
-        while (!out.startsWith("start\n") || out.count('\n') <= saves) {
-            QVERIFY2(looper.waitForReadyRead(10000),
-                     qPrintable(where + ": no output " + looper.readAllStandardError()));
-            out += looper.readAllStandardOutput();
-        }
-        QThread::usleep(static_cast<unsigned long>(delayUs(rng)));
-        looper.kill();
-        QVERIFY2(looper.waitForFinished(10000), qPrintable(where));
-        QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
-                 qPrintable(where + ": " + looper.readAllStandardError()));
-        out += looper.readAllStandardOutput();
+        killAfter(QStringLiteral(RUNLOOPER_PATH), {dir.path(), QString::number(first), "nachtrag"},
+                  true, saves, delayUs(rng), where, out);
+        if (QTest::currentTestFailed())
+            return;
         reported += out.count('\n') - 1;
 
         ProjectBook book;
