@@ -9,10 +9,12 @@
 #                        which CTest counts as skipped, or, with
 #                        TAKTOMAT_REQUIRE_TOOLS=1 (scripts/test, so CI), with 1:
 #                        there a missing tool is a fault of the machine;
+#   start_xvfb SCREEN [XVFB_OPTION…]
+#                        a private X server (Xvfb) alone; exports DISPLAY and
+#                        a private XDG_RUNTIME_DIR;
 #   start_xsession [SCREEN]
-#                        a private X server (Xvfb, SCREEN default 800x600x24)
-#                        with the openbox window manager; exports DISPLAY and
-#                        a private XDG_RUNTIME_DIR, and unsets QT_QPA_PLATFORM,
+#                        start_xvfb (SCREEN default 800x600x24) with the
+#                        openbox window manager; unsets QT_QPA_PLATFORM,
 #                        WAYLAND_DISPLAY and XDG_SESSION_TYPE so Qt programs
 #                        use the X server.
 
@@ -46,14 +48,20 @@ require_tools() {
     exit 77
 }
 
-start_xsession() {
-    Xvfb -displayfd 5 -screen 0 "${1:-800x600x24}" -nolisten tcp 5>"$tmp/display" >/dev/null 2>&1 &
+start_xvfb() {
+    local screen=$1
+    shift
+    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp "$@" 5>"$tmp/display" >/dev/null 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
     [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$(head -n1 "$tmp/display")"
     export XDG_RUNTIME_DIR="$tmp/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+start_xsession() {
+    start_xvfb "${1:-800x600x24}"
     # Only this X server: not the Wayland desktop the tests may be started from.
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
     openbox --sm-disable >"$tmp/openbox.log" 2>&1 &

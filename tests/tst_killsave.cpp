@@ -38,6 +38,19 @@ unsigned seedFromEnvironment(unsigned fallback)
     return ok ? seed : fallback;
 }
 
+// The settings and the table file of one project named `name` (Windows-1252),
+// work unit and step 1, no minutes yet: every minute booked is one run.
+void writeOneProject(const QString &folder, const QByteArray &name)
+{
+    ControlFixture::write(folder + "projzeit.ini",
+                          "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=1\r\n");
+    QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
+    for (const QByteArray &c :
+         {QByteArray("1"), name, QByteArray("1"), QByteArray("1"), QByteArray("0")})
+        grid += char(c.size() + 1) + c + '#';
+    ControlFixture::write(folder + "gridsave.txt", grid);
+}
+
 // Starts `program`, lets it report `saves` saves after its start line, waits
 // `delayUs` microseconds more and kills it; `out` gets all it wrote. The
 // slow-fsync shim, where asked for, stretches each flush so that kills fall
@@ -208,13 +221,7 @@ void TestKillSave::killDuringRunSavePoint()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path() + "/";
-    ControlFixture::write(folder + "projzeit.ini",
-                          "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=1\r\n");
-    QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
-    for (const QByteArray &c : {QByteArray("1"), QByteArray("Lauf; \"\xF6\" & Takt"),
-                                QByteArray("1"), QByteArray("1"), QByteArray("0")})
-        grid += char(c.size() + 1) + c + '#';
-    ControlFixture::write(folder + "gridsave.txt", grid);
+    writeOneProject(folder, QByteArray("Lauf; \"\xF6\" & Takt"));
 
     const int kills = 150;
     std::int64_t reportedRuns = 0; // runs a process said were saved
@@ -299,13 +306,7 @@ void TestKillSave::killDuringCorrection()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path() + "/";
-    ControlFixture::write(folder + "projzeit.ini",
-                          "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=1\r\n");
-    QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
-    for (const QByteArray &c : {QByteArray("1"), QByteArray("Nachtrag; \"\xF6\""), QByteArray("1"),
-                                QByteArray("1"), QByteArray("0")})
-        grid += char(c.size() + 1) + c + '#';
-    ControlFixture::write(folder + "gridsave.txt", grid);
+    writeOneProject(folder, QByteArray("Nachtrag; \"\xF6\""));
 
     const int kills = 100;
     std::int64_t reported = 0;

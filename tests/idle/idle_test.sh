@@ -44,24 +44,14 @@ shift
 require_tools dbus-run-session "$@"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM XDG_SESSION_TYPE
 
-start_xvfb() {
-    Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset 5>"$tmp/display" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-    [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -n1 "$tmp/display")"
-    export XDG_RUNTIME_DIR="$tmp/runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-}
-
 case $desktop in
 x11)
     require_tools Xvfb xdotool
-    start_xvfb
+    start_xvfb 640x480x24 -noreset
     ;;
 gnome | wayland)
     require_tools Xvfb
-    start_xvfb
+    start_xvfb 640x480x24 -noreset
     ;;
 none)
     source "$here/../wayland_session.sh"
