@@ -68,9 +68,9 @@ struct AwayRig {
     // "R" start a run, "t5" five minute ticks, "s45" asleep 45 minutes,
     // "i" idle since the threshold ago (reported as it passes), "a" active
     // again, "M" / "N" / "E" the three answers, "S" the session save, "Z" the
-    // save before a time sheet (or a correction: the user is at the desk), "Q"
-    // quit, "B" BREAK, "C" a crash and the next start, "off" the option
-    // switched.
+    // save before a time sheet (or a correction: the user is at the desk), "K10"
+    // the history's first run shortened by ten minutes, "Q" quit, "B" BREAK,
+    // "C" a crash and the next start, "off" the option switched.
     void run(const QString &script)
     {
         for (const QString &step : script.split(' ', Qt::SkipEmptyParts)) {
@@ -98,6 +98,15 @@ struct AwayRig {
                 f.control->savePoint(WindowControl::Booking::SessionSave);
             } else if (step == "Z") {
                 f.control->prepareTimeSheet();
+            } else if (step[0] == 'K') {
+                // The history's first run ends n minutes earlier.
+                guarded(*f.view, [&] {
+                    const RunList list = f.control->runs();
+                    const HistoryLine &first = list.runs.front().line;
+                    LocalDateTime end = first.end;
+                    end.minute -= n;
+                    f.control->changeRun(list, 0, first.begin, end);
+                });
             } else if (step == "Q") {
                 QVERIFY(f.control->FormClose());
             } else if (step == "B") {
@@ -216,6 +225,14 @@ void TestAwayTime::scripts_data()
         << true << "R t193 i t27 off t3 N B"
         << QStringList{"Abwesend von 12:03 bis 12:40 (37 Minuten)."}
         << QStringList{"Z 09:00/12:03 184 10>10", "Z 12:40/12:43 3 10>200"} << 200;
+
+    // An earlier run of the row shortened while away: 09:00-09:10 books 15
+    // instead of 25, so the row and the running run's count go down by 10,
+    // and with them the count where the absence began (199 at 12:03, now
+    // 189): ending there books up(189) = 190.
+    QTest::newRow("an earlier run shortened while away, then Nicht zählen und beenden")
+        << true << "R t20 B R t173 i t57 a K10 E" << q67
+        << QStringList{"Z 09:00/09:20 21 10>35", "Z 09:20/12:03 164 25>190"} << 190;
 
     // Off: a sleep is left out by the ticks as always, and nothing asks.
     QTest::newRow("off: nothing changes") << false << "R t120 s45 t5 B" << QStringList()

@@ -1,4 +1,5 @@
 #include "controlfixture.h"
+#include "correctionjournal.h"
 #include "historycheck.h"
 #include "runjournal.h"
 #include "timesheet.h"
@@ -197,6 +198,24 @@ void TestCorrections::correctionThroughControl_data()
         p.control->setRunNote(p.control->runs(), theRun(p), "Angebot");
     }) << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-15:35 245 105>360"
                           << 360 << 245 << 255;
+    // Killed after the table save of a shortening, before its lines reached
+    // the history, and the correction journal damaged since (its Storno
+    // unreadable): nothing of it can be trusted, so no half correction (a
+    // Korrektur without its Storno) is appended; the start mends the row.
+    QTest::newRow("a damaged correction journal at start-up") << Correct([theRun](Program &p) {
+        const QString history = QString::fromStdString(p.control->historyPath());
+        const QByteArray before = ControlFixture::read(history);
+        p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));
+        const QList<QByteArray> added =
+            ControlFixture::read(history).mid(before.size()).split('\n');
+        QCOMPARE(added.size(), 3); // Storno, Korrektur and the empty rest
+        ControlFixture::write(history, before);
+        ControlFixture::write(p.workFolder + "taktomat.korrektur",
+                              QByteArray::fromStdString(correctionJournalBytes({})) + "kaputt\r\n" +
+                                  added[1] + '\n');
+        p.restart();
+        p.start();
+    }) << "Abgleich 15:35-15:35 0 360>240" << 240 << 245 << 255;
     QTest::newRow("undo of shorten")
         << Correct([theRun](Program &p) {
                p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));

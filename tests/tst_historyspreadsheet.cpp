@@ -423,6 +423,10 @@ void TestHistorySpreadsheet::formJudged_data()
     QTest::newRow("own form with a closed cut-off line")
         << bomAndHeader() + tenFields.left(tenFields.size() - 2) + ";\r\n" + tenFields << true
         << false << true << 1;
+    // The same line alone: one empty note is no sign of a spreadsheet.
+    QTest::newRow("own header and one closed cut-off line")
+        << bomAndHeader() + tenFields.left(tenFields.size() - 2) + ";\r\n"
+        << true << false << true << 0;
     QTest::newRow("empty file") << QByteArray() << true << false << true << 0;
     QTest::newRow("header cut off by a crash")
         << bomAndHeader().left(20) << true << false << false << 0;

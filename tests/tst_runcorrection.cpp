@@ -480,6 +480,18 @@ void TestRunCorrection::corrections_data()
         << 300
         << QStringList{morning, "0 11:31-12:00 29 Korrektur line 9",
                        "0 13:00-15:35 156 Korrektur line 10"};
+    // 245 - 10 = 235 counted, by 117 and 117 clock minutes: 117.5 each, the
+    // half up goes to the first part: 118 and 117.
+    // up(105 + 118, 15) - 105 = 120; up(225 + 117, 15) - 225 = 120.
+    QTest::newRow("split: an even share rounded half up")
+        << "split" << 1 << "13:28"
+        << "13:38"
+        << "" << false << 0
+        << QStringList{"Storno 11:31-15:35 -245 360>105", "Korrektur 11:31-13:28 118 105>225",
+                       "Korrektur 13:38-15:35 117 225>345"}
+        << 345
+        << QStringList{morning, "0 11:31-13:28 118 Korrektur line 9",
+                       "0 13:38-15:35 117 Korrektur line 10"};
     QTest::newRow("set a note")
         << "note" << 1 << ""
         << ""
@@ -605,6 +617,15 @@ void TestRunCorrection::correctedAgain_data()
         << "08:00"
         << "09:14"
         << "" << QStringList{"Storno 08:30-09:44 -75 397>322", "Korrektur 08:00-09:14 75 322>397"};
+    // 75 - 10 = 65 counted: 30 and 35. The second part books from the first
+    // part's nachher 360, not from the run's vorher 322: up(360 + 35, 15) - 360.
+    QTest::newRow("split") << "split"
+                           << "09:00"
+                           << "09:10"
+                           << ""
+                           << QStringList{"Storno 08:30-09:44 -75 397>322",
+                                          "Korrektur 08:30-09:00 30 322>360",
+                                          "Korrektur 09:10-09:44 35 360>405"};
 }
 
 void TestRunCorrection::correctedAgain()

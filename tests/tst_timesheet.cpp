@@ -506,6 +506,7 @@ void TestTimeSheet::runsOfTheSheet_data()
 {
     QTest::addColumn<TimeSheetRequest>("req");
     QTest::addColumn<QStringList>("expected"); // project: day, times, counted, booked, note
+    QTest::addColumn<QString>("history");      // in tests/data; the Einzelnachweis's by default
 
     const QStringList bakery{
         "B\u00E4ckerei: Mo 02.11.2026 16:00\u201316:45 46 60 ",
@@ -518,24 +519,34 @@ void TestTimeSheet::runsOfTheSheet_data()
         << eachRun(request("2026-11-01", "2026-11-30"))
         << bakery + QStringList{"Kunde; A: Mo 02.11.2026 11:31\u201313:35 125 135 Angebot "
                                 "geschrieben",
-                                lastNight};
+                                lastNight}
+        << QString();
     // The run into December is listed where it books.
     QTest::newRow("December") << eachRun(request("2026-12-01", "2026-12-31"))
                               << QStringList{lastNight,
-                                             "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "};
+                                             "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "}
+                              << QString();
     QTest::newRow("one project") << eachRun(request("2026-11-01", "2026-11-30", "b\u00E4ckerei"))
-                                 << bakery;
+                                 << bakery << QString();
     QTest::newRow("a day of a deleted run")
-        << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{};
-    QTest::newRow("not asked for") << request("2026-11-01", "2026-11-30") << QStringList{};
+        << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{} << QString();
+    QTest::newRow("not asked for")
+        << request("2026-11-01", "2026-11-30") << QStringList{} << QString();
+    // Ending at 00:00 on the range's first day, it books there.
+    QTest::newRow("a run ending at midnight on the first day")
+        << eachRun(request("2026-02-01", "2026-02-28"))
+        << QStringList{"Kunde: Sa 31.01.2026 23:00\u201301.02. 00:00 60 60 "}
+        << QString("monatswechsel-verlauf.csv");
 }
 
 void TestTimeSheet::runsOfTheSheet()
 {
     QFETCH(TimeSheetRequest, req);
     QFETCH(QStringList, expected);
-    const TimeSheet sheet =
-        computeTimeSheet((data + "/zeitnachweis-einzeln-verlauf.csv").toStdString(), req);
+    QFETCH(QString, history);
+    if (history.isEmpty())
+        history = "zeitnachweis-einzeln-verlauf.csv";
+    const TimeSheet sheet = computeTimeSheet((data + "/" + history).toStdString(), req);
     QStringList runs;
     for (const ProjectSheet &p : sheet.projects)
         for (const HistoryLine &r : p.runs)
