@@ -166,7 +166,7 @@ void HistoryKeeper::runLine(const TimingRun &run, HistoryKind kind, std::int64_t
     l.row = run.row;
     l.name = run.name;
     // The parts before an absence taken out hold their own minutes.
-    l.counted = int32::clamp(std::int64_t(run.minzaehler) - run.bisher - run.countedBefore);
+    l.counted = run.countedSoFar();
     l.before = run.bisher;
     l.after = *booked;
     l.taktRund = run.TaktRund;

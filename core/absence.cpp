@@ -180,7 +180,7 @@ AbsenceDecision decideAbsence(const TimingRun &run, AbsenceAnswer answer, const 
         // The part before the absence, with the minutes counted up to its
         // beginning; the part after it books the whole run when it ends.
         if (begin > r.startTime) {
-            const std::int64_t left = std::int64_t(r.minzaehler) - r.bisher - r.countedBefore;
+            const std::int64_t left = r.countedSoFar();
             const std::int64_t before = std::int64_t(a.counterAtBegin) - r.bisher - r.countedBefore;
             const auto counted = static_cast<std::int32_t>(
                 std::clamp<std::int64_t>(before, 0, std::max<std::int64_t>(left, 0)));

@@ -4,6 +4,7 @@
 #include "modalboxes.h"
 #include "runjournal.h"
 #include "tform1.h"
+#include "timesheet.h"
 #include "verlaufwindow.h"
 
 #include <QtTest>
@@ -186,6 +187,7 @@ private slots:
     void actions_data();
     void actions();
     void runningRun();
+    void runningRowAfterAnAbsenceTakenOut();
     void overlapAsksFirst();
     void waitsWhileProjectValuesShown();
     void deletedProjectReadOnly();
@@ -354,6 +356,62 @@ void TestVerlaufWindow::runningRun()
     QVERIFY(journal);
     QCOMPARE(journal->note, std::string("Skizze"));
     QCOMPARE(journal->minzaehler, 36);
+}
+
+// After "Nicht zählen" the part before the absence is a line of its own; the
+// running row counts only what came after, so the day's rows add up to what
+// the sheet shows once the run is booked.
+void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
+{
+    Program p;
+    ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
+                                                 "\r\n[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
+    std::int64_t bootMs = 0, monoMs = 0;
+    p.files.control->setAwayTime(60000,
+                                 [](std::string *) { return std::unique_ptr<IdleSource>(); });
+    p.files.control->setSleepClocks([&] {
+        return SleepWatch::Reading{bootMs, monoMs, p.files.clock.seconds * 1000};
+    });
+    const auto minutes = [&](int n, bool asleep) {
+        p.files.clock.seconds += 60 * n;
+        bootMs += 60000 * n;
+        if (!asleep)
+            monoMs += 60000 * n;
+    };
+    QVERIFY(p.start());
+    p.form.setListSelectedIndex(1);
+    p.files.control->BWeiterClick(); // P2 from 16:00
+    for (int i = 0; i < 10; ++i) {
+        minutes(1, false);
+        p.files.control->Timer1Timer();
+    }
+    minutes(30, true); // asleep 16:10–16:40
+    minutes(1, false);
+    p.files.control->Timer1Timer();
+    p.files.control->absenceAnswered(AbsenceAnswer::Drop);
+    for (int i = 0; i < 4; ++i) {
+        minutes(1, false);
+        p.files.control->Timer1Timer();
+    }
+
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    auto *table = w->findChild<QTableWidget *>("runs");
+    int shown = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (tableRow(w, r)[2] == "P2")
+            shown += tableRow(w, r)[3].toInt();
+    w->close();
+
+    p.files.control->BBreakClick();
+    TimeSheetRequest request;
+    request.from = request.to = CivilDate{2025, 12, 14};
+    const TimeSheet sheet = computeTimeSheet(p.files.control->historyPath(), request);
+    const auto p2 = std::find_if(sheet.projects.begin(), sheet.projects.end(),
+                                 [](const ProjectSheet &s) { return s.name == "P2"; });
+    QVERIFY(p2 != sheet.projects.end());
+    QCOMPARE(shown, int(p2->worked));
+    QCOMPARE(shown, 11 + 5); // 16:00–16:10 with its first minute, 16:40–16:45
 }
 
 // A change that makes two runs share minutes asks first; Cancel writes nothing.

@@ -306,7 +306,7 @@ void VerlaufWindow::showRows()
         set(r, 0, timeText(*runningBegin, m_day));
         set(r, 1, QStringLiteral("l\u00e4uft"));
         set(r, 2, projectText(running->name));
-        set(r, 3, QString::number(std::int64_t(running->minzaehler) - running->bisher), true);
+        set(r, 3, QString::number(running->countedSoFar()), true);
         set(r, 4, QString());
         set(r, 5, QString::fromStdString(running->note).replace(u'\n', u' '));
         for (int c = 0; c < 6; ++c) {
