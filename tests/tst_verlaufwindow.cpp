@@ -188,6 +188,7 @@ private slots:
     void actions();
     void runningRun();
     void runningRowAfterAnAbsenceTakenOut();
+    void minuteTickReadsOnlyOnANewDay();
     void overlapAsksFirst();
     void waitsWhileProjectValuesShown();
     void deletedProjectReadOnly();
@@ -412,6 +413,36 @@ void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
     QVERIFY(p2 != sheet.projects.end());
     QCOMPARE(shown, int(p2->worked));
     QCOMPARE(shown, 11 + 5); // 16:00–16:10 with its first minute, 16:40–16:45
+}
+
+// The minute tick counts the running row on without reading the history;
+// the first tick of a new day reads it again.
+void TestVerlaufWindow::minuteTickReadsOnlyOnANewDay()
+{
+    Program p;
+    QVERIFY(p.start());
+    p.form.setListSelectedIndex(1);
+    p.files.control->BWeiterClick(); // P2 from 16:00
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    auto *table = w->findChild<QTableWidget *>("runs");
+    QCOMPARE(table->rowCount(), 2);
+
+    // A line the window has not read: written by hand behind its back.
+    const QString history = QString::fromStdString(p.files.control->historyPath());
+    ControlFixture::write(history,
+                          ControlFixture::read(history) +
+                              line("12:00", "12:10", "Zeitnahme", 2, "P2", 11, 10, 15, 5, 15));
+    p.files.clock.seconds += 60;
+    p.form.minuteTick();
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(tableRow(w, 1).mid(0, 4), (QStringList{"16:00", QString("l\u00e4uft"), "P2", "2"}));
+
+    p.files.clock.seconds = 1765670400 + 86400 + 60; // 00:01 the next day
+    p.form.minuteTick();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(tableRow(w, 1).mid(0, 3), (QStringList{"12:00", "12:10", "P2"}));
+    QCOMPARE(tableRow(w, 2).mid(0, 4), (QStringList{"16:00", QString("l\u00e4uft"), "P2", "3"}));
 }
 
 // A change that makes two runs share minutes asks first; Cancel writes nothing.

@@ -63,7 +63,7 @@ TForm1::TForm1(int minuteMs, QWidget *parent) : QMainWindow(parent)
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(minuteMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { forward(&WindowControl::Timer1Timer); });
+    connect(m_timer, &QTimer::timeout, this, &TForm1::minuteTick);
     m_timer->start();
 
     keepFocusOnShownPanel();
@@ -127,6 +127,16 @@ void TForm1::connectHandlers()
     connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
     connect(m_ende, &QAction::triggered, this, [this] { forward(&WindowControl::MEndeClick); });
     connect(m_hilfe, &QAction::triggered, this, [this] { forward(&WindowControl::MHilfeClick); });
+}
+
+void TForm1::minuteTick()
+{
+    if (!m_control)
+        return;
+    runGuarded(*this, [this] { m_control->Timer1Timer(); });
+    keepFocusOnShownPanel();
+    if (m_verlaufWindow && m_verlaufWindow->isVisible())
+        m_verlaufWindow->followTick();
 }
 
 void TForm1::forward(void (WindowControl::*handler)())
@@ -473,6 +483,9 @@ void TForm1::showAbsenceQuestion(const std::string &text)
             if (m_control)
                 runGuarded(*this, [this, answer] { m_control->absenceAnswered(answer); });
             keepFocusOnShownPanel();
+            // Taking the absence out writes the part before it as a line.
+            if (m_verlaufWindow && m_verlaufWindow->isVisible())
+                m_verlaufWindow->refresh();
         });
     }
     m_absenceQuestion->ask(fromCp1252(text));

@@ -81,6 +81,9 @@ public slots:
     // aboutToQuit): the save point runs, once, unless the user's close
     // already went through it, saved or ended without saving.
     void lastSavePoint();
+    // The timer's minute: the control counts it; an open "Verlauf" window
+    // follows the running run without reading the history again.
+    void minuteTick();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -245,8 +245,25 @@ template <class Action> void VerlaufWindow::guarded(Action &&action)
 
 void VerlaufWindow::refresh()
 {
+    m_readOn = m_control.localNow().date;
     guarded([this] { m_list = m_control.runs(); });
     showRows();
+}
+
+void VerlaufWindow::followTick()
+{
+    if (!(m_control.localNow().date == m_readOn)) {
+        refresh();
+        return;
+    }
+    const std::optional<TimingRun> &running = m_control.runningRun();
+    if (!running || !m_runningShown || m_table->rowCount() == 0) {
+        showRows();
+        return;
+    }
+    QTableWidgetItem *counted = m_table->item(m_table->rowCount() - 1, 3);
+    if (counted)
+        counted->setText(QString::number(running->countedSoFar()));
 }
 
 void VerlaufWindow::showDay(QDate day)

@@ -35,6 +35,9 @@ public:
     // Reads the runs again (after every change of the table) and shows the
     // day; the selected run stays selected where it still stands.
     void refresh();
+    // A minute passed: the running row counts on. The history is read again
+    // only when the day has changed since it was last read.
+    void followTick();
     void showDay(QDate day);
     QDate day() const { return m_day; }
 
@@ -68,6 +71,7 @@ private:
     RunList m_list;
     std::vector<std::size_t> m_rows; // the table's rows: places in m_list.runs
     bool m_runningShown = false;     // the last row is the running run
+    CivilDate m_readOn;              // the local day the runs were last read on
 
     QDateEdit *m_date = nullptr;
     QTableWidget *m_table = nullptr;
