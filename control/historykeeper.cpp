@@ -10,6 +10,7 @@
 #include "numbertext.h"
 #include "projectbook.h"
 #include "projecttrail.h"
+#include "regularfile.h"
 #include "runkeys.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
@@ -87,6 +88,27 @@ bool HistoryKeeper::RowValues::operator==(const RowValues &o) const
 HistoryKeeper::HistoryKeeper(const Clock &clock, std::string path)
     : m_clock(clock), m_path(std::move(path))
 {
+}
+
+void HistoryKeeper::moveTo(std::string path, bool mayMake)
+{
+    m_path = std::move(path);
+    m_mayMake = mayMake;
+    m_fileChecked = false;
+    m_blocked = false;
+}
+
+std::optional<std::string> HistoryKeeper::checkReachable()
+{
+    if (m_mayMake || pathExists(m_path))
+        return std::nullopt;
+    m_fileChecked = true;
+    m_blocked = true;
+    auto text = notice("Der gemeinsame Ordner ist nicht erreichbar: " + m_path +
+                       " fehlt.\nZeitnahme und Speichern gehen weiter; die Zeilen des Verlaufs "
+                       "warten und werden geschrieben, sobald der Ordner wieder da ist.");
+    m_warned = true;
+    return text ? text : std::optional<std::string>(std::string());
 }
 
 LocalDateTime HistoryKeeper::localTime(std::int64_t seconds) const
@@ -297,6 +319,8 @@ std::optional<std::string> HistoryKeeper::notice(const std::string &utf8)
 // that has succeeded, nothing is appended (m_blocked).
 std::optional<std::string> HistoryKeeper::prepareFile()
 {
+    if (auto unreachable = checkReachable())
+        return unreachable->empty() ? std::nullopt : unreachable;
     if (m_fileChecked && !m_blocked)
         return std::nullopt;
     m_fileChecked = true;
@@ -391,7 +415,7 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
     if (m_due.empty())
         return std::nullopt;
     std::optional<std::string> text;
-    if (!m_fileChecked || m_blocked) {
+    if (!m_mayMake || !m_fileChecked || m_blocked) {
         const bool wasBlocked = m_blocked;
         text = prepareFile();
         if (m_blocked)

@@ -37,6 +37,10 @@ public:
     HistoryKeeper(const Clock &clock, std::string path);
 
     const std::string &path() const { return m_path; }
+    // The history at another place from now on (a shared folder chosen or
+    // left). mayMake: whether a missing file may be made there; where not,
+    // a missing file counts as an unreachable folder and the lines wait.
+    void moveTo(std::string path, bool mayMake);
 
     // A run booked into its row: "Zeitnahme" at a save point, ending now;
     // "Nachbuchung" at start-up from the run journal, ending at its last
@@ -118,4 +122,8 @@ private:
     bool m_warned = false;
     bool m_fileChecked = false;
     bool m_blocked = false; // a file in another form, or no history: no append
+    bool m_mayMake = true;
+    // The file must exist and does not: the shared folder is not reachable.
+    // Then the lines wait, as they do for a file in another form.
+    std::optional<std::string> checkReachable();
 };

@@ -46,12 +46,6 @@ const ErrorText *errorText(int err)
     return nullptr;
 }
 
-bool isFolder(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 std::string fileErrorMessage(int err, const std::string &path)

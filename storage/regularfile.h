@@ -55,6 +55,12 @@ std::string folderOf(const std::string &path);
 // TaktomatError with the file error's message when it cannot be read.
 std::vector<std::string> namesInFolder(const std::string &folder);
 
+// The absolute path of the current directory ("" when it has none).
+std::string currentFolder();
+
+// Whether `path` is a folder (a link to one counts).
+bool isFolder(const std::string &path);
+
 // Whether anything stands under `path` (a file, a folder, a dangling link).
 bool pathExists(const std::string &path);
 
