@@ -82,8 +82,8 @@ bool WindowControl::settleDueJournal()
         return false;
     }
     const std::size_t held = linesTheTableHolds(lines, m_book);
-    shiftRunJournalBack(std::vector<HistoryLine>(lines.begin() + static_cast<std::ptrdiff_t>(held),
-                                                 lines.end()));
+    shiftRunJournalBack(
+        std::vector<HistoryLine>(lines.begin() + static_cast<std::ptrdiff_t>(held), lines.end()));
     lines.resize(held);
     m_history.linesWaited(lines);
     if (m_history.due().empty())

@@ -300,7 +300,10 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
             numberIn(t.cellView(Column::PMinuten, r)) - (due == dueMinutes.end() ? 0 : due->second);
-        if (replay.anyLine && has == target)
+        // A row in step needs no line; without any line in the file, only
+        // a row the lines due already open (they waited from an earlier
+        // session, with the mending lines of then) is in step.
+        if ((replay.anyLine || due != dueMinutes.end()) && has == target)
             continue;
         l.row = r;
         l.name.assign(t.cellView(Column::PName, r));
@@ -453,11 +456,12 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
             return text;
         m_warned = true;
         std::string text;
-        utf8ToCp1252(e.message() +
-                         "\nZeitnahme und Speichern gehen weiter; die Zeilen f\xC3\xBCr den Verlauf "
-                         "warten und werden geschrieben, sobald die Datei wieder geschrieben "
-                         "werden kann.",
-                     text);
+        utf8ToCp1252(
+            e.message() +
+                "\nZeitnahme und Speichern gehen weiter; die Zeilen f\xC3\xBCr den Verlauf "
+                "warten und werden geschrieben, sobald die Datei wieder geschrieben "
+                "werden kann.",
+            text);
         return text;
     }
 }

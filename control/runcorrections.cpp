@@ -11,7 +11,6 @@
 #include "taktomaterror.h"
 #include "textcodec.h"
 
-
 using Label = MainWindowView::Label;
 
 namespace

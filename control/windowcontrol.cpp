@@ -151,7 +151,9 @@ void WindowControl::requireTable()
     } catch (const TaktomatError &e) {
         if (isAccessRefused(e.systemError()) || !fileExists(gridPath()))
             throw TaktomatError("Die Projekttabelle ", gridPath(),
-                                " kann nicht ge\xF6" "ffnet werden: " + e.message() +
+                                " kann nicht ge\xF6"
+                                "ffnet werden: " +
+                                    e.message() +
                                     ".\nTaktomat speichert nichts, solange sie nicht ge\xF6"
                                     "ffnet werden kann: weder die Tabelle noch den Verlauf noch "
                                     "die Einstellungen.");

@@ -211,6 +211,8 @@ private slots:
     void unwritableHistory_data();
     void unwritableHistory();
     void appendRefusedInASession();
+    void killBetweenTheSteps_data();
+    void killBetweenTheSteps();
     void spreadsheetHistoryConverted();
     void conversionRefusedLinesWait();
     void unreadableHistoryMovedAside();
@@ -794,6 +796,88 @@ void TestHistoryKeeping::appendRefusedInASession()
     QCOMPARE(f.view->informations.size(), std::size_t(1));
     QCOMPARE(sheetBooked(history), std::int64_t(20));
     QVERIFY(!QFile::exists(f.workFolder + "taktomat.faellig"));
+}
+
+// A kill at each step of a save point whose lines went to the journal of
+// lines due: the files as the kill left them, rebuilt from a session whose
+// appends failed (the history a folder). Two runs on P1, 10 -> 20 -> 30; the
+// journal holds both run lines. Each run is in the history exactly once
+// after the start, the sheet books both, and no "Abgleich" mends anything.
+enum class KillMoment { BeforeTableSave, BeforeAppend, DuringAppend, BeforeJournalRemoved };
+Q_DECLARE_METATYPE(KillMoment)
+
+void TestHistoryKeeping::killBetweenTheSteps_data()
+{
+    QTest::addColumn<KillMoment>("moment");
+    QTest::addColumn<Kind>("secondRun"); // the kind of the second run's line
+    QTest::newRow("after the journal, before the table save")
+        << KillMoment::BeforeTableSave << Kind::Recovery;
+    QTest::newRow("after the table save, before the append")
+        << KillMoment::BeforeAppend << Kind::Run;
+    QTest::newRow("during the append") << KillMoment::DuringAppend << Kind::Run;
+    QTest::newRow("after the append, before the journal's removal")
+        << KillMoment::BeforeJournalRemoved << Kind::Run;
+}
+
+void TestHistoryKeeping::killBetweenTheSteps()
+{
+    QFETCH(KillMoment, moment);
+    QFETCH(Kind, secondRun);
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QString journal = f.workFolder + "taktomat.faellig";
+    const QString runJournal = f.workFolder + "taktomat.lauf";
+    const QByteArray opened = openingHistory(f);
+    QVERIFY(QFile::remove(history));
+    QVERIFY(QDir(f.workFolder).mkdir(HistoryFile::fileName));
+    f.control->FormActivate();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    const QByteArray tableAfterFirst = ControlFixture::read(f.gridFile());
+    startRunOn(f, 0);
+    ticks(f, 5);
+    const QByteArray secondRunJournal = ControlFixture::read(runJournal);
+    f.control->BBreakClick();
+    const QByteArray tableAfterSecond = ControlFixture::read(f.gridFile());
+    const QByteArray due = ControlFixture::read(journal);
+    const std::vector<HistoryLine> dueLines = readHistoryContents(journal.toStdString()).lines;
+    QCOMPARE(dueLines.size(), std::size_t(2));
+    QVERIFY(QDir(f.workFolder).rmdir(HistoryFile::fileName));
+
+    // The files as the kill left them.
+    QByteArray lines = opened;
+    switch (moment) {
+    case KillMoment::BeforeTableSave:
+        ControlFixture::write(f.gridFile(), tableAfterFirst);
+        ControlFixture::write(runJournal, secondRunJournal);
+        break;
+    case KillMoment::BeforeAppend:
+        ControlFixture::write(runJournal, secondRunJournal);
+        break;
+    case KillMoment::DuringAppend:
+        lines += QByteArray::fromStdString(encodeHistoryLine(dueLines[0]) +
+                                           encodeHistoryLine(dueLines[1]).substr(0, 20));
+        break;
+    case KillMoment::BeforeJournalRemoved:
+        lines += QByteArray::fromStdString(encodeHistoryLine(dueLines[0]) +
+                                           encodeHistoryLine(dueLines[1]));
+        break;
+    }
+    ControlFixture::write(history, lines);
+    ControlFixture::write(journal, due);
+
+    crashAndStart(f);
+    QCOMPARE(ControlFixture::read(f.gridFile()), tableAfterSecond);
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(!QFile::exists(runJournal));
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {secondRun, 1, "P1", 6, 20, 30, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
 }
 
 // A history a spreadsheet saved back is brought into the own form at the
