@@ -334,8 +334,8 @@ std::optional<std::string> HistoryKeeper::prepareFile()
     m_fileChecked = true;
     const std::string keepsGoing =
         "\nZeitnahme und Speichern gehen weiter; Taktomat schreibt nichts in diese Datei, "
-        "die Minuten werden im Verlauf beim n\xC3\xA4"
-        "chsten Start abgeglichen.";
+        "die Zeilen f\xC3\xBCr den Verlauf warten und werden geschrieben, sobald sie wieder "
+        "in Taktomats Form ist.";
     HistoryFileCheck check;
     try {
         check = checkHistoryFile(m_path);
