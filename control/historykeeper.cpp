@@ -2,6 +2,7 @@
 
 #include "absence.h"
 #include "clock.h"
+#include "duejournal.h"
 #include "historyappender.h"
 #include "historyconversion.h"
 #include "historyfile.h"
@@ -202,6 +203,30 @@ void HistoryKeeper::correctionMade(const std::vector<HistoryLine> &lines)
     m_due.insert(m_due.end(), lines.begin(), lines.end());
 }
 
+void HistoryKeeper::linesWaited(const std::vector<HistoryLine> &lines)
+{
+    m_due.insert(m_due.end(), lines.begin(), lines.end());
+    m_checkFileEnd = true;
+    // Before start-up compares the history with the table: a line counted
+    // there as due and as written would be mended away.
+    dropLinesTheFileHolds();
+}
+
+void HistoryKeeper::dropLinesTheFileHolds()
+{
+    if (!m_checkFileEnd)
+        return;
+    try {
+        const std::size_t held = linesAtHistoryEnd(m_path, m_due);
+        m_due.erase(m_due.begin(), m_due.begin() + static_cast<std::ptrdiff_t>(held));
+        m_checkFileEnd = false;
+    } catch (const TaktomatError &) {
+        // A history that cannot be read (a folder, a pipe, a device in its
+        // place) cannot take lines either: the append that follows reports
+        // why, and the check comes again before the next one.
+    }
+}
+
 void HistoryKeeper::projectNew(const projekt &p)
 {
     HistoryLine l = lineNow(HistoryKind::New, p.PNr, valuesOf(p));
@@ -230,6 +255,10 @@ void HistoryKeeper::projectDeleted(const ProjectBook &book, std::int32_t row)
 
 bool HistoryKeeper::holdsRun(const TimingRun &run) const
 {
+    const LocalDateTime begin = localTime(run.startTime);
+    for (const HistoryLine &l : m_due)
+        if (isRunKind(l.kind) && l.row == run.row && l.begin == begin)
+            return true;
     try {
         return historyHasRun(m_path, localTime(run.startTime), run.row);
     } catch (const TaktomatError &) {
@@ -293,7 +322,10 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
             numberIn(t.cellView(Column::PMinuten, r)) - (due == dueMinutes.end() ? 0 : due->second);
-        if (replay.anyLine && has == target)
+        // A row in step needs no line; without any line in the file, only
+        // a row the lines due already open (they waited from an earlier
+        // session, with the mending lines of then) is in step.
+        if ((replay.anyLine || due != dueMinutes.end()) && has == target)
             continue;
         l.row = r;
         l.name.assign(t.cellView(Column::PName, r));
@@ -326,8 +358,8 @@ std::optional<std::string> HistoryKeeper::prepareFile()
     m_fileChecked = true;
     const std::string keepsGoing =
         "\nZeitnahme und Speichern gehen weiter; Taktomat schreibt nichts in diese Datei, "
-        "die Minuten werden im Verlauf beim n\xC3\xA4"
-        "chsten Start abgeglichen.";
+        "die Zeilen f\xC3\xBCr den Verlauf warten und werden geschrieben, sobald sie wieder "
+        "in Taktomats Form ist.";
     HistoryFileCheck check;
     try {
         check = checkHistoryFile(m_path);
@@ -392,7 +424,9 @@ std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
         return text;
     } catch (const TaktomatError &) {
         // Held instead, in front of the lines due, and tried again with
-        // them at the next save.
+        // them at the next save. An append cut short may have left some of
+        // them in the file.
+        m_checkFileEnd = true;
     }
     queueMendingLines(book);
     return text;
@@ -405,8 +439,11 @@ void HistoryKeeper::queueMendingLines(const ProjectBook &book)
         mendingLines(book, [&lines](const HistoryLine &l) { lines.push_back(l); });
         lines.insert(lines.end(), m_due.begin(), m_due.end());
         m_due = std::move(lines);
+        m_mendingDue = false;
     } catch (const TaktomatError &) {
-        // An unreadable history is reported when the first append fails.
+        // An unreadable history is reported when the first append fails;
+        // the mending lines are worked out once it can be read.
+        m_mendingDue = true;
     }
 }
 
@@ -421,28 +458,34 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
         if (m_blocked)
             return text;
         // Converted or begun anew after reconcile() had to leave it: what
-        // the file holds now against the table, in front of the lines due.
-        if (wasBlocked)
-            queueMendingLines(book);
+        // the file holds now is compared with the table before the append.
+        m_mendingDue = m_mendingDue || wasBlocked;
     }
     try {
-        HistoryFile(m_path).append(m_due);
+        dropLinesTheFileHolds();
+        // The mending lines go in front of the lines due, once the lines
+        // due the file holds are known (they must not be counted twice).
+        if (m_mendingDue && !m_checkFileEnd)
+            queueMendingLines(book);
+        if (!m_due.empty())
+            HistoryFile(m_path).append(m_due);
         m_due.clear();
+        m_checkFileEnd = false;
         return text;
     } catch (const TaktomatError &e) {
-        m_due.clear();
-        // What the file holds now (some of the lines, perhaps) against the
-        // table just saved: the difference goes first with the next append.
-        queueMendingLines(book);
+        // The lines wait, all of them: the next write takes off those an
+        // append cut short has left in the file.
+        m_checkFileEnd = true;
         if (m_warned)
             return text;
         m_warned = true;
         std::string text;
-        utf8ToCp1252(e.message() +
-                         "\nZeitnahme und Speichern gehen weiter; die Minuten werden im Verlauf "
-                         "beim n\xC3\xA4"
-                         "chsten Speichern abgeglichen.",
-                     text);
+        utf8ToCp1252(
+            e.message() +
+                "\nZeitnahme und Speichern gehen weiter; die Zeilen f\xC3\xBCr den Verlauf "
+                "warten und werden geschrieben, sobald die Datei wieder geschrieben "
+                "werden kann.",
+            text);
         return text;
     }
 }

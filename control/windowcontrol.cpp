@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
+#include "fileerror.h"
 #include "historyfile.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
@@ -95,21 +96,34 @@ void WindowControl::FormActivate()
     if (m_book.panzahl != 0) {
         try {
             gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
-        } catch (const TaktomatError &) {
-            // No run can start from here, so no tick may count; and a table
-            // file that exists but could not be read is kept before a save
+        } catch (const TaktomatError &e) {
+            // No run can start from here, so no tick may count. A table file
+            // that exists but could not be opened (a read-only share) is
+            // never saved over: each save point tries it again. One that
+            // could not be read for its content is kept before a save
             // replaces it.
             m_view.setTimerEnabled(false);
-            m_keepTableAside = fileExists(gridPath());
+            if (fileExists(gridPath())) {
+                if (isAccessRefused(e.systemError()))
+                    m_tableRefused = true;
+                else
+                    m_keepTableAside = true;
+            }
             throw;
         }
         savedCount = m_book.panzahl;
     } else {
         m_book.musteranlegen();
     }
-    // A correction cut short by a kill, before the run journal is read: it
-    // may shift that journal back.
-    const std::optional<HistoryLine> corrected = settleCorrectionJournal();
+    startWithTable(savedCount);
+}
+
+void WindowControl::startWithTable(std::int32_t savedCount)
+{
+    // The lines a journal kept, before the run journal is read: a correction
+    // among them may shift that journal back, and a run among them is not
+    // booked twice.
+    const bool waited = settleDueJournal();
     const bool recovered = recoverRun(savedCount);
     // The table as loaded, with a recovered run booked: what the history is
     // compared with once the window is shown (afterShown).
@@ -123,11 +137,33 @@ void WindowControl::FormActivate()
 
     // A run booked from its journal is saved at once: the next run would
     // replace the journal, and a second crash before a save would lose it.
-    // So are the lines of a correction the table holds and the history not.
-    if (recovered || corrected)
+    // The lines that waited go to the history with the same save point.
+    if (recovered || waited)
         shutdown();
-    if (corrected)
-        dropCorrectionJournal(*corrected);
+}
+
+void WindowControl::requireTable()
+{
+    if (!m_tableRefused)
+        return;
+    try {
+        gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
+    } catch (const TaktomatError &e) {
+        if (isAccessRefused(e.systemError()) || !fileExists(gridPath()))
+            throw TaktomatError("Die Projekttabelle ", gridPath(),
+                                " kann nicht ge\xF6"
+                                "ffnet werden: " +
+                                    e.message() +
+                                    ".\nTaktomat speichert nichts, solange sie nicht ge\xF6"
+                                    "ffnet werden kann: weder die Tabelle noch den Verlauf noch "
+                                    "die Einstellungen.");
+        // Damaged by now: kept aside and replaced, as at start-up.
+        m_tableRefused = false;
+        m_keepTableAside = true;
+        throw;
+    }
+    m_tableRefused = false;
+    startWithTable(m_book.panzahl);
 }
 
 void WindowControl::afterShown()
@@ -347,11 +383,15 @@ void WindowControl::recreateProject(const TimingRun &run)
 
 void WindowControl::appendHistory()
 {
-    if (const auto notice = m_history.write(m_book))
+    const auto notice = m_history.write(m_book);
+    dropDueJournal();
+    if (notice)
         m_view.showInformation("Taktomat", *notice);
 }
 
 // The one save point, in this order:
+//  0. a table file start-up could not open for access is loaded again; while
+//     it cannot be, the save point writes nothing (requireTable);
 //  1. the history brought in step with the table as start-up loaded it, if
 //     the window has not been shown yet (afterShown);
 //  2. BookRun: the timer stops and a running run is booked into its row and
@@ -361,17 +401,20 @@ void WindowControl::appendHistory()
 //     recovery expects after a crash; the session save takes an open
 //     absence out and closes its question;
 //  3. an unreadable table file kept aside as "gridsave.txt.bak";
-//  4. the table file;
-//  5. the history's lines due: only now that the table file holds what they
-//     say (a table save that fails writes none of them; they wait);
-//  6. the settings file;
-//  7. the run journal: written afresh while a run goes on, so it holds the
+//  4. the journal of the history's lines due, "taktomat.faellig";
+//  5. the table file;
+//  6. the history's lines due: only now that the table file holds what they
+//     say (a table save that fails writes none of them; they wait); the
+//     journal goes once they are in, and stays while they wait;
+//  7. the settings file;
+//  8. the run journal: written afresh while a run goes on, so it holds the
 //     minutes counted so far; removed once the table holds the booking.
 // A step that fails ends the save point there.
 void WindowControl::savePoint(Booking booking)
 {
     if (!m_started)
         return;
+    requireTable();
     reconcileHistory();
     if (booking == Booking::BookRun) {
         m_view.setTimerEnabled(false);
@@ -385,6 +428,7 @@ void WindowControl::savePoint(Booking booking)
         settleAbsenceKeepingRun();
     }
     keepUnreadableTableAside();
+    journalDueLines();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
     appendHistory();
     inischreiben(currentSettings(), iniPath());
@@ -398,7 +442,14 @@ void WindowControl::savePoint(Booking booking)
 
 void WindowControl::MEndeClick()
 {
-    shutdown();
+    try {
+        shutdown();
+    } catch (const TaktomatError &) {
+        // A table never loaded holds nothing to lose: the closing says why
+        // nothing was saved, and ends.
+        if (!m_tableRefused)
+            throw;
+    }
     m_view.closeWindow();
 }
 
@@ -412,6 +463,9 @@ bool WindowControl::FormClose()
         // it and every change since the last save, so the user decides.
         // A stray Enter keeps the window open: Cancel is the default.
         m_view.reportError(e.message(), e.path());
+        // Nothing was loaded, so nothing can be lost.
+        if (m_tableRefused)
+            return true;
         return m_view.askOkCancel("Taktomat beenden",
                                   "Die Daten konnten nicht gespeichert werden.\n"
                                   "Taktomat trotzdem ohne Speichern beenden?",
@@ -423,6 +477,14 @@ bool WindowControl::FormClose()
 // first, so every line due is in the file.
 bool WindowControl::prepareTimeSheet()
 {
+    // A table never loaded has no line due: the history is read as it is.
+    if (m_tableRefused) {
+        try {
+            requireTable();
+        } catch (const TaktomatError &) {
+            return false;
+        }
+    }
     savePoint(Booking::KeepRunning);
     return m_book.runActive();
 }
@@ -469,6 +531,8 @@ void WindowControl::MaendernClick()
 
 void WindowControl::BNeuOKClick()
 {
+    // A project entered into a table never loaded would be saved over it.
+    requireTable();
     // All three numbers are converted before the count moves, so a typing
     // error leaves no empty project behind: "abc" in the work unit reports
     // "'abc' is not a valid integer value" and the table stays as it was.

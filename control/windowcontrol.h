@@ -156,7 +156,9 @@ public:
     // lines. Undone corrections are not redone.
     bool canUndo() const { return !m_undo.empty(); }
     void undoCorrection();
-    std::string correctionJournalPath() const;
+
+    // The journal of the history's lines due (duelines.cpp).
+    std::string dueJournalPath() const;
 
     // The lines of the run history not yet written (for the tests).
     const HistoryKeeper &history() const { return m_history; }
@@ -169,6 +171,14 @@ private:
     void showMonitor(const MonitorTexts &texts);
     void showClock();
     void keepUnreadableTableAside();
+    // Start-up once the table is loaded (FormActivate, or the save point
+    // that loads a table refused at start-up): the lines a journal kept, a
+    // crashed run, the list. savedCount: the projects the table file held
+    // (0 when the sample project was seeded).
+    void startWithTable(std::int32_t savedCount);
+    // A table file start-up could not open for access is loaded again; while
+    // it still cannot be, TaktomatError: nothing may be saved over it.
+    void requireTable();
     void startRun();
     void writeJournal();
     // True when a run was booked from its journal. savedCount: the projects
@@ -211,9 +221,13 @@ private:
     std::string m_programFolder;
     std::string m_workFolder;
     bool m_started = false;
-    // The table file failed to load although it exists: it is copied to
-    // "gridsave.txt.bak" before the first save overwrites it.
+    // The table file failed to load for its content although it exists: it
+    // is copied to "gridsave.txt.bak" before the first save overwrites it.
     bool m_keepTableAside = false;
+    // The table file exists but could not be opened at start-up for access
+    // (no permission, a read-only file system): the list is empty, and no
+    // save point writes anything until it loads (requireTable).
+    bool m_tableRefused = false;
     // The row whose values "Projektwerte ändern" loaded into the edits; 0 when
     // the last attempt failed, so "Änderung(en) übernehmen" writes nowhere.
     int m_changeRow = 0;
@@ -245,16 +259,26 @@ private:
     std::string m_questionText; // the question's text while it is shown
 
     // --- corrections (runcorrections.cpp) ---
-    // The correction's lines journaled, the row set, the running run of the
+    // The correction's lines due and journaled, the row set, the running run of the
     // row shifted, then the save point. `undoable`: kept for "Rückgängig".
     void applyCorrection(const Correction &correction, std::int32_t row, bool undoable);
     std::int32_t rowOfRun(const RunList &list, std::size_t index) const;
-    // At start-up, before a crashed run is recovered: a correction journal
-    // left behind. Its first line when its lines are due: a save point must
-    // follow, then dropCorrectionJournal.
-    std::optional<HistoryLine> settleCorrectionJournal();
-    // The correction journal removed once none of its lines waits.
-    void dropCorrectionJournal(const HistoryLine &first);
+
+    // --- the journal of lines due (duelines.cpp) ---
+    std::string oldCorrectionJournalPath() const;
+    // The lines due written to the journal, unless it holds them already;
+    // a journal that cannot be written is no reason to stop saving.
+    void journalDueLines();
+    // The journal removed once no line waits.
+    void dropDueJournal();
+    // At start-up, before a crashed run is recovered: the lines a journal
+    // kept. True when lines are due from it: a save point must follow.
+    bool settleDueJournal();
+    // A run journal shifted by corrections whose table save never happened.
+    void shiftRunJournalBack(const std::vector<HistoryLine> &notSaved);
+    // What the journal on disk holds (empty: no journal of ours).
+    std::vector<HistoryLine> m_journaled;
+
     // A correction of this session: its row (moved up by deletions) and lines.
     struct DoneCorrection {
         std::int32_t row = 0;

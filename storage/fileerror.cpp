@@ -66,7 +66,12 @@ std::string fileErrorReason(int err)
 
 void throwFileError(int err, const std::string &path)
 {
-    throw TaktomatError(fileErrorMessage(err, path));
+    throw TaktomatError(fileErrorMessage(err, path)).withSystemError(err);
+}
+
+bool isAccessRefused(int err)
+{
+    return err == EACCES || err == EROFS || err == EPERM;
 }
 
 void throwEndOfFile()

@@ -260,7 +260,7 @@ void TestCorrections::correctionThroughControl()
     QCOMPARE(day.worked, worked);
     QCOMPARE(day.booked, booked);
     QVERIFY(p.control->history().due().empty());
-    QVERIFY(!QFile::exists(QString::fromStdString(p.control->correctionJournalPath())));
+    QVERIFY(!QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     p.checkReplayInStep();
 }
 
@@ -421,7 +421,7 @@ void TestCorrections::correctionJournalAfterFailedTableSave()
     QVERIFY(QDir().mkdir(p.gridFile())); // a folder: the save cannot replace it
     QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->changeRun(list, p.runAt(list, local(11, 31)),
                                                                  local(11, 31), local(13, 35)));
-    QVERIFY(QFile::exists(QString::fromStdString(p.control->correctionJournalPath())));
+    QVERIFY(QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     QCOMPARE(
         parseRunJournal(
             ControlFixture::read(QString::fromStdString(p.control->journalPath())).toStdString())
@@ -434,7 +434,7 @@ void TestCorrections::correctionJournalAfterFailedTableSave()
     const std::size_t before = p.lines().size();
     p.restart();
     p.start();
-    QVERIFY(!QFile::exists(QString::fromStdString(p.control->correctionJournalPath())));
+    QVERIFY(!QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     // Recovered from 360 with 11 counted: up(372, 15) = 375.
     QCOMPARE(p.minutes(1), 375);
     const auto lines = p.lines();

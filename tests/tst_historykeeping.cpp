@@ -2,6 +2,7 @@
 #include "historycheck.h"
 #include "historyfile.h"
 #include "runjournal.h"
+#include "timesheet.h"
 
 #include <QtTest>
 
@@ -169,6 +170,15 @@ QByteArray openingHistory(ControlFixture &f)
     return bytes;
 }
 
+// The minutes the time sheet books over all the fixture clock's years.
+std::int64_t sheetBooked(const QString &history)
+{
+    TimeSheetRequest all;
+    all.from = {1970, 1, 1};
+    all.to = {2099, 12, 31};
+    return computeTimeSheet(history.toStdString(), all).booked;
+}
+
 QString informationTexts(const ControlFixture &f)
 {
     QStringList texts;
@@ -201,6 +211,8 @@ private slots:
     void unwritableHistory_data();
     void unwritableHistory();
     void appendRefusedInASession();
+    void killBetweenTheSteps_data();
+    void killBetweenTheSteps();
     void spreadsheetHistoryConverted();
     void conversionRefusedLinesWait();
     void unreadableHistoryMovedAside();
@@ -651,8 +663,10 @@ void TestHistoryKeeping::rowFarPastTheTable()
     compareLines({h.lines[4]}, {{Kind::Reconciliation, 1, "P1", 0, 15, 10, 5, 15}});
 }
 
-// Timing and saving go on; the user is told once per session; once the
-// history can be written again, the next start books what it missed.
+// Timing and saving go on; the user is told once per session; the lines
+// wait in the journal of lines due, across sessions, and once the history
+// can be written again the next start writes them as what they are: every
+// run a "Zeitnahme" line on the sheet, none mended by an "Abgleich".
 void TestHistoryKeeping::unwritableHistory_data()
 {
     QTest::addColumn<QString>("obstacle");
@@ -660,6 +674,7 @@ void TestHistoryKeeping::unwritableHistory_data()
     QTest::newRow("a folder of that name") << "folder" << QByteArray("ist ein Ordner");
     QTest::newRow("a full disk") << "/dev/full" << QByteArray("Datentr\xE4ger voll");
     QTest::newRow("a pipe") << "fifo" << QByteArray("keine gew\xF6hnliche Datei");
+    QTest::newRow("a missing folder") << "missing" << QByteArray("Ordner nicht gefunden");
 }
 
 void TestHistoryKeeping::unwritableHistory()
@@ -669,10 +684,15 @@ void TestHistoryKeeping::unwritableHistory()
     ControlFixture f;
     f.writeFiles(2);
     const QString history = f.workFolder + HistoryFile::fileName;
+    const QString journal = f.workFolder + "taktomat.faellig";
+    // The history where the link points, in a folder not there (yet).
+    const QString elsewhere = f.workFolder + "geteilt";
     if (obstacle == "folder")
         QVERIFY(QDir(f.workFolder).mkdir(HistoryFile::fileName));
     else if (obstacle == "fifo")
         QCOMPARE(::mkfifo(history.toLocal8Bit().constData(), 0600), 0);
+    else if (obstacle == "missing")
+        QVERIFY(QFile::link(elsewhere + "/" + HistoryFile::fileName, history));
     else
         QVERIFY(QFile::link(obstacle, history));
 
@@ -689,28 +709,46 @@ void TestHistoryKeeping::unwritableHistory()
         const std::string &text = f.view->informations[0].text;
         QVERIFY2(text.find("taktomat-verlauf.csv kann nicht geschrieben werden") !=
                          std::string::npos &&
-                     text.find(reason.constData()) != std::string::npos,
+                     text.find(reason.constData()) != std::string::npos &&
+                     text.find("warten und werden geschrieben") != std::string::npos,
                  text.c_str());
+        // Closing with lines waiting asks nothing.
+        QVERIFY(f.control->FormClose());
+        QVERIFY(f.view->questions.empty());
+        QVERIFY(QFile::exists(journal));
         f.restart();
     }
     // 10, then three runs a session of five ticks: 20, 30, 40, ... 70.
     f.control->FormActivate();
     QCOMPARE(f.cell(Column::PMinuten, 1), std::string("70"));
 
-    QFile::remove(history);
-    QDir(f.workFolder).rmdir(HistoryFile::fileName);
+    if (obstacle == "missing") {
+        QVERIFY(QDir().mkdir(elsewhere));
+    } else {
+        QFile::remove(history);
+        QDir(f.workFolder).rmdir(HistoryFile::fileName);
+    }
     f.restart();
     f.control->FormActivate();
-    f.control->MenuStartClick();
+    f.control->afterShown();
+    QVERIFY(!QFile::exists(journal));
     const HistoryContents h = readHistoryContents(history.toStdString());
-    compareLines(h.lines, {{Kind::Opening, 1, "P1", 0, 0, 70, 5, 15}, opening2});
+    std::vector<Expected> expected{opening1, opening2};
+    for (int run = 0; run < 6; ++run)
+        expected.push_back({Kind::Run, 1, "P1", 6, 10 + 10 * run, 20 + 10 * run, 5, 15});
+    compareLines(h.lines, expected);
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(60));
     QVERIFY(f.view->informations.empty());
+    f.restart();
+    f.control->FormActivate();
+    f.control->afterShown();
+    QCOMPARE(readHistoryContents(history.toStdString()).lines.size(), expected.size());
 }
 
 // The history can be read but not written for a while (here: the file made
-// immutable): the lines of that save point are dropped, and the lines that
-// bring the history back in step with the saved table go first with the next
-// append that succeeds, in the same session.
+// immutable): the lines of that save point wait, and go as they are with the
+// next append that succeeds, in the same session.
 void TestHistoryKeeping::appendRefusedInASession()
 {
     // A folder on a disk: the immutable mark needs a file system that has it.
@@ -752,10 +790,94 @@ void TestHistoryKeeping::appendRefusedInASession()
     compareLines(h.lines, {opening1,
                            opening2,
                            {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
-                           {Kind::Reconciliation, 1, "P1", 0, 20, 30, 5, 15},
+                           {Kind::Run, 1, "P1", 6, 20, 30, 5, 15},
                            {Kind::Change, 2, "P2", 0, 10, 45, 5, 15}});
     QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
     QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
+    QVERIFY(!QFile::exists(f.workFolder + "taktomat.faellig"));
+}
+
+// A kill at each step of a save point whose lines went to the journal of
+// lines due: the files as the kill left them, rebuilt from a session whose
+// appends failed (the history a folder). Two runs on P1, 10 -> 20 -> 30; the
+// journal holds both run lines. Each run is in the history exactly once
+// after the start, the sheet books both, and no "Abgleich" mends anything.
+enum class KillMoment { BeforeTableSave, BeforeAppend, DuringAppend, BeforeJournalRemoved };
+Q_DECLARE_METATYPE(KillMoment)
+
+void TestHistoryKeeping::killBetweenTheSteps_data()
+{
+    QTest::addColumn<KillMoment>("moment");
+    QTest::addColumn<Kind>("secondRun"); // the kind of the second run's line
+    QTest::newRow("after the journal, before the table save")
+        << KillMoment::BeforeTableSave << Kind::Recovery;
+    QTest::newRow("after the table save, before the append")
+        << KillMoment::BeforeAppend << Kind::Run;
+    QTest::newRow("during the append") << KillMoment::DuringAppend << Kind::Run;
+    QTest::newRow("after the append, before the journal's removal")
+        << KillMoment::BeforeJournalRemoved << Kind::Run;
+}
+
+void TestHistoryKeeping::killBetweenTheSteps()
+{
+    QFETCH(KillMoment, moment);
+    QFETCH(Kind, secondRun);
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QString journal = f.workFolder + "taktomat.faellig";
+    const QString runJournal = f.workFolder + "taktomat.lauf";
+    const QByteArray opened = openingHistory(f);
+    QVERIFY(QFile::remove(history));
+    QVERIFY(QDir(f.workFolder).mkdir(HistoryFile::fileName));
+    f.control->FormActivate();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    const QByteArray tableAfterFirst = ControlFixture::read(f.gridFile());
+    startRunOn(f, 0);
+    ticks(f, 5);
+    const QByteArray secondRunJournal = ControlFixture::read(runJournal);
+    f.control->BBreakClick();
+    const QByteArray tableAfterSecond = ControlFixture::read(f.gridFile());
+    const QByteArray due = ControlFixture::read(journal);
+    const std::vector<HistoryLine> dueLines = readHistoryContents(journal.toStdString()).lines;
+    QCOMPARE(dueLines.size(), std::size_t(2));
+    QVERIFY(QDir(f.workFolder).rmdir(HistoryFile::fileName));
+
+    // The files as the kill left them.
+    QByteArray lines = opened;
+    switch (moment) {
+    case KillMoment::BeforeTableSave:
+        ControlFixture::write(f.gridFile(), tableAfterFirst);
+        ControlFixture::write(runJournal, secondRunJournal);
+        break;
+    case KillMoment::BeforeAppend:
+        ControlFixture::write(runJournal, secondRunJournal);
+        break;
+    case KillMoment::DuringAppend:
+        lines += QByteArray::fromStdString(encodeHistoryLine(dueLines[0]) +
+                                           encodeHistoryLine(dueLines[1]).substr(0, 20));
+        break;
+    case KillMoment::BeforeJournalRemoved:
+        lines += QByteArray::fromStdString(encodeHistoryLine(dueLines[0]) +
+                                           encodeHistoryLine(dueLines[1]));
+        break;
+    }
+    ControlFixture::write(history, lines);
+    ControlFixture::write(journal, due);
+
+    crashAndStart(f);
+    QCOMPARE(ControlFixture::read(f.gridFile()), tableAfterSecond);
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(!QFile::exists(runJournal));
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {secondRun, 1, "P1", 6, 20, 30, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
 }
 
 // A history a spreadsheet saved back is brought into the own form at the
@@ -793,7 +915,7 @@ void TestHistoryKeeping::spreadsheetHistoryConverted()
 // A conversion that fails (the file may not be written) leaves the file as
 // it is: nothing in the own form is appended to it, the user is told once,
 // and timing goes on. Once it may be written, the next start converts it
-// and mends the sums.
+// and appends the runs that waited.
 void TestHistoryKeeping::conversionRefusedLinesWait()
 {
     ControlFixture f;
@@ -821,8 +943,12 @@ void TestHistoryKeeping::conversionRefusedLinesWait()
     crashAndStart(f);
     QCOMPARE(ControlFixture::read(history + ".bak"), foreign);
     const HistoryContents h = readHistoryContents(history.toStdString());
-    compareLines(h.lines, {opening1, opening2, {Kind::Reconciliation, 1, "P1", 0, 10, 30, 5, 15}});
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {Kind::Run, 1, "P1", 6, 20, 30, 5, 15}});
     QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
 }
 
 // A file that is no history (here binary bytes) is never appended to: it is
