@@ -1,5 +1,5 @@
 #include "controlfixture.h"
-#include "correctionjournal.h"
+#include "duejournal.h"
 #include "historycheck.h"
 #include "runjournal.h"
 #include "timesheet.h"
@@ -211,7 +211,7 @@ void TestCorrections::correctionThroughControl_data()
         QCOMPARE(added.size(), 3); // Storno, Korrektur and the empty rest
         ControlFixture::write(history, before);
         ControlFixture::write(p.workFolder + "taktomat.korrektur",
-                              QByteArray::fromStdString(correctionJournalBytes({})) + "kaputt\r\n" +
+                              QByteArray::fromStdString(dueJournalBytes({})) + "kaputt\r\n" +
                                   added[1] + '\n');
         p.restart();
         p.start();
