@@ -42,6 +42,7 @@ public:
     // left). mayMake: whether a missing file may be made there; where not,
     // a missing file counts as an unreachable folder and the lines wait.
     void moveTo(std::string path, bool mayMake);
+    bool mayMake() const { return m_mayMake; }
 
     // A run booked into its row: "Zeitnahme" at a save point, ending now;
     // "Nachbuchung" at start-up from the run journal, ending at its last

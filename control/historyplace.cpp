@@ -44,7 +44,7 @@ std::string HistoryPlace::sharedPath() const
 
 std::string HistoryPlace::path() const
 {
-    return shared() ? sharedPath() : localPath();
+    return shared() && !m_moveWaits ? sharedPath() : localPath();
 }
 
 void HistoryPlace::take(const Settings &settings)
@@ -54,15 +54,22 @@ void HistoryPlace::take(const Settings &settings)
     m_chosenIn = settings.sharedWorkFolder;
     m_folder = withoutTrailingSlash(settings.sharedFolderFor(absoluteWorkFolder()));
     m_made = shared() && settings.sharedMade;
+    m_moveWaits = false;
     if (!shared() || !isMachineName(m_machine)) {
         m_folder.clear();
         return;
     }
     // A history here while the settings name the folder is one on its way
     // there: a kill fell between the choice and the end of its move, or in
-    // the middle of a move back.
-    if (pathExists(localPath()) && isFolder(m_folder))
+    // the middle of a move back. Until the move is done, it is the file
+    // that counts (a folder not there now, a move that fails).
+    if (pathExists(localPath())) {
+        m_moveWaits = true;
+        if (!isFolder(m_folder))
+            return;
         moveHistory(localPath(), sharedPath(), OldHistory::KeepAsBackup);
+        m_moveWaits = false;
+    }
     if (pathExists(sharedPath()))
         m_made = true;
 }
@@ -75,19 +82,19 @@ void HistoryPlace::putInto(Settings &settings) const
     settings.sharedWorkFolder = shared() ? m_chosenIn : settings.sharedWorkFolder;
     if (!shared())
         settings.sharedWorkFolder = m_chosenIn;
-    settings.sharedMade = shared() && m_made;
+    settings.sharedMade = shared() && m_made && !m_moveWaits;
 }
 
 bool HistoryPlace::reachable() const
 {
-    if (!shared())
+    if (!shared() || m_moveWaits)
         return true;
     return isFolder(m_folder) && (!m_made || pathExists(sharedPath()));
 }
 
 void HistoryPlace::noteMade()
 {
-    if (shared())
+    if (shared() && !m_moveWaits && pathExists(sharedPath()))
         m_made = true;
 }
 
@@ -110,6 +117,7 @@ void HistoryPlace::choose(const std::string &folder, const std::string &machine,
                             target);
     if (shared())
         leave(writeSettings);
+    m_moveWaits = false;
     m_folder = chosen;
     m_machine = machine;
     m_chosenIn = absoluteWorkFolder();
@@ -127,7 +135,9 @@ void HistoryPlace::leave(const std::function<void()> &writeSettings)
 {
     if (!shared())
         return;
-    if (pathExists(sharedPath())) {
+    if (!m_moveWaits && !reachable())
+        throw TaktomatError("Der gemeinsame Ordner ist nicht erreichbar: ", sharedPath());
+    if (!m_moveWaits && pathExists(sharedPath())) {
         // Whatever stands in the working folder under the history's name is
         // kept, not overwritten: the shared file is the history.
         if (pathExists(localPath()))
@@ -136,5 +146,6 @@ void HistoryPlace::leave(const std::function<void()> &writeSettings)
     }
     m_folder.clear();
     m_made = false;
+    m_moveWaits = false;
     writeSettings();
 }

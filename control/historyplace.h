@@ -31,6 +31,8 @@ public:
     // The place into the settings that are written back.
     void putInto(Settings &settings) const;
 
+    // The file this session appends to: the shared one, or, while a move
+    // into the folder could not be finished, still the working folder's.
     std::string path() const;
     bool shared() const { return !m_folder.empty(); }
     const std::string &folder() const { return m_folder; }
@@ -41,7 +43,7 @@ public:
     // its file there. Missing after that, the folder is not reachable (an
     // unmounted share leaves an empty mount point), and a new file there
     // would split the history in two.
-    bool mayMake() const { return !shared() || !m_made; }
+    bool mayMake() const { return !shared() || m_moveWaits || !m_made; }
     bool reachable() const;
     // Called once the file exists: from now on it must be there.
     void noteMade();
@@ -69,4 +71,5 @@ private:
     std::string m_chosenIn;
     bool m_made = false;
     bool m_section = false;
+    bool m_moveWaits = false; // the working folder's file still counts
 };

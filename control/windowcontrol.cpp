@@ -41,7 +41,7 @@ WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOp
                              const Clock &clock, std::string programFolder, std::string workFolder)
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
-      m_history(clock, m_workFolder + HistoryFile::fileName)
+      m_place(m_workFolder), m_history(clock, m_place.path())
 {
 }
 
@@ -86,7 +86,21 @@ void WindowControl::FormActivate()
     // A first start with neither file is a new user, not a lost table: it
     // gets the sample project, as a stored count of 0 does.
     const bool firstStart = !fileExists(iniPath()) && !fileExists(gridPath());
-    applySettings(inilesen(iniPath()));
+    const Settings settings = inilesen(iniPath());
+    applySettings(settings);
+    try {
+        m_place.take(settings);
+    } catch (const TaktomatError &e) {
+        // The working folder's history counts until the move is done; the
+        // next start tries again.
+        followHistoryPlace();
+        const std::string before = "Der Verlauf konnte nicht in den gemeinsamen Ordner gebracht "
+                                   "werden und bleibt bis zum n\xE4"
+                                   "chsten Start im Arbeitsordner:\n";
+        m_view.showInformation("Taktomat", before + e.message(),
+                               {before.size() + e.path().offset, e.path().length});
+    }
+    followHistoryPlace();
     if (firstStart)
         m_book.panzahl = 0;
 
@@ -173,6 +187,52 @@ void WindowControl::afterShown()
     updateIdleWatch();
 }
 
+void WindowControl::followHistoryPlace()
+{
+    if (m_history.path() != m_place.path() || m_history.mayMake() != m_place.mayMake())
+        m_history.moveTo(m_place.path(), m_place.mayMake());
+    m_view.setToolTip(MenuItem::MGemeinsam, m_place.shared()
+                                                ? "Verlauf dieses Rechners: " + m_place.path()
+                                                : "Kein gemeinsamer Ordner: der Verlauf liegt im "
+                                                  "Arbeitsordner.");
+    m_view.setEnabled(MenuItem::MKeinGemeinsam, m_place.shared());
+}
+
+void WindowControl::chooseSharedFolder(const std::string &folder, const std::string &machine)
+{
+    savePoint(Booking::KeepRunning);
+    if (!m_history.due().empty())
+        throw TaktomatError("Der Verlauf wird erst verschoben, wenn seine wartenden Zeilen "
+                            "geschrieben sind: ",
+                            m_history.path());
+    m_place.choose(folder, machine, [this] { inischreiben(currentSettings(), iniPath()); });
+    followHistoryPlace();
+    // A machine without a history yet begins its file there now.
+    m_reconcileDue = true;
+    savePoint(Booking::KeepRunning);
+}
+
+void WindowControl::leaveSharedFolder()
+{
+    if (!m_place.shared())
+        return;
+    if (!m_view.askOkCancel("Keinen gemeinsamen Ordner",
+                            "Der Verlauf dieses Rechners kommt aus dem gemeinsamen Ordner zur\xFC"
+                            "ck in den Arbeitsordner. Die anderen Rechner sehen seine "
+                            "Zeitnahmen dann nicht mehr.",
+                            MainWindowView::DefaultAnswer::Cancel))
+        return;
+    savePoint(Booking::KeepRunning);
+    if (!m_history.due().empty())
+        throw TaktomatError("Der Verlauf wird erst verschoben, wenn seine wartenden Zeilen "
+                            "geschrieben sind: ",
+                            m_history.path());
+    m_place.leave([this] { inischreiben(currentSettings(), iniPath()); });
+    followHistoryPlace();
+    m_reconcileDue = true;
+    savePoint(Booking::KeepRunning);
+}
+
 void WindowControl::reconcileHistory()
 {
     if (!m_reconcileDue)
@@ -207,6 +267,7 @@ Settings WindowControl::currentSettings() const
     settings.away = m_awayOn;
     settings.awayMinutes = m_awayMinutes;
     settings.awaySection = m_awaySection;
+    m_place.putInto(settings);
     return settings;
 }
 
@@ -431,6 +492,10 @@ void WindowControl::savePoint(Booking booking)
     journalDueLines();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
     appendHistory();
+    // Once this machine's file stands in the shared folder, it must be
+    // there: missing later, the folder is unreachable.
+    m_place.noteMade();
+    followHistoryPlace();
     inischreiben(currentSettings(), iniPath());
     if (m_book.runActive()) {
         writeJournal();

@@ -2,6 +2,7 @@
 
 #include "absence.h"
 #include "historykeeper.h"
+#include "historyplace.h"
 #include "idlesource.h"
 #include "runlist.h"
 #include "sleepwatch.h"
@@ -90,6 +91,17 @@ public:
     void BWeiterClick();
     void BDeleteClick();
     void Timer1Timer();
+
+    // --- the shared folder of several machines ---
+    // "Gemeinsamer Ordner…": this machine's history moves into `folder` as
+    // "taktomat-verlauf-MACHINE.csv" (the window asks for both); first the
+    // save point that does not book, so the file is whole when it moves.
+    void chooseSharedFolder(const std::string &folder, const std::string &machine);
+    // "Keinen gemeinsamen Ordner": the history moves back.
+    void leaveSharedFolder();
+    // The shared folder that applies, or empty; this machine's name there.
+    const std::string &sharedFolder() const { return m_place.folder(); }
+    const std::string &machineName() const { return m_place.machine(); }
 
     // --- evaluation report ---
     void BGetValuesClick();
@@ -240,7 +252,10 @@ private:
     // yet. It must be before the first line of this session is appended, and
     // before a deletion moves rows.
     bool m_reconcileDue = false;
+    HistoryPlace m_place;
     HistoryKeeper m_history;
+    // The history keeper at the place's file; the menu items say where it is.
+    void followHistoryPlace();
 
     // --- away time ---
     std::int64_t m_minuteMs = 60000;

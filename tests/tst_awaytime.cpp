@@ -287,7 +287,8 @@ void TestAwayTime::noIdleSource()
     });
     f.control->FormActivate();
     QVERIFY(f.view->checks[MainWindowView::MenuItem::MAbwesenheit]);
-    QVERIFY(f.view->toolTips.empty()); // not asked before the window is shown
+    // Not asked before the window is shown.
+    QVERIFY(!f.view->toolTips.count(MainWindowView::MenuItem::MAbwesenheit));
     f.control->afterShown();
     QCOMPARE(f.view->toolTips[MainWindowView::MenuItem::MAbwesenheit], std::string("kein Melder"));
 

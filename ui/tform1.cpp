@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include "machinehistories.h"
+
 #include "absencequestion.h"
 #include "controlnames.h"
 #include "cp1252.h"
@@ -16,13 +18,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTime>
 #include <QTimer>
 #include <QWindow>
@@ -123,6 +130,10 @@ void TForm1::connectHandlers()
             forward(handler);
         });
     }
+    connect(m_items[static_cast<int>(MenuItem::MGemeinsam)], &QAction::triggered, this,
+            &TForm1::chooseSharedFolder);
+    connect(m_items[static_cast<int>(MenuItem::MKeinGemeinsam)], &QAction::triggered, this,
+            [this] { forward(&WindowControl::leaveSharedFolder); });
     connect(m_verlauf, &QAction::triggered, this, &TForm1::showVerlauf);
     connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
     connect(m_ende, &QAction::triggered, this, [this] { forward(&WindowControl::MEndeClick); });
@@ -166,6 +177,37 @@ void TForm1::showVerlauf()
     m_verlaufWindow->show();
     m_verlaufWindow->raise();
     m_verlaufWindow->activateWindow();
+}
+
+// The folder first, then this machine's name in it: the host name made safe
+// for a file name, or the name it had there before, offered for editing.
+void TForm1::chooseSharedFolder()
+{
+    if (!m_control)
+        return;
+    const QString current = QFile::decodeName(QByteArray::fromStdString(m_control->sharedFolder()));
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Gemeinsamer Ordner"), current.isEmpty() ? QDir::homePath() : current);
+    if (folder.isEmpty())
+        return;
+    const std::string known = m_control->machineName();
+    const QString suggested = QString::fromStdString(
+        known.empty() ? machineNameOf(QSysInfo::machineHostName().toStdString()) : known);
+    bool ok = false;
+    const QString machine = QInputDialog::getText(
+        this, QStringLiteral("Gemeinsamer Ordner"),
+        QStringLiteral("Name dieses Rechners im gemeinsamen Ordner\n"
+                       "(Buchstaben A\u2013Z, a\u2013z, Ziffern, \"-\" und \"_\"):"),
+        QLineEdit::Normal, suggested, &ok);
+    if (!ok)
+        return;
+    runGuarded(*this, [&] {
+        m_control->chooseSharedFolder(QFile::encodeName(folder).toStdString(),
+                                      machine.trimmed().toStdString());
+    });
+    keepFocusOnShownPanel();
+    if (m_verlaufWindow && m_verlaufWindow->isVisible())
+        m_verlaufWindow->refresh();
 }
 
 // "Zeitnachweis…": the save point that does not book puts every line due
@@ -401,6 +443,11 @@ void TForm1::setToolTip(MenuItem item, const std::string &text)
     action->setToolTip(fromCp1252(text));
     if (auto *menu = qobject_cast<QMenu *>(action->parent()))
         menu->setToolTipsVisible(!text.empty());
+}
+
+void TForm1::setEnabled(MenuItem item, bool enabled)
+{
+    m_items[static_cast<int>(item)]->setEnabled(enabled);
 }
 
 void TForm1::setTimerEnabled(bool enabled)

@@ -53,6 +53,8 @@ public:
     void setChecked(MenuItem item, bool checked) override;
     bool isChecked(MenuItem item) const override;
     void setToolTip(MenuItem item, const std::string &text) override;
+    void setEnabled(MenuItem item, bool enabled) override;
+    using QMainWindow::setEnabled;
     void setTimerEnabled(bool enabled) override;
     int windowTop() const override;
     int windowLeft() const override;
@@ -99,6 +101,8 @@ private:
     void activateOnce();
     void showTimeSheet();
     void showVerlauf();
+    // "Gemeinsamer Ordner…": the folder, then this machine's name in it.
+    void chooseSharedFolder();
 
     WindowControl *m_control = nullptr;
     DesktopOpener m_desktopOpener;
