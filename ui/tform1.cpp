@@ -7,6 +7,8 @@
 #include "errorguard.h"
 #include "errorreport.h"
 #include "projectlistmodel.h"
+#include "settingsfile.h"
+#include "sharedtimesheet.h"
 #include "textlabel.h"
 #include "timesheetdialog.h"
 #include "verlaufwindow.h"
@@ -14,8 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
@@ -176,8 +181,13 @@ void TForm1::showTimeSheet()
         return;
     runGuarded(*this, [this] {
         const bool runGoing = m_control->prepareTimeSheet();
-        askForTimeSheet(this, *this, *m_opener, m_control->historyPath(), m_listModel->names(),
-                        runGoing, QDate::currentDate());
+        // With a shared folder: every machine's history there.
+        const QString grid = QFile::decodeName(QByteArray::fromStdString(m_control->gridPath()));
+        const TimeSheetSources sources =
+            timeSheetSources(m_control->historyPath(), inilesen(m_control->iniPath()),
+                             QFile::encodeName(QFileInfo(grid).absolutePath()).toStdString());
+        askForTimeSheet(this, *this, *m_opener, sources, m_listModel->names(), runGoing,
+                        QDate::currentDate());
     });
     keepFocusOnShownPanel();
 }

@@ -206,13 +206,13 @@ void TimeSheetDialog::showFileName()
 }
 
 void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &opener,
-                     const std::string &historyPath, const std::vector<std::string> &projects,
+                     const TimeSheetSources &sources, const std::vector<std::string> &projects,
                      bool runGoing, QDate today)
 {
     TimeSheetDialog dialog(projects, runGoing, today, parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const TimeSheetFile file = writeTimeSheetFile(historyPath, dialog.request(), dialog.form());
+    const TimeSheetFile file = writeTimeSheetFile(sources, dialog.request(), dialog.form());
     if (file.path.empty()) {
         std::string message;
         utf8ToCp1252(file.error, message);
