@@ -90,7 +90,8 @@ std::string runLines(const ProjectSheet &p, bool byMachine)
                            padLeft(hoursMinutes(run.counted), 8) +
                            padLeft(hoursMinutes(run.booked()), 9);
         if (byMachine)
-            line += "  " + padRight(p.runMachines[r], machineWidth - 2);
+            line += "  " + (run.note.empty() ? p.runMachines[r]
+                                             : padRight(p.runMachines[r], machineWidth - 2));
         // A note's line breaks (CRLF or LF) start lines of their own.
         std::size_t from = 0;
         bool first = true;
