@@ -219,6 +219,19 @@ void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &open
         view.reportError(message);
         return;
     }
+    if (!file.sheet.notRead.empty()) {
+        // A conflict copy holds runs the sheet does not count: said before
+        // the file opens, whichever form it has (a CSV cannot say it).
+        std::string names;
+        for (const std::string &name : file.sheet.notRead)
+            names += "\n" + name;
+        std::string text;
+        utf8ToCp1252("Im gemeinsamen Ordner nicht gelesen (etwa Konfliktkopien eines "
+                     "Sync-Programms; ihre Zeitnahmen z\xC3\xA4hlt der Zeitnachweis nicht):" +
+                         names,
+                     text);
+        view.showInformation("Taktomat", text);
+    }
     if (opener.open(file.path))
         return;
     const std::string before = "Der Zeitnachweis konnte nicht ge\xF6"
