@@ -92,8 +92,10 @@ void findOverlaps(ProjectSheet &p)
             std::remove_if(going.begin(), going.end(),
                            [&](std::size_t i) { return p.runs[i].end.minuteNumber() <= begin; }),
             going.end());
+        // A run of no minutes (a forgotten run entered at one minute)
+        // overlaps nothing.
         for (const std::size_t i : going) {
-            if (p.runMachines[i] == p.runMachines[j])
+            if (p.runMachines[i] == p.runMachines[j] || run.end.minuteNumber() == begin)
                 continue;
             const HistoryLine &earlier = p.runs[i];
             const bool endsFirst = run.end.minuteNumber() < earlier.end.minuteNumber();

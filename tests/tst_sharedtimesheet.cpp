@@ -197,6 +197,10 @@ void TestSharedTimeSheet::overlaps_data()
         << Machines{{"Buero", {"2026-11-10 10:00;2026-11-10 11:00;Zeitnahme;1;Ölwerk;60;0;60"}},
                     {"Laptop", {"2026-11-10 10:30;2026-11-10 11:30;Zeitnahme;1;Kasse;60;0;60"}}}
         << QStringList{} << 60;
+    QTest::newRow("a run of no minutes within another")
+        << Machines{{"Buero", {"2026-11-10 10:00;2026-11-10 11:00;Zeitnahme;1;Ölwerk;60;0;60"}},
+                    {"Laptop", {"2026-11-10 10:30;2026-11-10 10:30;Nachtrag;1;Ölwerk;0;0;15"}}}
+        << QStringList{} << 75;
     // A run cancelled ("Storno") no longer stands: nothing overlaps.
     QTest::newRow("a cancelled run")
         << Machines{{"Buero",
