@@ -48,11 +48,11 @@ std::string projectLabel(const ProjectSheet &project)
     return project.name + " (" + std::to_string(project.sameNameNumber) + ")";
 }
 
-TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request)
+TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request, bool keepRuns)
     : request_(request), fromDay_(request.from.dayNumber()), toDay_(request.to.dayNumber())
 {
     // The runs only for the Einzelnachweis: else an empty window.
-    if (request_.eachRun)
+    if (request_.eachRun || keepRuns)
         runs_.keepOnly(fromMinute(), toMinute());
     else
         runs_.keepOnly(1, 0);
@@ -77,6 +77,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (inWindow && projects_[id].inRange == none) {
         InRange entry;
         entry.project = id;
+        entry.firstMinute = end;
         // The name it came into the range with, before this line renames it.
         if (!isNew)
             entry.names.push_back(projects_[id].name);
@@ -94,6 +95,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         project.sumRund = line.sumRund;
         project.unitKnown = true;
         project.unitOfACorrection = correction;
+        project.unitMinute = end;
     }
     if (!inWindow)
         return;
@@ -102,6 +104,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (std::find(entry.names.begin(), entry.names.end(), line.name) == entry.names.end())
         entry.names.push_back(line.name);
     entry.sheet.name = line.name;
+    entry.nameMinute = end;
     if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
         entry.sheet.handChanged += line.booked();
     if (countsAsWork(line.kind))
@@ -150,22 +153,29 @@ void TimeSheetBuilder::damaged(std::uint64_t lineNumber)
         damagedLines_.push_back(lineNumber);
 }
 
-bool TimeSheetBuilder::matches(const ProjectSheet &project, bool folded) const
+namespace
+{
+
+bool matches(const TimeSheetRequest &request, const ProjectSheet &project, bool folded)
 {
     const auto same = [&](const std::string &name) {
-        return folded ? foldedName(name) == foldedName(request_.project) : name == request_.project;
+        return folded ? foldedName(name) == foldedName(request.project) : name == request.project;
     };
     return same(project.name) || same(projectLabel(project)) ||
            std::any_of(project.earlierNames.begin(), project.earlierNames.end(), same);
 }
 
-TimeSheet TimeSheetBuilder::finish(bool historyExists)
+} // namespace
+
+SheetParts TimeSheetBuilder::finishParts()
 {
-    TimeSheet sheet;
-    sheet.request = request_;
-    sheet.historyExists = historyExists;
-    sheet.linesDamaged = linesDamaged_;
-    sheet.damagedLines = damagedLines_;
+    SheetParts result;
+    result.linesDamaged = linesDamaged_;
+    result.damagedLines = damagedLines_;
+    const std::vector<TrailProject> &trail = runs_.trail().projects();
+    std::vector<std::vector<std::string>> allNames(inRange_.size());
+    for (std::size_t i = 0; i < inRange_.size(); ++i)
+        allNames[i] = trail[inRange_[i].project].names;
 
     // The Einzelnachweis: each run to its project.
     for (Run &run : runs_.finish().runs)
@@ -173,15 +183,14 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
 
     // The projects with figures, changes by hand or runs in the range, in
     // the order first met there.
-    std::vector<ProjectSheet> shown;
-    std::unordered_map<std::string, int> sameName;
-    for (InRange &entry : inRange_) {
+    for (std::size_t i = 0; i < inRange_.size(); ++i) {
+        InRange &entry = inRange_[i];
         ProjectSheet &p = entry.sheet;
         // A run and its "Storno" on a day: nothing left to show there.
         for (auto day = p.days.begin(); day != p.days.end();)
             day = day->second.worked == 0 && day->second.booked == 0 ? p.days.erase(day)
                                                                      : std::next(day);
-        if (p.days.empty() && p.handChanged == 0 && p.runs.empty())
+        if (p.days.empty() && p.handChanged == 0 && (p.runs.empty() || !request_.eachRun))
             continue;
         std::stable_sort(p.runs.begin(), p.runs.end(),
                          [](const HistoryLine &a, const HistoryLine &b) {
@@ -190,21 +199,55 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
         const Project &project = projects_[entry.project];
         p.taktRund = project.taktRund;
         p.sumRund = project.sumRund;
-        for (std::string &name : entry.names)
-            if (name != p.name)
-                p.earlierNames.push_back(std::move(name));
-        p.sameNameNumber = ++sameName[p.name];
-        shown.push_back(std::move(p));
+        SheetPart part;
+        part.rangeNames = std::move(entry.names);
+        part.allNames = std::move(allNames[i]);
+        part.firstMinute = entry.firstMinute;
+        part.nameMinute = entry.nameMinute;
+        part.unitMinute = project.unitMinute;
+        part.sheet = std::move(p);
+        result.parts.push_back(std::move(part));
     }
     inRange_.clear();
+    return result;
+}
 
-    if (request_.oneProject && historyExists) {
+TimeSheet TimeSheetBuilder::finish(bool historyExists)
+{
+    SheetParts parts = finishParts();
+    std::vector<ProjectSheet> shown;
+    shown.reserve(parts.parts.size());
+    for (SheetPart &part : parts.parts) {
+        ProjectSheet &p = part.sheet;
+        for (std::string &name : part.rangeNames)
+            if (name != p.name)
+                p.earlierNames.push_back(std::move(name));
+        shown.push_back(std::move(p));
+    }
+    TimeSheet sheet = assembleTimeSheet(request_, std::move(shown), historyExists);
+    sheet.linesDamaged = parts.linesDamaged;
+    sheet.damagedLines = std::move(parts.damagedLines);
+    return sheet;
+}
+
+TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<ProjectSheet> shown,
+                            bool historyExists)
+{
+    TimeSheet sheet;
+    sheet.request = request;
+    sheet.historyExists = historyExists;
+
+    std::unordered_map<std::string, int> sameName;
+    for (ProjectSheet &p : shown)
+        p.sameNameNumber = ++sameName[p.name];
+
+    if (request.oneProject && historyExists) {
         // Exactly first; only where no name is the same, apart from case
         // and accents.
         std::vector<ProjectSheet> found;
         for (const bool folded : {false, true}) {
             for (const ProjectSheet &p : shown)
-                if (matches(p, folded))
+                if (matches(request, p, folded))
                     found.push_back(p);
             if (!found.empty())
                 break;
@@ -214,13 +257,14 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
             for (ProjectSheet &p : shown) {
                 p.days.clear();
                 p.runs.clear();
+                p.runMachines.clear();
+                p.overlaps.clear();
             }
             sortForTheSheet(shown);
             sheet.rangeProjects = std::move(shown);
         }
         shown = std::move(found);
     }
-
     sortForTheSheet(shown);
     for (ProjectSheet &project : shown) {
         // A unit or step of 0 has no billing time (the division fails).

@@ -57,6 +57,16 @@ struct TimeSheetRequest {
     bool eachRun = false;
 };
 
+// Two runs of one client timed on two machines at once (several machine
+// histories only): the minutes both cover, and the two machines, the one
+// whose run began first named first.
+struct RunOverlap {
+    LocalDateTime from;
+    LocalDateTime to;
+    std::string firstMachine;
+    std::string secondMachine;
+};
+
 struct DayFigures {
     std::int64_t worked = 0;
     std::int64_t booked = 0;
@@ -84,12 +94,22 @@ struct ProjectSheet {
     // order of the file. A run's Beginn, Ende, count, booked minutes and
     // note are those of its line.
     std::vector<HistoryLine> runs;
+    // From several machine histories: runs[i] was timed on runMachines[i];
+    // empty for one history.
+    std::vector<std::string> runMachines;
+    // From several machine histories: the times it was timed on two
+    // machines at once, by their start.
+    std::vector<RunOverlap> overlaps;
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
 std::string projectLabel(const ProjectSheet &project);
 // "früher: ölwerk, Oelwerk" (UTF-8), or "" for a project of one name.
 std::string earlierNamesText(const ProjectSheet &project);
+// "überschneidet sich: 10.11.2026 10:30–11:00, Laptop und Buero" (UTF-8).
+std::string overlapText(const RunOverlap &overlap);
+// "nicht gelesen: taktomat-verlauf-Laptop.sync-conflict-20261110-103000-ABCDEFG.csv"
+std::string notReadText(const std::string &fileName);
 // "von Hand geändert: −120 min" (UTF-8, with a minus sign; "+10 min").
 std::string handChangedText(const ProjectSheet &project);
 
@@ -109,19 +129,55 @@ struct TimeSheet {
     std::uint64_t linesDamaged = 0;
     std::vector<std::uint64_t> damagedLines; // the first maxDamagedListed
     static constexpr std::size_t maxDamagedListed = 100;
+    // From a shared folder (sharedtimesheet.h): the machine histories read,
+    // by file name, and the other "taktomat-verlauf…" files there, never
+    // read (a sync tool's conflict copies). Both empty for one history.
+    std::vector<std::string> sources;
+    std::vector<std::string> notRead;
+    // The sheet's runs come from two or more machines: the Einzelnachweis
+    // names each run's machine ("Rechner").
+    bool byMachine = false;
 };
+
+// A project of one history with a line in the range, before the sheet is
+// put together: its figures, and what joins it to the projects of other
+// machines' histories (sharedtimesheet.h).
+struct SheetPart {
+    ProjectSheet sheet;                  // name: its newest name in the range
+    std::vector<std::string> rangeNames; // its names in the range, as met
+    std::vector<std::string> allNames;   // every name it had in the history
+    std::int64_t firstMinute = 0;        // Ende of its first line in the range
+    std::int64_t nameMinute = 0;         // Ende of its last line in the range
+    std::int64_t unitMinute = 0;         // Ende of the line its unit and step are from
+};
+
+struct SheetParts {
+    std::vector<SheetPart> parts; // in the order first met in the range
+    std::uint64_t linesDamaged = 0;
+    std::vector<std::uint64_t> damagedLines;
+};
+
+// The sheet of the projects `shown` (each with its days, runs, unit and
+// step): numbered by name in their order, the one project asked for picked
+// out, sorted, billed and added up.
+TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<ProjectSheet> shown,
+                            bool historyExists);
 
 // Collects lines one by one, in the file's order; the file reading is kept
 // apart so tests and the benchmark can feed lines directly.
 class TimeSheetBuilder
 {
 public:
-    explicit TimeSheetBuilder(const TimeSheetRequest &request);
+    // `keepRuns`: the range's runs are kept even without the Einzelnachweis
+    // (to find the runs two machines timed at once).
+    explicit TimeSheetBuilder(const TimeSheetRequest &request, bool keepRuns = false);
 
     // `lineNumber`: the line's number in the file (the header is line 1).
     void add(const HistoryLine &line, std::uint64_t lineNumber = 0);
     void damaged(std::uint64_t lineNumber);
     TimeSheet finish(bool historyExists);
+    // The projects before the sheet is put together.
+    SheetParts finishParts();
 
     // The minutes [from 00:00, to 24:00) as LocalDateTime::minuteNumber.
     std::int64_t fromMinute() const { return fromDay_ * 1440; }
@@ -136,7 +192,8 @@ private:
         std::int32_t sumRund = 0;
         bool unitKnown = false;
         bool unitOfACorrection = false; // known only from a correction's line
-        std::size_t inRange = none;     // index into inRange_
+        std::int64_t unitMinute = 0;
+        std::size_t inRange = none; // index into inRange_
     };
     // A project with a line in the range, in the order first met there.
     // Shown where it has a figure there, minutes changed by hand or a run.
@@ -144,10 +201,11 @@ private:
         ProjectSheet sheet;
         std::size_t project;
         std::vector<std::string> names; // as met in the range
+        std::int64_t firstMinute = 0;
+        std::int64_t nameMinute = 0;
     };
 
     void addRun(const HistoryLine &line, ProjectSheet &project);
-    bool matches(const ProjectSheet &project, bool folded) const;
 
     TimeSheetRequest request_;
     std::int64_t fromDay_;

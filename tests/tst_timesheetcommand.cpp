@@ -106,6 +106,8 @@ private slots:
     void eachRun_data();
     void eachRun();
     void spreadsheetHistory();
+    void sharedFolder_data();
+    void sharedFolder();
     void unreadableHistory_data();
     void unreadableHistory();
     void oneProject_data();
@@ -384,6 +386,76 @@ void TestTimeSheetCommand::spreadsheetHistory()
 
 // A file that is no history: every form says so at its top, and the command
 // ends with status 1.
+// With a shared folder set in projzeit.ini beside the program, the sheet
+// reads the machine histories there, not the working folder's history; a
+// conflict copy is named, not counted, and the status is 1.
+void TestTimeSheetCommand::sharedFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("conflict");
+    QTest::addColumn<QString>("expectedFile");
+    const QStringList text{"--zeitnachweis", "2026-12"};
+    const QStringList csv{"--zeitnachweis", "2026-12", "--csv"};
+    const QStringList html{"--zeitnachweis", "2026-12", "--html"};
+    QTest::newRow("text") << text << false << "zeitnachweis-2026-12.txt";
+    QTest::newRow("text, conflict copy") << text << true << "zeitnachweis-2026-12.txt";
+    QTest::newRow("csv, conflict copy") << csv << true << "zeitnachweis-2026-12.csv";
+    QTest::newRow("html, conflict copy") << html << true << "";
+}
+
+void TestTimeSheetCommand::sharedFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, conflict);
+    QFETCH(QString, expectedFile);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("programm");
+    const QString work = dir.filePath("arbeit");
+    const QString shared = dir.filePath("gemeinsam");
+    for (const QString &folder : {program, work, shared})
+        QDir().mkpath(folder);
+    QVERIFY(QFile::copy(QStringLiteral(TAKTOMAT_PATH), program + "/taktomat"));
+    QFile::setPermissions(program + "/taktomat",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeFileBytes(program + "/projzeit.ini",
+                   "[gemeinsam]\r\nordner=" + shared.toUtf8() + "\r\nrechner=Laptop\r\n");
+    // The working folder's own history is not read while the folder is set.
+    writeFileBytes(work + "/taktomat-verlauf.csv", "Beginn;Ende\r\nkein Verlauf\r\n");
+    QVERIFY(QFile::copy(data + "/verlauf-monat.csv", shared + "/taktomat-verlauf-Buero.csv"));
+    const QString copy = "taktomat-verlauf-Buero.sync-conflict-20261210-103000-ABCDEFG.csv";
+    if (conflict)
+        QVERIFY(QFile::copy(data + "/verlauf-monat.csv", shared + "/" + copy));
+
+    QProcess p;
+    p.setWorkingDirectory(work);
+    p.setProcessEnvironment(noDisplay(fakeOpener(dir)));
+    p.start(program + "/taktomat", args);
+    QVERIFY(p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), conflict ? 1 : 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QString named = "nicht gelesen: " + copy + "\n";
+    if (args.contains("--html")) {
+        // The page in the working folder; only histories in the shared one.
+        const QString page = work + "/zeitnachweis-2026-12.html";
+        QCOMPARE(out, "Zeitnachweis: " + page + "\n");
+        QVERIFY(QString::fromUtf8(fileBytes(page))
+                    .contains("<p class=\"hinweis\">" + named.chopped(1)));
+        QVERIFY(err.contains("taktomat: " + named));
+        QCOMPARE(QDir(shared).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QString::fromUtf8(openedPath(dir)), page);
+        return;
+    }
+    QString expected = QString::fromUtf8(fileBytes(data + "/" + expectedFile));
+    if (conflict && args.contains("--csv")) {
+        QVERIFY(err.contains("taktomat: " + named));
+    } else if (conflict) {
+        expected.insert(expected.indexOf('\n') + 1, named);
+        QVERIFY(!err.contains(named));
+    }
+    QCOMPARE(out, expected);
+}
+
 void TestTimeSheetCommand::unreadableHistory_data()
 {
     QTest::addColumn<QString>("form");

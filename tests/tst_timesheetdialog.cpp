@@ -1,6 +1,7 @@
 #include "controlfixture.h"
 #include "keyboard.h"
 #include "modalboxes.h"
+#include "settingsfile.h"
 #include "tform1.h"
 #include "timesheetdialog.h"
 
@@ -33,6 +34,7 @@ private slots:
     void written_data();
     void written();
     void escapeWritesNothing();
+    void sharedFolder();
     void runGoing_data();
     void runGoing();
     void failures_data();
@@ -390,6 +392,61 @@ void TestTimeSheetDialog::written()
     QCOMPARE(ControlFixture::read(path).contains("2026-12-05 22:00") ||
                  ControlFixture::read(path).contains("Sa 05.12.2026"),
              eachRun);
+    QCOMPARE(p.files.opener.opened, std::vector<std::string>{path.toStdString()});
+}
+
+// With a shared folder in projzeit.ini the sheet is every machine's, written
+// in the working folder; a conflict copy there is named in a box before the
+// file opens.
+void TestTimeSheetDialog::sharedFolder()
+{
+    Program p;
+    p.writeTable({"M\xFCller & S\xF6hne", "<Gamma>"});
+    const QString shared = p.files.workFolder + "../gemeinsam";
+    QDir().mkpath(shared);
+    QVERIFY(QFile::copy(TAKTOMAT_TEST_DATA "/verlauf-monat.csv",
+                        shared + "/taktomat-verlauf-Buero.csv"));
+    ControlFixture::write(shared + "/taktomat-verlauf-Laptop.csv",
+                          "\xEF\xBB\xBF"
+                          "Beginn;Ende;Art;Zeile;Projekt;Minuten gez\xC3\xA4hlt;vorher;nachher;"
+                          "Arbeitseinheit;Summenrundung\r\n"
+                          "2026-12-02 08:00;2026-12-02 08:45;Zeitnahme;1;Kasse;45;0;45;15;60\r\n");
+    const QString copy = "taktomat-verlauf-Laptop (Konflikt).csv";
+    QVERIFY(QFile::copy(shared + "/taktomat-verlauf-Laptop.csv", shared + "/" + copy));
+    const QByteArray ini = ControlFixture::read(p.files.iniFile());
+    ControlFixture::write(p.files.iniFile(),
+                          ini + "[gemeinsam]\r\nordner=" + QDir(shared).absolutePath().toUtf8() +
+                              "\r\nrechner=Buero\r\n");
+    p.start();
+    DialogDriver driver([&](TimeSheetDialog &) {
+        accessKey(Qt::Key_A);
+        press(Qt::Key_Tab);
+        type("122026");
+        accessKey(Qt::Key_C);
+        press(Qt::Key_Return);
+    });
+    ModalBoxes boxes;
+    p.chooseTimeSheet();
+    QVERIFY(driver.seen);
+
+    QCOMPARE(p.sheetsWritten(), QStringList{"zeitnachweis-2026-12.csv"});
+    QCOMPARE(QDir(shared).entryList(QDir::Files).size(), 3);
+    Settings settings;
+    settings.sharedFolder = QDir(shared).absolutePath().toStdString();
+    settings.machine = "Buero";
+    const TimeSheet sheet = computeTimeSheet(
+        timeSheetSources("", settings, p.files.workFolder.toStdString()), month(2026, 12));
+    // The laptop's "Kasse" beside the desk's projects.
+    const TimeSheet desk =
+        computeTimeSheet((shared + "/taktomat-verlauf-Buero.csv").toStdString(), month(2026, 12));
+    QCOMPARE(sheet.projects.size(), desk.projects.size() + 1);
+    QVERIFY(std::any_of(sheet.projects.begin(), sheet.projects.end(),
+                        [](const ProjectSheet &c) { return c.name == "Kasse" && c.booked == 45; }));
+    const QString path = p.files.workFolder + "zeitnachweis-2026-12.csv";
+    QCOMPARE(ControlFixture::read(path), QByteArray::fromStdString(timeSheetCsv(sheet)));
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QVERIFY2(boxes.seen.front().text.endsWith("nicht):\n" + copy),
+             qPrintable(boxes.seen.front().text));
     QCOMPARE(p.files.opener.opened, std::vector<std::string>{path.toStdString()});
 }
 

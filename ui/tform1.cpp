@@ -9,6 +9,8 @@
 #include "errorguard.h"
 #include "errorreport.h"
 #include "projectlistmodel.h"
+#include "settingsfile.h"
+#include "sharedtimesheet.h"
 #include "textlabel.h"
 #include "timesheetdialog.h"
 #include "verlaufwindow.h"
@@ -16,11 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -218,8 +222,13 @@ void TForm1::showTimeSheet()
         return;
     runGuarded(*this, [this] {
         const bool runGoing = m_control->prepareTimeSheet();
-        askForTimeSheet(this, *this, *m_opener, m_control->historyPath(), m_listModel->names(),
-                        runGoing, QDate::currentDate());
+        // With a shared folder: every machine's history there.
+        const QString grid = QFile::decodeName(QByteArray::fromStdString(m_control->gridPath()));
+        const TimeSheetSources sources =
+            timeSheetSources(m_control->historyPath(), inilesen(m_control->iniPath()),
+                             QFile::encodeName(QFileInfo(grid).absolutePath()).toStdString());
+        askForTimeSheet(this, *this, *m_opener, sources, m_listModel->names(), runGoing,
+                        QDate::currentDate());
     });
     keepFocusOnShownPanel();
 }

@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "historyfile.h"
+#include "settingsfile.h"
+#include "sharedtimesheet.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
 #include "timesheet.h"
@@ -113,6 +115,24 @@ int projectNotFound(const TimeSheet &sheet)
     return 2;
 }
 
+// The histories the sheet reads: with a shared folder set in projzeit.ini
+// beside the program for the working folder, every machine's history there;
+// else the working folder's.
+TimeSheetSources sheetSources()
+{
+    const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/projzeit.ini");
+    return timeSheetSources(HistoryFile::fileName, inilesen(QFile::encodeName(ini).toStdString()),
+                            QFile::encodeName(QDir::currentPath()).toStdString());
+}
+
+// The files of a shared folder never read, where the sheet itself does not
+// stand on standard output.
+void reportNotRead(const TimeSheet &sheet)
+{
+    for (const std::string &name : sheet.notRead)
+        writeErr("taktomat: " + notReadText(name) + "\n");
+}
+
 // Writes the page beside the history and hands it to the desktop's opener
 // (xdg-open, which QDesktopServices also uses; that needs a GUI application
 // and so a display, which this command does without).
@@ -166,15 +186,18 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
 
     TimeSheet sheet;
     try {
-        sheet = computeTimeSheet(HistoryFile::fileName, request);
+        sheet = computeTimeSheet(sheetSources(), request);
     } catch (const TaktomatError &e) {
         writeErr("taktomat: " + e.message() + "\n");
         return 1;
     }
     reportDamage(sheet);
-    // A file that is no history: the sheet says so at its top, and the
-    // command fails, so a script does not bill from an empty sheet.
-    const int status = sheet.historyUnreadable ? 1 : 0;
+    if (commandLine.form != CommandLine::Form::Text || !sheet.projectFound)
+        reportNotRead(sheet);
+    // A file that is no history, or a conflict copy in the shared folder:
+    // the sheet says so at its top, and the command fails, so a script does
+    // not bill from a sheet that lacks runs.
+    const int status = sheet.historyUnreadable || !sheet.notRead.empty() ? 1 : 0;
     if (sheet.historyUnreadable)
         writeErr("taktomat: " + unreadableHistoryText() + "\n");
     else if (!sheet.projectFound)
@@ -233,9 +256,18 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
 TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
                                  TimeSheetFileForm form)
 {
+    TimeSheetSources sources;
+    sources.localHistory = historyPath;
+    return writeTimeSheetFile(sources, request, form);
+}
+
+TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeSheetRequest &request,
+                                 TimeSheetFileForm form)
+{
+    const std::string &historyPath = sources.localHistory;
     TimeSheet sheet;
     try {
-        sheet = computeTimeSheet(historyPath, request);
+        sheet = computeTimeSheet(sources, request);
     } catch (const TaktomatError &e) {
         TimeSheetFile result;
         result.error = e.message();

@@ -55,9 +55,10 @@ private:
 };
 
 // "Zeitnachweis…" once its save point has run: the dialog, then the file
-// beside the history, handed to the desktop's opener. A file that cannot be
+// beside the working folder's history (the sheet of `sources`: with a shared
+// folder, of every machine's history there), handed to the desktop's opener. A file that cannot be
 // written is reported in the error box; an opener that fails gets the file's
 // full path shown, to open it by hand. Cancelling writes nothing.
 void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &opener,
-                     const std::string &historyPath, const std::vector<std::string> &projects,
+                     const TimeSheetSources &sources, const std::vector<std::string> &projects,
                      bool runGoing, QDate today);
