@@ -15,6 +15,7 @@
 #include "taktomaterror.h"
 #include "viewmodes.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
@@ -589,8 +590,22 @@ void WindowControl::reportNotOpened(const std::string &what, const std::string &
     m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
 }
 
+// Without a page in the working folder there is nothing to open: the
+// desktop's opener would show nothing, or a message of its own in English.
 void WindowControl::MHilfeClick()
 {
+    struct stat st {
+    };
+    const bool none = ::stat(helpPath().c_str(), &st) == 0 ? S_ISDIR(st.st_mode)
+                                                           : errno == ENOENT || errno == ENOTDIR;
+    if (none) {
+        const std::string before = "Es gibt keine Hilfeseite: im Arbeitsordner liegt keine "
+                                   "Datei taktomathilfe.html.\n"
+                                   "Gesucht wurde:\n";
+        const std::string file = absolutePath(helpPath());
+        m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
+        return;
+    }
     if (!m_opener.open(helpPath()))
         reportNotOpened("Die Hilfeseite", helpPath());
 }
