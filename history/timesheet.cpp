@@ -43,9 +43,7 @@ void sortForTheSheet(std::vector<ProjectSheet> &projects)
 
 std::string projectLabel(const ProjectSheet &project)
 {
-    if (project.sameNameNumber <= 1)
-        return project.name;
-    return project.name + " (" + std::to_string(project.sameNameNumber) + ")";
+    return sameNameLabel(project.name, project.sameNameNumber);
 }
 
 TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request)
@@ -150,11 +148,10 @@ void TimeSheetBuilder::damaged(std::uint64_t lineNumber)
         damagedLines_.push_back(lineNumber);
 }
 
-bool TimeSheetBuilder::matches(const ProjectSheet &project, bool folded) const
+bool TimeSheetBuilder::matches(const ProjectSheet &project) const
 {
-    const auto same = [&](const std::string &name) {
-        return folded ? foldedName(name) == foldedName(request_.project) : name == request_.project;
-    };
+    const std::string asked = foldedName(request_.project);
+    const auto same = [&](const std::string &name) { return foldedName(name) == asked; };
     return same(project.name) || same(projectLabel(project)) ||
            std::any_of(project.earlierNames.begin(), project.earlierNames.end(), same);
 }
@@ -168,13 +165,15 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
     sheet.damagedLines = damagedLines_;
 
     // The Einzelnachweis: each run to its project.
-    for (Run &run : runs_.finish().runs)
+    RunList list = runs_.finish();
+    for (Run &run : list.runs)
         inRange_[projects_[run.project].inRange].sheet.runs.push_back(std::move(run.line));
 
     // The projects with figures, changes by hand or runs in the range, in
     // the order first met there.
+    const ProjectTrail &trail = list.trail;
     std::vector<ProjectSheet> shown;
-    std::unordered_map<std::string, int> sameName;
+    std::vector<ProjectId> shownIds; // beside `shown`
     for (InRange &entry : inRange_) {
         ProjectSheet &p = entry.sheet;
         // A run and its "Storno" on a day: nothing left to show there.
@@ -193,22 +192,25 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
         for (std::string &name : entry.names)
             if (name != p.name)
                 p.earlierNames.push_back(std::move(name));
-        p.sameNameNumber = ++sameName[p.name];
+        p.sameNameNumber = trail.sameNameNumber(entry.project, p.name);
         shown.push_back(std::move(p));
+        shownIds.push_back(entry.project);
     }
     inRange_.clear();
 
     if (request_.oneProject && historyExists) {
-        // Exactly first; only where no name is the same, apart from case
-        // and accents.
+        // A label picks its project alone; only what is no label is looked
+        // up among the range's names, apart from case and accents.
+        std::vector<bool> labelled(trail.projects().size(), false);
+        bool isLabel = false;
+        for (ProjectId id = 0; id < trail.projects().size(); ++id)
+            for (const std::string &name : trail.projects()[id].names)
+                if (trail.label(id, name) == request_.project)
+                    isLabel = labelled[id] = true;
         std::vector<ProjectSheet> found;
-        for (const bool folded : {false, true}) {
-            for (const ProjectSheet &p : shown)
-                if (matches(p, folded))
-                    found.push_back(p);
-            if (!found.empty())
-                break;
-        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (isLabel ? labelled[shownIds[i]] : matches(shown[i]))
+                found.push_back(shown[i]);
         if (found.empty()) {
             sheet.projectFound = false;
             for (ProjectSheet &p : shown) {

@@ -36,7 +36,8 @@
 // A project is followed through the history by its table row, not by its
 // name (ProjectTrail, projecttrail.h): a renamed project keeps its minutes
 // together under its newest name in the range, with its earlier names
-// beside it, and two projects of the same name stay apart.
+// beside it, and two projects of the same name stay apart under their
+// labels ("Müller & Söhne", "Müller & Söhne (2)").
 //
 // The whole history is read, every line from the first: a project's row and
 // name in the range depend on every line before it. Memory grows with the
@@ -47,9 +48,12 @@
 struct TimeSheetRequest {
     CivilDate from;
     CivilDate to; // inclusive
-    // One project: every project of the range that has this among its names
-    // in the range, exactly; where none has, every one that has it apart from
-    // case and accents (foldedName). Its label ("Ölwerk (2)") counts as a name.
+    // One project: the project whose label (ProjectTrail::label: "Ölwerk",
+    // "Ölwerk (2)", under any name it bore) this is, exactly, and no other of
+    // its name; it is not found where it has no line in the range. Only what
+    // is no label of the history picks every project of the range that has
+    // it among its names or labels there apart from case and accents
+    // (foldedName).
     bool oneProject = false;
     std::string project; // Windows-1252, as in the table
     // "Einzelnachweis": every run of the range listed as well, as it stands
@@ -65,8 +69,9 @@ struct DayFigures {
 struct ProjectSheet {
     std::string name;                      // Windows-1252: its newest name in the range
     std::vector<std::string> earlierNames; // its other names in the range, as met
-    // 2, 3, … for the second, third … project of the range with this name, by
-    // first appearance in the range; 1 for the first (and any other).
+    // 2, 3, … for the second, third … project that bore this name in the
+    // whole history (ProjectTrail::sameNameNumber), the same in every month;
+    // 1 for the first.
     int sameNameNumber = 1;
     std::map<std::int64_t, DayFigures> days; // by CivilDate::dayNumber
     std::int64_t worked = 0;
@@ -147,7 +152,9 @@ private:
     };
 
     void addRun(const HistoryLine &line, ProjectSheet &project);
-    bool matches(const ProjectSheet &project, bool folded) const;
+    // Whether the project has the name asked for among its names or labels
+    // in the range, apart from case and accents.
+    bool matches(const ProjectSheet &project) const;
 
     TimeSheetRequest request_;
     std::int64_t fromDay_;
