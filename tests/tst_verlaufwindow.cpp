@@ -67,8 +67,8 @@ private:
     QTimer m_timer;
 };
 
-QByteArray line(const char *begin, const char *end, const char *kind, int row, const char *name,
-                int counted, int before, int after, int takt, int sum)
+QByteArray line(const char *begin, const char *end, const char *kind, int row,
+                const QByteArray &name, int counted, int before, int after, int takt, int sum)
 {
     return QByteArray("2025-12-14 ") + begin + ";2025-12-14 " + end + ';' + kind + ';' +
            QByteArray::number(row) + ';' + name + ';' + QByteArray::number(counted) + ';' +
@@ -80,7 +80,7 @@ QByteArray line(const char *begin, const char *end, const char *kind, int row, c
 // minutes) and P2 (5, 15, 10) whose history holds one run of P1 on
 // 2025-12-14, 11:31–15:35 (245 counted, 105 → 360). The clock stands at 16:00.
 struct Program {
-    Program()
+    explicit Program(const QByteArray &first = "P1", const QByteArray &second = "P2")
     {
         files.restartOn(form);
         form.bind(*files.control, files.opener);
@@ -88,8 +88,8 @@ struct Program {
         ControlFixture::write(files.iniFile(), "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=2"
                                                "\r\n[ontop]\r\nchecked=1\r\n");
         QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
-        const QByteArray cells[][5] = {{"1", "P1", "15", "60", "360"},
-                                       {"2", "P2", "5", "15", "10"}};
+        const QByteArray cells[][5] = {{"1", first, "15", "60", "360"},
+                                       {"2", second, "5", "15", "10"}};
         for (const auto &row : cells)
             for (const QByteArray &c : row)
                 grid += char(c.size() + 1) + c + '#';
@@ -100,12 +100,12 @@ struct Program {
                 line("08:00", "08:00",
                      "Er\xC3\xB6"
                      "ffnung",
-                     1, "P1", 0, 0, 105, 15, 60) +
+                     1, first, 0, 0, 105, 15, 60) +
                 line("08:00", "08:00",
                      "Er\xC3\xB6"
                      "ffnung",
-                     2, "P2", 0, 0, 10, 5, 15) +
-                line("11:31", "15:35", "Zeitnahme", 1, "P1", 245, 105, 360, 15, 60));
+                     2, second, 0, 0, 10, 5, 15) +
+                line("11:31", "15:35", "Zeitnahme", 1, first, 245, 105, 360, 15, 60));
     }
 
     bool start()
@@ -189,6 +189,7 @@ private slots:
     void overlapAsksFirst();
     void waitsWhileProjectValuesShown();
     void deletedProjectReadOnly();
+    void sameNameLabels();
     void controlsNamed();
 };
 
@@ -415,6 +416,31 @@ void TestVerlaufWindow::deletedProjectReadOnly()
     const std::size_t before = p.lines().size();
     QTest::keyClick(w->findChild<QTableWidget *>("runs"), Qt::Key_Delete);
     QCOMPARE(p.lines().size(), before);
+}
+
+// Two projects of one name are told apart by their labels: in the runs of
+// the day, the running run and the projects of a forgotten run.
+void TestVerlaufWindow::sameNameLabels()
+{
+    Program p("Kunde", "Kunde");
+    QVERIFY(p.start());
+    p.form.setListSelectedIndex(1);
+    p.files.control->BWeiterClick(); // the second from 16:00
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    QCOMPARE(tableRow(w, 0)[2], QString("Kunde"));
+    QCOMPARE(tableRow(w, 1)[2], QString("Kunde (2)"));
+    QStringList offered;
+    DialogDriver driver([&offered](QDialog &dialog) {
+        auto *box = dialog.findChild<QComboBox *>("project");
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        press(Qt::Key_Escape);
+    });
+    accessKey(Qt::Key_A);
+    QVERIFY(driver.seen);
+    QVERIFY(!driver.leftOpen);
+    QCOMPARE(offered, (QStringList{"Kunde", "Kunde (2)"}));
 }
 
 void TestVerlaufWindow::controlsNamed()

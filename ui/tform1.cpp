@@ -166,8 +166,8 @@ void TForm1::showTimeSheet()
         return;
     runGuarded(*this, [this] {
         const bool runGoing = m_control->prepareTimeSheet();
-        askForTimeSheet(this, *this, *m_opener, m_control->historyPath(), m_listModel->names(),
-                        runGoing, QDate::currentDate());
+        askForTimeSheet(this, *this, *m_opener, m_control->historyPath(),
+                        m_control->projectLabels(), runGoing, QDate::currentDate());
     });
     keepFocusOnShownPanel();
 }

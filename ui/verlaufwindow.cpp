@@ -290,7 +290,7 @@ void VerlaufWindow::showRows()
         const int r = static_cast<int>(i);
         set(r, 0, timeText(run.line.begin, m_day));
         set(r, 1, timeText(run.line.end, m_day));
-        QString project = projectText(m_list.trail.projects()[run.project].newestName());
+        QString project = projectText(m_list.trail.label(run.project));
         if (run.projectDeleted)
             project += QStringLiteral(" (gel\u00f6scht)");
         set(r, 2, project);
@@ -305,7 +305,7 @@ void VerlaufWindow::showRows()
         const int r = static_cast<int>(m_rows.size());
         set(r, 0, timeText(*runningBegin, m_day));
         set(r, 1, QStringLiteral("l\u00e4uft"));
-        set(r, 2, projectText(running->name));
+        set(r, 2, projectText(runningLabel(running->row, running->name)));
         set(r, 3, QString::number(std::int64_t(running->minzaehler) - running->bisher), true);
         set(r, 4, QString());
         set(r, 5, QString::fromStdString(running->note).replace(u'\n', u' '));
@@ -322,6 +322,17 @@ void VerlaufWindow::showRows()
     if (m_table->rowCount() > 0)
         m_table->selectRow(std::clamp(keep, 0, m_table->rowCount() - 1));
     enableActions();
+}
+
+// The running run's project as the history's runs name it: its label where
+// the history follows it in that row under that name (it does after a save
+// point), else its name.
+std::string VerlaufWindow::runningLabel(std::int32_t row, const std::string &name) const
+{
+    const ProjectId id = m_list.trail.projectAt(row);
+    if (id == noProject || m_list.trail.projects()[id].newestName() != name)
+        return name;
+    return m_list.trail.label(id);
 }
 
 std::optional<std::size_t> VerlaufWindow::selectedRun() const
@@ -384,7 +395,7 @@ bool VerlaufWindow::overlapAccepted(const LocalDateTime &begin, const LocalDateT
         const Run &r = m_list.runs[i];
         text += QStringLiteral("  ") + toQt(r.line.begin).toString(dateTimeFormat) +
                 QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
-                u' ' + projectText(m_list.trail.projects()[r.project].newestName()) + u'\n';
+                u' ' + projectText(m_list.trail.label(r.project)) + u'\n';
     }
     text += QStringLiteral("Trotzdem speichern?");
     return m_view.askOkCancel("Verlauf", cp(text), MainWindowView::DefaultAnswer::Cancel);
@@ -419,8 +430,7 @@ void VerlaufWindow::deleteRun()
     const QString question =
         QStringLiteral("Zeitnahme ") + toQt(r.line.begin).toString(dateTimeFormat) +
         QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
-        QStringLiteral(" von \u201e") +
-        projectText(m_list.trail.projects()[r.project].newestName()) +
+        QStringLiteral(" von \u201e") + projectText(m_list.trail.label(r.project)) +
         QStringLiteral("\u201c l\u00f6schen?");
     if (!m_view.askOkCancel("Verlauf", cp(question)))
         return;
@@ -432,7 +442,7 @@ void VerlaufWindow::addRun()
 {
     if (!m_add->isEnabled())
         return;
-    const std::vector<std::string> names = m_control.projectNames();
+    const std::vector<std::string> names = m_control.projectLabels(m_list.trail);
     FormDialog dialog(QStringLiteral("Zeitnahme nachtragen"), this);
     auto *project = dialog.add(QStringLiteral("&Projekt:"), new QComboBox);
     project->setObjectName(QStringLiteral("project"));

@@ -54,6 +54,7 @@ private:
     // A row of the table: a run of the list, or the running run (none).
     std::optional<std::size_t> selectedRun() const;
     bool runningSelected() const;
+    std::string runningLabel(std::int32_t row, const std::string &name) const;
     void showRows();
     void enableActions();
     // Asks before a run from `begin` to `end` would share minutes with
