@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +71,47 @@ std::string cp(const QString &text)
     return toCp1252(text);
 }
 
+// A date and time typed as written: "30.11.2026 23:59", "3.1.2026 9:05".
+// QDateTimeEdit moves on to the next part by itself once a part is full
+// ("30"), and then took the dot typed after it for a move of its own, past
+// the month; here that dot is the one the user typed to move on. And digits
+// typed over the whole text (Ctrl+A) or from its start go into the day,
+// instead of being refused until a part is selected.
+class TypedDateTimeEdit : public QDateTimeEdit
+{
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool digit = typed.size() == 1 && typed[0].isDigit();
+        const bool separator = typed.size() == 1 && QStringLiteral(".: ").contains(typed[0]);
+        if (separator && m_movedOn) {
+            m_movedOn = false;
+            event->accept();
+            return;
+        }
+        // Over the whole text (Ctrl+A) or at its start (Home): the first
+        // digit goes into the first part.
+        if (digit && (lineEdit()->selectedText() == text() ||
+                      (!lineEdit()->hasSelectedText() && lineEdit()->cursorPosition() == 0)))
+            setSelectedSection(sectionAt(0));
+        const int before = currentSectionIndex();
+        QDateTimeEdit::keyPressEvent(event);
+        m_movedOn = digit && currentSectionIndex() != before;
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_movedOn = false;
+        QDateTimeEdit::focusInEvent(event);
+    }
+
+private:
+    bool m_movedOn = false; // the last digit filled a part and moved on
+};
+
 QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -115,7 +157,7 @@ public:
     }
     QDateTimeEdit *addTime(const QString &label, const QString &name, const LocalDateTime &t)
     {
-        auto *edit = new QDateTimeEdit(toQt(t));
+        auto *edit = new TypedDateTimeEdit(toQt(t));
         edit->setObjectName(name);
         edit->setDisplayFormat(dateTimeFormat);
         edit->setLocale(QLocale(QLocale::German, QLocale::Germany));
@@ -401,6 +443,14 @@ bool VerlaufWindow::overlapAccepted(const LocalDateTime &begin, const LocalDateT
     return m_view.askOkCancel("Verlauf", cp(text), MainWindowView::DefaultAnswer::Cancel);
 }
 
+// A run longer than a day's work asks first; No goes back to the dialog.
+bool VerlaufWindow::lengthAccepted(const LocalDateTime &begin, const LocalDateTime &end)
+{
+    const std::optional<std::string> question = longRunQuestion(begin, end);
+    return !question ||
+           m_view.askOkCancel("Verlauf", *question, MainWindowView::DefaultAnswer::Cancel);
+}
+
 void VerlaufWindow::changeTimes()
 {
     const auto run = selectedRun();
@@ -411,10 +461,13 @@ void VerlaufWindow::changeTimes()
     QDateTimeEdit *begin = dialog.addTime(QStringLiteral("&Beginn:"), "begin", line.begin);
     QDateTimeEdit *end = dialog.addTime(QStringLiteral("&Ende:"), "end", line.end);
     begin->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const LocalDateTime b = fromQt(begin->dateTime());
-    const LocalDateTime e = fromQt(end->dateTime());
+    LocalDateTime b, e;
+    do {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        b = fromQt(begin->dateTime());
+        e = fromQt(end->dateTime());
+    } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {*run}))
         return;
     guarded([&] { m_control.changeRun(m_list, *run, b, e); });
@@ -462,10 +515,13 @@ void VerlaufWindow::addRun()
     QDateTimeEdit *end = dialog.addTime(QStringLiteral("&Bis:"), "end", stop);
     QPlainTextEdit *note = dialog.addNote({});
     project->setFocus();
-    if (dialog.exec() != QDialog::Accepted || project->currentIndex() < 0)
-        return;
-    const LocalDateTime b = fromQt(begin->dateTime());
-    const LocalDateTime e = fromQt(end->dateTime());
+    LocalDateTime b, e;
+    do {
+        if (dialog.exec() != QDialog::Accepted || project->currentIndex() < 0)
+            return;
+        b = fromQt(begin->dateTime());
+        e = fromQt(end->dateTime());
+    } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {}))
         return;
     guarded([&] { m_control.addRun(project->currentIndex() + 1, b, e, noteOf(note)); });

@@ -61,6 +61,9 @@ private:
     // others (`leaving`: the run being changed). True to go on.
     bool overlapAccepted(const LocalDateTime &begin, const LocalDateTime &end,
                          const std::vector<std::size_t> &leaving);
+    // Asks before a run typed in is longer than a day's work
+    // (longRunQuestion). True to go on.
+    bool lengthAccepted(const LocalDateTime &begin, const LocalDateTime &end);
     template <class Action> void guarded(Action &&action);
 
     WindowControl &m_control;
