@@ -42,9 +42,19 @@ LocalDateTime WindowControl::localNow() const
     return localTime(m_clock.now());
 }
 
-std::vector<std::string> WindowControl::projectNames() const
+std::vector<std::string> WindowControl::projectLabels(const ProjectTrail &trail) const
 {
-    return m_book.listboxfuellen();
+    return trail.rowLabels(m_book.listboxfuellen());
+}
+
+std::vector<std::string> WindowControl::projectLabels()
+{
+    try {
+        return projectLabels(readRunList(historyPath()).trail);
+    } catch (const TaktomatError &) {
+        // The sheet itself says what is wrong with the history.
+        return m_book.listboxfuellen();
+    }
 }
 
 const std::optional<TimingRun> &WindowControl::runningRun() const

@@ -16,6 +16,7 @@
 #include "taktomaterror.h"
 #include "viewmodes.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
@@ -380,12 +381,12 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     std::optional<AbsenceDecision> settled;
     if (j->absence)
         settled = settleAtBooking(*j, awayRules(), j->lastTick * 1000);
-    const TimingRun &booked = settled ? settled->run : *j;
+    TimingRun booked = settled ? settled->run : runAtItsEnd(*j, j->lastTick, awayRules());
     const auto recordInHistory = [&] {
         if (settled)
             m_history.absenceSettled(*settled, HistoryKind::Recovery);
         else
-            m_history.runBooked(*j, HistoryKind::Recovery);
+            m_history.runBooked(booked, HistoryKind::Recovery);
     };
     // A project entered with "neu" and timed at once reaches the table file
     // only at the next save point: a crash before it leaves its run in the
@@ -403,7 +404,14 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
             return false;
         }
         const std::string &minutes = m_book.PTabelle.cell(Column::PMinuten, j->row);
-        if (minutes == intToStr(booked.minutesToBook().value_or(booked.bisher))) {
+        const auto bookedText = [](const TimingRun &r) {
+            return intToStr(r.minutesToBook().value_or(r.bisher));
+        };
+        // The save that booked it ended it after its last tick, where a part
+        // after an absence may have held a minute it does not hold here.
+        if (!settled && minutes != bookedText(booked) && minutes == bookedText(*j))
+            booked = *j;
+        if (minutes == bookedText(booked)) {
             // Already in the table file: the save that booked it was cut
             // short before it could remove the journal. Its history line is
             // due if the same crash kept it from the history.
@@ -481,8 +489,9 @@ void WindowControl::savePoint(Booking booking)
         m_view.setTimerEnabled(false);
         bookRunWithAbsence(); // a run that held one is booked and ended by now
         if (const std::optional<TimingRun> run = m_book.run()) {
-            m_book.minutenbuchen();
-            m_history.runBooked(*run, HistoryKind::Run);
+            const TimingRun booked = runAtItsEnd(*run, m_clock.now(), awayRules());
+            m_book.bookRun(booked);
+            m_history.runBooked(booked, HistoryKind::Run);
         }
         updateIdleWatch();
     } else if (booking == Booking::SessionSave) {
@@ -710,8 +719,22 @@ void WindowControl::reportNotOpened(const std::string &what, const std::string &
     m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
 }
 
+// Without a page in the working folder there is nothing to open: the
+// desktop's opener would show nothing, or a message of its own in English.
 void WindowControl::MHilfeClick()
 {
+    struct stat st {
+    };
+    const bool none = ::stat(helpPath().c_str(), &st) == 0 ? S_ISDIR(st.st_mode)
+                                                           : errno == ENOENT || errno == ENOTDIR;
+    if (none) {
+        const std::string before = "Es gibt keine Hilfeseite: im Arbeitsordner liegt keine "
+                                   "Datei taktomathilfe.html.\n"
+                                   "Gesucht wurde:\n";
+        const std::string file = absolutePath(helpPath());
+        m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
+        return;
+    }
     if (!m_opener.open(helpPath()))
         reportNotOpened("Die Hilfeseite", helpPath());
 }

@@ -147,8 +147,12 @@ public:
     // The control clock's local time: now, and of a moment (the running run's start).
     LocalDateTime localTime(std::int64_t seconds) const;
     LocalDateTime localNow() const;
-    // The table's project names, row 1 first, for a forgotten run.
-    std::vector<std::string> projectNames() const;
+    // The labels of the table's projects, row 1 first (ProjectTrail::
+    // rowLabels: "Müller & Söhne (2)" where two share a name), for a
+    // forgotten run and the time sheet. Without a trail the history is read;
+    // one that cannot be read gives the names as they are.
+    std::vector<std::string> projectLabels(const ProjectTrail &trail) const;
+    std::vector<std::string> projectLabels();
     // "Projektwerte ändern" shows a project: the window's actions wait.
     bool correctionsWait() const { return m_valuesShown; }
     void changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,

@@ -196,9 +196,28 @@ AbsenceDecision decideAbsence(const TimingRun &run, AbsenceAnswer answer, const 
         d.ends = true;
         d.end = begin;
         r.lastTick = begin;
+        r = runAtItsEnd(r, d.end, rules);
         break;
     }
     return d;
+}
+
+TimingRun runAtItsEnd(const TimingRun &run, std::int64_t end, const AbsenceRules &rules)
+{
+    TimingRun r = run;
+    if (r.countedBefore <= 0 || rules.minuteMs <= 0)
+        return r;
+    // The minutes as the ticks count them: clock minutes, or the fast-tick
+    // build's 200 ms.
+    const auto minuteOf = [&rules](std::int64_t s) {
+        const __int128 ms = static_cast<__int128>(s) * 1000;
+        const __int128 q = ms / rules.minuteMs;
+        return ms % rules.minuteMs < 0 ? q - 1 : q;
+    };
+    if (minuteOf(end) > minuteOf(r.startTime))
+        return r;
+    r.minzaehler = std::min(r.minzaehler, int32::add(r.bisher, r.countedBefore));
+    return r;
 }
 
 AbsenceDecision settleAtSessionSave(const TimingRun &run, const AbsenceRules &rules,
@@ -214,5 +233,6 @@ AbsenceDecision settleAtBooking(const TimingRun &run, const AbsenceRules &rules,
     AbsenceDecision d = decideAbsence(run, AbsenceAnswer::Drop, rules, endMs);
     d.ends = true;
     d.end = std::max(d.run.startTime, seconds(endMs));
+    d.run = runAtItsEnd(d.run, d.end, rules);
     return d;
 }

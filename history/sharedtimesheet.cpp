@@ -236,6 +236,11 @@ TimeSheet computeTimeSheet(const std::vector<MachineHistory> &given,
         shown.push_back(std::move(client));
     }
 
+    // Clients of one name across machines: numbered in the order first met
+    // in the range (each machine's own numbers need not agree).
+    std::map<std::string, int> sameName;
+    for (ProjectSheet &p : shown)
+        p.sameNameNumber = ++sameName[p.name];
     TimeSheet sheet = assembleTimeSheet(request, std::move(shown), exists);
     sheet.historyUnreadable = unreadable;
     sheet.linesDamaged = linesDamaged;

@@ -43,9 +43,7 @@ void sortForTheSheet(std::vector<ProjectSheet> &projects)
 
 std::string projectLabel(const ProjectSheet &project)
 {
-    if (project.sameNameNumber <= 1)
-        return project.name;
-    return project.name + " (" + std::to_string(project.sameNameNumber) + ")";
+    return sameNameLabel(project.name, project.sameNameNumber);
 }
 
 TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request, bool keepRuns)
@@ -156,11 +154,12 @@ void TimeSheetBuilder::damaged(std::uint64_t lineNumber)
 namespace
 {
 
-bool matches(const TimeSheetRequest &request, const ProjectSheet &project, bool folded)
+// Whether the project has the name asked for among its names or its label
+// in the range, apart from case and accents.
+bool matches(const TimeSheetRequest &request, const ProjectSheet &project)
 {
-    const auto same = [&](const std::string &name) {
-        return folded ? foldedName(name) == foldedName(request.project) : name == request.project;
-    };
+    const std::string asked = foldedName(request.project);
+    const auto same = [&](const std::string &name) { return foldedName(name) == asked; };
     return same(project.name) || same(projectLabel(project)) ||
            std::any_of(project.earlierNames.begin(), project.earlierNames.end(), same);
 }
@@ -178,8 +177,17 @@ SheetParts TimeSheetBuilder::finishParts()
         allNames[i] = trail[inRange_[i].project].names;
 
     // The Einzelnachweis: each run to its project.
-    for (Run &run : runs_.finish().runs)
+    RunList list = runs_.finish();
+    for (Run &run : list.runs)
         inRange_[projects_[run.project].inRange].sheet.runs.push_back(std::move(run.line));
+    const ProjectTrail &followed = list.trail;
+    // The project asked for, where it is a label of this history.
+    std::vector<bool> labelled(followed.projects().size(), false);
+    if (request_.oneProject)
+        for (ProjectId id = 0; id < followed.projects().size(); ++id)
+            for (const std::string &name : followed.projects()[id].names)
+                if (followed.label(id, name) == request_.project)
+                    result.requestIsLabel = labelled[id] = true;
 
     // The projects with figures, changes by hand or runs in the range, in
     // the order first met there.
@@ -199,12 +207,14 @@ SheetParts TimeSheetBuilder::finishParts()
         const Project &project = projects_[entry.project];
         p.taktRund = project.taktRund;
         p.sumRund = project.sumRund;
+        p.sameNameNumber = followed.sameNameNumber(entry.project, p.name);
         SheetPart part;
         part.rangeNames = std::move(entry.names);
         part.allNames = std::move(allNames[i]);
         part.firstMinute = entry.firstMinute;
         part.nameMinute = entry.nameMinute;
         part.unitMinute = project.unitMinute;
+        part.pickedByLabel = labelled[entry.project];
         part.sheet = std::move(p);
         result.parts.push_back(std::move(part));
     }
@@ -216,6 +226,7 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
 {
     SheetParts parts = finishParts();
     std::vector<ProjectSheet> shown;
+    std::vector<bool> picked;
     shown.reserve(parts.parts.size());
     for (SheetPart &part : parts.parts) {
         ProjectSheet &p = part.sheet;
@@ -223,35 +234,29 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
             if (name != p.name)
                 p.earlierNames.push_back(std::move(name));
         shown.push_back(std::move(p));
+        picked.push_back(part.pickedByLabel);
     }
-    TimeSheet sheet = assembleTimeSheet(request_, std::move(shown), historyExists);
+    TimeSheet sheet = assembleTimeSheet(request_, std::move(shown), historyExists,
+                                        parts.requestIsLabel ? picked : std::vector<bool>());
     sheet.linesDamaged = parts.linesDamaged;
     sheet.damagedLines = std::move(parts.damagedLines);
     return sheet;
 }
 
 TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<ProjectSheet> shown,
-                            bool historyExists)
+                            bool historyExists, const std::vector<bool> &pickedByLabel)
 {
     TimeSheet sheet;
     sheet.request = request;
     sheet.historyExists = historyExists;
 
-    std::unordered_map<std::string, int> sameName;
-    for (ProjectSheet &p : shown)
-        p.sameNameNumber = ++sameName[p.name];
-
     if (request.oneProject && historyExists) {
-        // Exactly first; only where no name is the same, apart from case
-        // and accents.
+        // A label picks its project alone; only what is no label is looked
+        // up among the range's names, apart from case and accents.
         std::vector<ProjectSheet> found;
-        for (const bool folded : {false, true}) {
-            for (const ProjectSheet &p : shown)
-                if (matches(request, p, folded))
-                    found.push_back(p);
-            if (!found.empty())
-                break;
-        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (pickedByLabel.empty() ? matches(request, shown[i]) : pickedByLabel[i])
+                found.push_back(shown[i]);
         if (found.empty()) {
             sheet.projectFound = false;
             for (ProjectSheet &p : shown) {

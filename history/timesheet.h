@@ -36,7 +36,8 @@
 // A project is followed through the history by its table row, not by its
 // name (ProjectTrail, projecttrail.h): a renamed project keeps its minutes
 // together under its newest name in the range, with its earlier names
-// beside it, and two projects of the same name stay apart.
+// beside it, and two projects of the same name stay apart under their
+// labels ("Müller & Söhne", "Müller & Söhne (2)").
 //
 // The whole history is read, every line from the first: a project's row and
 // name in the range depend on every line before it. Memory grows with the
@@ -47,9 +48,12 @@
 struct TimeSheetRequest {
     CivilDate from;
     CivilDate to; // inclusive
-    // One project: every project of the range that has this among its names
-    // in the range, exactly; where none has, every one that has it apart from
-    // case and accents (foldedName). Its label ("Ölwerk (2)") counts as a name.
+    // One project: the project whose label (ProjectTrail::label: "Ölwerk",
+    // "Ölwerk (2)", under any name it bore) this is, exactly, and no other of
+    // its name; it is not found where it has no line in the range. Only what
+    // is no label of the history picks every project of the range that has
+    // it among its names or labels there apart from case and accents
+    // (foldedName).
     bool oneProject = false;
     std::string project; // Windows-1252, as in the table
     // "Einzelnachweis": every run of the range listed as well, as it stands
@@ -75,8 +79,9 @@ struct DayFigures {
 struct ProjectSheet {
     std::string name;                      // Windows-1252: its newest name in the range
     std::vector<std::string> earlierNames; // its other names in the range, as met
-    // 2, 3, … for the second, third … project of the range with this name, by
-    // first appearance in the range; 1 for the first (and any other).
+    // 2, 3, … for the second, third … project that bore this name in the
+    // whole history (ProjectTrail::sameNameNumber), the same in every month;
+    // 1 for the first.
     int sameNameNumber = 1;
     std::map<std::int64_t, DayFigures> days; // by CivilDate::dayNumber
     std::int64_t worked = 0;
@@ -149,19 +154,27 @@ struct SheetPart {
     std::int64_t firstMinute = 0;        // Ende of its first line in the range
     std::int64_t nameMinute = 0;         // Ende of its last line in the range
     std::int64_t unitMinute = 0;         // Ende of the line its unit and step are from
+    // The project asked for is a label of the history (ProjectTrail::label),
+    // and this is its project.
+    bool pickedByLabel = false;
 };
 
 struct SheetParts {
     std::vector<SheetPart> parts; // in the order first met in the range
+    // The project asked for is a label of this history: it picks its
+    // project alone, no name is looked up.
+    bool requestIsLabel = false;
     std::uint64_t linesDamaged = 0;
     std::vector<std::uint64_t> damagedLines;
 };
 
 // The sheet of the projects `shown` (each with its days, runs, unit and
-// step): numbered by name in their order, the one project asked for picked
-// out, sorted, billed and added up.
+// step, and its same-name number): the one project asked for picked out,
+// sorted, billed and added up. `pickedByLabel`, beside `shown`, where the
+// project asked for is a label: those projects alone; otherwise every
+// project with the name among its names, apart from case and accents.
 TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<ProjectSheet> shown,
-                            bool historyExists);
+                            bool historyExists, const std::vector<bool> &pickedByLabel = {});
 
 // Collects lines one by one, in the file's order; the file reading is kept
 // apart so tests and the benchmark can feed lines directly.

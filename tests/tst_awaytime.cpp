@@ -57,15 +57,18 @@ struct AwayRig {
 
     std::int64_t nowMs() const { return f.clock.seconds * 1000; }
 
-    void minutes(int n, bool asleep)
+    void minutes(int n, bool asleep) { pass(60 * n, asleep); }
+
+    void pass(int seconds, bool asleep)
     {
-        f.clock.seconds += 60 * n;
-        bootMs += 60000 * n;
+        f.clock.seconds += seconds;
+        bootMs += 1000 * seconds;
         if (!asleep)
-            monoMs += 60000 * n;
+            monoMs += 1000 * seconds;
     }
 
-    // "R" start a run, "t5" five minute ticks, "s45" asleep 45 minutes,
+    // "R" start a run, "t5" five minute ticks, "p50" 50 seconds pass
+    // between ticks, "s45" asleep 45 minutes,
     // "i" idle since the threshold ago (reported as it passes), "a" active
     // again, "M" / "N" / "E" the three answers, "S" the session save, "Z" the
     // save before a time sheet (or a correction: the user is at the desk), "K10"
@@ -79,10 +82,13 @@ struct AwayRig {
                 f.view->setListSelectedIndex(0);
                 guarded(*f.view, [this] { f.control->BWeiterClick(); });
             } else if (step[0] == 't') {
+                // The ticks fall on whole minutes after 9:00.
                 for (int i = 0; i < n; ++i) {
-                    minutes(1, false);
+                    pass(60 - static_cast<int>((f.clock.seconds - nine) % 60), false);
                     f.control->Timer1Timer();
                 }
+            } else if (step[0] == 'p') {
+                pass(n, false);
             } else if (step[0] == 's') {
                 minutes(n, true);
             } else if (step == "i") {
@@ -173,6 +179,14 @@ void TestAwayTime::scripts_data()
         << QStringList{"Z 09:00/12:03 184 10>10", "Z 13:10/13:15 5 10>200"} << 200;
     QTest::newRow("idle, Nicht zählen und beenden")
         << true << idle67 + " E" << q67 << QStringList{"Z 09:00/12:03 184 10>195"} << 195;
+
+    // The last input at 12:04:50 (counter 195), back at 13:11 (262): 66
+    // whole minutes come out, while 67 ticks counted them. BREAK in the
+    // minute of the return: the part after holds no minute and books nothing.
+    QTest::newRow("idle, Nicht zählen, BREAK in the minute of the return")
+        << true << "R t194 p50 i t57 a N B"
+        << QStringList{"Abwesend von 12:04 bis 13:11 (66 Minuten)."}
+        << QStringList{"Z 09:00/12:04 185 10>10", "Z 13:11/13:11 0 10>195"} << 195;
 
     // Asleep from 11:00 to 11:45, noticed by the tick at 11:46: no tick
     // counted it; the counter 131 at 11:00, 136 at 11:50.

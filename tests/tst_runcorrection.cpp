@@ -160,6 +160,8 @@ class TestRunCorrection : public QObject
 private slots:
     void projectTrail_data();
     void projectTrail();
+    void trailLabels_data();
+    void trailLabels();
     void runList_data();
     void runList();
     void runsOfADay_data();
@@ -172,6 +174,8 @@ private slots:
     void refused();
     void overlap_data();
     void overlap();
+    void longRuns_data();
+    void longRuns();
     void startMovedBackDuringARun_data();
     void startMovedBackDuringARun();
 };
@@ -264,6 +268,42 @@ void TestRunCorrection::projectTrail()
     // Projects that hold no row are at none.
     for (std::size_t id = 0; id < trail.projects().size(); ++id)
         QCOMPARE(trail.rowOf(id) == 0, trail.projects()[id].deleted);
+}
+
+// Each project's label, by id: projects of one name numbered by the first
+// line that gave each of them the name.
+void TestRunCorrection::trailLabels_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("two projects sharing a name")
+        << QStringList{"Neu 1 \u00D6lwerk", "Neu 2 \u00D6lwerk", "Zeitnahme 2 \u00D6lwerk"}
+        << QStringList{"\u00D6lwerk", "\u00D6lwerk (2)"};
+    QTest::newRow("deleted and made anew under the same name")
+        << QStringList{"Neu 1 A", "L\u00F6schung 1 A", "Neu 1 A"} << QStringList{"A", "A (2)"};
+    // The second to bear "B" stays "B (2)" when it takes "A" back and "B"
+    // again; a name taken over from another project gets the next number.
+    QTest::newRow("a name given back keeps its number")
+        << QStringList{"Er\u00F6ffnung 1 A", "Er\u00F6ffnung 2 B", "\u00C4nderung 1 B",
+                       "\u00C4nderung 1 A", "\u00C4nderung 1 B"}
+        << QStringList{"B (2)", "B"};
+    QTest::newRow("one of a name renamed apart: the other keeps its number")
+        << QStringList{"Neu 1 X", "Neu 2 X", "\u00C4nderung 1 Y"} << QStringList{"Y", "X (2)"};
+    QTest::newRow("rows far past the others")
+        << QStringList{"Er\u00F6ffnung 1 X", "Zeitnahme 2147483647 X"} << QStringList{"X", "X (2)"};
+}
+
+void TestRunCorrection::trailLabels()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, labels);
+    ProjectTrail trail;
+    for (const QString &text : lines)
+        trail.add(lineOf(text));
+    QStringList got;
+    for (ProjectId id = 0; id < trail.projects().size(); ++id)
+        got << QString::fromStdString(cp1252ToUtf8(trail.label(id)));
+    QCOMPARE(got, labels);
 }
 
 void TestRunCorrection::runList_data()
@@ -738,6 +778,40 @@ void TestRunCorrection::overlap()
     for (const std::size_t i : overlappingRuns(list, timeOf(from), timeOf(to), leave))
         got << int(i);
     QCOMPARE(got, overlapping);
+}
+
+// A run typed in by hand asks first where it is longer than a day's work.
+void TestRunCorrection::longRuns_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("question"); // "" for none
+    QTest::newRow("12 hours") << "2026-11-02 08:00"
+                              << "2026-11-02 20:00"
+                              << "";
+    QTest::newRow("12 hours and a minute")
+        << "2026-11-02 08:00"
+        << "2026-11-02 20:01"
+        << "Die Zeitnahme dauert 12:01 Stunden. Trotzdem \u00fcbernehmen?";
+    QTest::newRow("over one midnight") << "2026-11-02 23:00"
+                                       << "2026-11-03 01:00"
+                                       << "";
+    QTest::newRow("a slip of a month")
+        << "2026-11-30 23:00"
+        << "2026-12-30 23:59"
+        << "Die Zeitnahme dauert 720:59 Stunden. Trotzdem \u00fcbernehmen?";
+    QTest::newRow("an end before the beginning is no long run") << "2026-11-02 10:00"
+                                                                << "2026-11-01 09:00"
+                                                                << "";
+}
+
+void TestRunCorrection::longRuns()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, question);
+    const auto asked = longRunQuestion(timeOf(from), timeOf(to));
+    QCOMPARE(asked ? QString::fromStdString(cp1252ToUtf8(*asked)) : QString(), question);
 }
 
 // "Beginn vorverlegen" while the lunch is still running (booked 105, unit

@@ -137,6 +137,8 @@ private slots:
     void followedProjects();
     void followedRows_data();
     void followedRows();
+    void sameNameLabels_data();
+    void sameNameLabels();
     void corrections_data();
     void corrections();
     void runsOfTheSheet_data();
@@ -320,11 +322,11 @@ void TestTimeSheet::followedRows_data()
             .arg(row)
             .arg(name);
     };
-    QTest::newRow("two of one name numbered by first appearance in the range, not by row")
+    QTest::newRow("two of one name numbered by their first line, not as the range meets them")
         << QStringList{open(1, "Ölwerk"), open(2, "Ölwerk"), run("03", 2, "Ölwerk"),
                        run("05", 1, "Ölwerk")}
-        << QStringList{"Ölwerk 2026-11-03 61 75", "Ölwerk Summe 61 75 120 15/60",
-                       "Ölwerk (2) 2026-11-05 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
+        << QStringList{"Ölwerk 2026-11-05 61 75", "Ölwerk Summe 61 75 120 15/60",
+                       "Ölwerk (2) 2026-11-03 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
                        "Gesamt 122 150 240"};
     // The program renames only with "Änderung": another name on an
     // "Abgleich" is another project in the row (a deletion and a "Neu" a
@@ -361,6 +363,77 @@ void TestTimeSheet::followedRows()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
     QCOMPARE(::figures(sheetOf(lines, request("2026-11-01", "2026-11-30"))), expected);
+}
+
+// Three clients named "Müller & Söhne": A opened in row 1, B made in row 2
+// on 2 Oct, A deleted on 20 Nov (B moves up to row 1) and C made in row 2 on
+// 21 Nov. Each keeps its label in every month, whichever of them the month
+// shows: A "Müller & Söhne", B "(2)", C "(3)".
+void TestTimeSheet::sameNameLabels_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString a = "Müller & Söhne 2026-%1 61 75";
+    const QString b = "Müller & Söhne (2) 2026-%1 61 75";
+    const QString c = "Müller & Söhne (3) 2026-%1 61 75";
+    const auto sum = [](const QString &day) {
+        return QString(day).replace(QRegularExpression("2026-.*"), "Summe 61 75 120 15/60");
+    };
+    QTest::newRow("only the second in the month: still (2)")
+        << request("2026-10-01", "2026-10-31")
+        << QStringList{b.arg("10-05"), sum(b), "Gesamt 61 75 120"};
+    QTest::newRow("both") << request("2026-11-01", "2026-11-30")
+                          << QStringList{a.arg("11-03"), sum(a), b.arg("11-05"), sum(b),
+                                         "Gesamt 122 150 240"};
+    QTest::newRow("the second and the one made again")
+        << request("2026-12-01", "2026-12-31")
+        << QStringList{b.arg("12-02"), sum(b), c.arg("12-03"), sum(c), "Gesamt 122 150 240"};
+    // A label picks that client alone; its plain name is the first one's.
+    QTest::newRow("--projekt by the plain name: the first alone")
+        << request("2026-11-01", "2026-11-30", "Müller & Söhne")
+        << QStringList{a.arg("11-03"), sum(a), "Gesamt 61 75 120"};
+    QTest::newRow("--projekt by a number")
+        << request("2026-12-01", "2026-12-31", "Müller & Söhne (3)")
+        << QStringList{c.arg("12-03"), sum(c), "Gesamt 61 75 120"};
+    QTest::newRow("--projekt by the first one's label in a month it has no run")
+        << request("2026-10-01", "2026-10-31", "Müller & Söhne")
+        << QStringList{"Gesamt 0 0 0", "nicht gefunden, im Zeitraum: Müller & Söhne (2)"};
+    // No label: every one of that name, apart from case and accents.
+    QTest::newRow("--projekt by what is no label")
+        << request("2026-12-01", "2026-12-31", "MULLER & SOHNE")
+        << QStringList{b.arg("12-02"), sum(b), c.arg("12-03"), sum(c), "Gesamt 122 150 240"};
+}
+
+void TestTimeSheet::sameNameLabels()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const auto line = [](const char *at, const char *kind, int row, int before, int after) {
+        return QString("2026-%1;2026-%1;%2;%3;Müller & Söhne;0;%4;%5;15;60")
+            .arg(at, kind)
+            .arg(row)
+            .arg(before)
+            .arg(after);
+    };
+    const auto run = [](const char *day, int row, int before) {
+        return QString("2026-%1 09:00;2026-%1 10:00;Zeitnahme;%2;Müller & Söhne;61;%3;%4;15;60")
+            .arg(day)
+            .arg(row)
+            .arg(before)
+            .arg(before + 75);
+    };
+    const QStringList lines{line("10-01 08:00", "Eröffnung", 1, 0, 0),
+                            line("10-02 08:00", "Neu", 2, 0, 0),
+                            run("10-05", 2, 0),
+                            run("11-03", 1, 0),
+                            run("11-05", 2, 75),
+                            line("11-20 08:00", "Löschung", 1, 75, 0),
+                            line("11-21 08:00", "Neu", 2, 0, 0),
+                            run("12-02", 1, 150),
+                            run("12-03", 2, 0)};
+    const TimeSheet sheet = sheetOf(lines, req);
+    QCOMPARE(::figures(sheet), expected);
 }
 
 // November of "Kunde" (unit 15, step 60; 105 minutes from October): three

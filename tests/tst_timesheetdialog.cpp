@@ -1,4 +1,5 @@
 #include "controlfixture.h"
+#include "historyline.h"
 #include "keyboard.h"
 #include "modalboxes.h"
 #include "settingsfile.h"
@@ -29,6 +30,7 @@ private slots:
     void months_data();
     void months();
     void projectsOffered();
+    void sameNameProjects();
     void eachRunChosen();
     void controlsNamed();
     void written_data();
@@ -272,6 +274,49 @@ void TestTimeSheetDialog::projectsOffered()
     QCOMPARE(shown.dialog.form(), TimeSheetFileForm::Csv);
     QCOMPARE(shown.dialog.findChild<QLabel *>("fileName")->text(),
              "Datei: zeitnachweis-2026-11-Oelwerk.csv im Ordner des Verlaufs");
+}
+
+// Two clients of one name: the dialog offers each by its label, and the
+// second's sheet holds its run alone (worked 31 minutes, not 31 + 61).
+void TestTimeSheetDialog::sameNameProjects()
+{
+    Program p;
+    p.writeTable({"Kunde", "Kunde"});
+    ControlFixture::write(
+        p.historyFile(),
+        QByteArray::fromStdString(historyHeader()) +
+            "2026-11-01 08:00;2026-11-01 08:00;Er\xC3\xB6"
+            "ffnung;1;Kunde;0;0;0;15;60\r\n"
+            "2026-11-02 08:00;2026-11-02 08:00;Neu;2;Kunde;0;0;0;15;60\r\n"
+            "2026-11-03 09:00;2026-11-03 10:00;Zeitnahme;1;Kunde;61;0;0;15;60\r\n"
+            "2026-11-04 09:00;2026-11-04 09:30;Zeitnahme;2;Kunde;31;0;0;15;60\r\n");
+    p.start();
+    QStringList offered;
+    DialogDriver driver([&offered](TimeSheetDialog &dialog) {
+        auto *combo = dialog.findChild<QComboBox *>();
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        accessKey(Qt::Key_A);
+        press(Qt::Key_Tab);
+        type("112026");
+        accessKey(Qt::Key_P);
+        press(Qt::Key_End);
+        press(Qt::Key_Return);
+    });
+    ModalBoxes boxes;
+    p.chooseTimeSheet();
+    QVERIFY(driver.seen);
+    QVERIFY(!driver.leftOpen);
+    QVERIFY(boxes.seen.empty());
+    QCOMPARE(offered, (QStringList{"alle Projekte", "Kunde", "Kunde (2)"}));
+
+    QCOMPARE(p.sheetsWritten(), QStringList{"zeitnachweis-2026-11-Kunde-2.html"});
+    const TimeSheet sheet =
+        computeTimeSheet(p.historyFile().toStdString(), month(2026, 11, "Kunde (2)"));
+    QCOMPARE(sheet.projects.size(), std::size_t(1));
+    QCOMPARE(sheet.projects[0].worked, std::int64_t(31));
+    QCOMPARE(ControlFixture::read(p.files.workFolder + p.sheetsWritten().value(0)),
+             QByteArray::fromStdString(timeSheetHtml(sheet)));
 }
 
 // "Einzelnachweis" by its access key, on and off again: the request and the

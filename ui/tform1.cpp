@@ -227,7 +227,7 @@ void TForm1::showTimeSheet()
         const TimeSheetSources sources =
             timeSheetSources(m_control->historyPath(), inilesen(m_control->iniPath()),
                              QFile::encodeName(QFileInfo(grid).absolutePath()).toStdString());
-        askForTimeSheet(this, *this, *m_opener, sources, m_listModel->names(), runGoing,
+        askForTimeSheet(this, *this, *m_opener, sources, m_control->projectLabels(), runGoing,
                         QDate::currentDate());
     });
     keepFocusOnShownPanel();

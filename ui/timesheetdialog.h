@@ -27,13 +27,14 @@ class TimeSheetDialog : public QDialog
     Q_OBJECT
 
 public:
-    // projects: the table's names (Windows-1252), offered once each in the
-    // order a German reader expects. today: the local date, for "dieser
-    // Monat" and "letzter Monat".
+    // projects: the labels of the table's projects (Windows-1252,
+    // WindowControl::projectLabels: "Müller & Söhne (2)" where two share a
+    // name), offered once each in the order a German reader expects. today: the local date, for
+    // "dieser Monat" and "letzter Monat".
     TimeSheetDialog(const std::vector<std::string> &projects, bool runGoing, QDate today,
                     QWidget *parent = nullptr);
 
-    // The whole chosen month, and the chosen project (its table bytes).
+    // The whole chosen month, and the chosen project (its label's bytes).
     TimeSheetRequest request() const;
     TimeSheetFileForm form() const;
 

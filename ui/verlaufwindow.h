@@ -57,12 +57,16 @@ private:
     // A row of the table: a run of the list, or the running run (none).
     std::optional<std::size_t> selectedRun() const;
     bool runningSelected() const;
+    std::string runningLabel(std::int32_t row, const std::string &name) const;
     void showRows();
     void enableActions();
     // Asks before a run from `begin` to `end` would share minutes with
     // others (`leaving`: the run being changed). True to go on.
     bool overlapAccepted(const LocalDateTime &begin, const LocalDateTime &end,
                          const std::vector<std::size_t> &leaving);
+    // Asks before a run typed in is longer than a day's work
+    // (longRunQuestion). True to go on.
+    bool lengthAccepted(const LocalDateTime &begin, const LocalDateTime &end);
     template <class Action> void guarded(Action &&action);
 
     WindowControl &m_control;
