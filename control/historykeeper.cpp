@@ -3,8 +3,8 @@
 #include "absence.h"
 #include "clock.h"
 #include "historyappender.h"
-#include "historyconversion.h"
 #include "historyfile.h"
+#include "historyorder.h"
 #include "historyreader.h"
 #include "int32.h"
 #include "numbertext.h"
@@ -295,9 +295,20 @@ std::optional<std::string> HistoryKeeper::notice(const std::string &utf8)
 // Once a session, and again before each write while it has failed: a file in
 // another form is converted, a file that is no history moved aside. Until
 // that has succeeded, nothing is appended (m_blocked).
+bool HistoryKeeper::fileUnchanged() const
+{
+    const std::optional<HistoryFileState> now = historyFileState(m_path);
+    return now && m_lastState && *now == *m_lastState && (!now->exists || now->ownHeader);
+}
+
+void HistoryKeeper::rememberFile()
+{
+    m_lastState = historyFileState(m_path);
+}
+
 std::optional<std::string> HistoryKeeper::prepareFile()
 {
-    if (m_fileChecked && !m_blocked)
+    if (m_fileChecked && !m_blocked && fileUnchanged())
         return std::nullopt;
     m_fileChecked = true;
     const std::string keepsGoing =
@@ -312,20 +323,43 @@ std::optional<std::string> HistoryKeeper::prepareFile()
         // cannot be written either: the append reports it.
         check.appendable = true;
     }
+    if (check.outOfOrder.line != 0) {
+        // Neither converted nor appended to: the user's sort, or the
+        // ".bak", brings it back, and then the lines go in.
+        m_blocked = true;
+        auto text = notice(outOfOrderText(check.outOfOrder, m_path) + keepsGoing);
+        m_warned = true;
+        return text;
+    }
+    if (check.unreadable && check.namesColumns) {
+        // Its header names the history's columns: a history, never moved
+        // aside, whatever its lines hold.
+        m_blocked = true;
+        auto text = notice("Der Verlauf " + m_path +
+                           " hat die Spalten eines Taktomat-Verlaufs, aber mehr als die "
+                           "H\xC3\xA4lfte der ersten 100 Zeilen l\xC3\xA4sst sich nicht lesen "
+                           "(etwa Zeitangaben in einer unbekannten Form)." +
+                           keepsGoing);
+        m_warned = true;
+        return text;
+    }
     try {
         if (check.appendable) {
             m_blocked = false;
+            rememberFile();
             return std::nullopt;
         }
         if (check.unreadable) {
             const std::string aside = moveHistoryAside(m_path);
             m_blocked = false;
+            rememberFile();
             return notice("Die Datei " + m_path +
                           " ist kein lesbarer Taktomat-Verlauf. Sie liegt jetzt unter " + aside +
                           "; ein neuer Verlauf beginnt mit den Minuten der Projekttabelle.");
         }
         const ConversionResult result = convertHistoryFile(m_path);
         m_blocked = false;
+        rememberFile();
         std::string text = "Der Verlauf " + m_path +
                            " war von einem anderen Programm (etwa einer Tabellenkalkulation) "
                            "gespeichert und ist jetzt wieder in Taktomats eigener Form: " +
@@ -365,6 +399,7 @@ std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
         HistoryAppender appender(m_path, mendingPieceBytes);
         mendingLines(book, [&appender](const HistoryLine &l) { appender.add(l); });
         appender.finish();
+        rememberFile();
         return text;
     } catch (const TaktomatError &) {
         // Held instead, in front of the lines due, and tried again with
@@ -391,19 +426,20 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
     if (m_due.empty())
         return std::nullopt;
     std::optional<std::string> text;
-    if (!m_fileChecked || m_blocked) {
-        const bool wasBlocked = m_blocked;
+    if (!m_fileChecked || m_blocked || !fileUnchanged()) {
+        const bool again = m_fileChecked;
         text = prepareFile();
         if (m_blocked)
             return text;
-        // Converted or begun anew after reconcile() had to leave it: what
-        // the file holds now against the table, in front of the lines due.
-        if (wasBlocked)
+        // Converted, begun anew or saved over since it was checked: what the
+        // file holds now against the table, in front of the lines due.
+        if (again)
             queueMendingLines(book);
     }
     try {
         HistoryFile(m_path).append(m_due);
         m_due.clear();
+        rememberFile();
         return text;
     } catch (const TaktomatError &e) {
         m_due.clear();

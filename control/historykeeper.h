@@ -1,5 +1,6 @@
 #pragma once
 
+#include "historyconversion.h"
 #include "historyline.h"
 
 #include <cstdint>
@@ -86,6 +87,10 @@ public:
     // notice to show (Windows-1252) the first time an append fails in this
     // session. While the history is in a form lines cannot be appended to,
     // the lines wait: each write tries to bring it into the own form first.
+    // A file saved over since the last append (a spreadsheet that saved it
+    // as its own CSV while the program ran) is judged again before the
+    // lines go into it, and converted back first. A history out of order
+    // (historyorder.h) takes no line at all; the notice says so once.
     std::optional<std::string> write(const ProjectBook &book);
 
     const std::vector<HistoryLine> &due() const { return m_due; }
@@ -106,9 +111,14 @@ private:
     // table, one by one.
     void mendingLines(const ProjectBook &book, const LineSink &sink) const;
     void queueMendingLines(const ProjectBook &book);
-    // Brings the file into a form lines may be appended to, once; sets
-    // m_blocked while it is not. The notice for the user, UTF-8.
+    // Brings the file into a form lines may be appended to, once and again
+    // whenever it is no longer the file last appended to; sets m_blocked
+    // while it is not. The notice for the user, UTF-8.
     std::optional<std::string> prepareFile();
+    // Whether the file is as the last append or check left it, headed by
+    // the own header row.
+    bool fileUnchanged() const;
+    void rememberFile();
     std::optional<std::string> notice(const std::string &utf8);
     static constexpr std::size_t mendingPieceBytes = 256 * 1024;
 
@@ -118,4 +128,5 @@ private:
     bool m_warned = false;
     bool m_fileChecked = false;
     bool m_blocked = false; // a file in another form, or no history: no append
+    std::optional<HistoryFileState> m_lastState;
 };

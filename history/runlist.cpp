@@ -1,6 +1,7 @@
 #include "runlist.h"
 
 #include "historyreader.h"
+#include "taktomaterror.h"
 
 #include <algorithm>
 
@@ -92,8 +93,12 @@ RunList runListOf(const std::vector<HistoryLine> &lines)
 RunList readRunList(const std::string &path)
 {
     RunListBuilder builder;
-    readHistory(
-        path, [&builder](const HistoryLine &l, std::uint64_t number) { builder.add(l, number); },
+    HistoryReader reader(
+        [&builder](const HistoryLine &l, std::uint64_t number) { builder.add(l, number); },
         [&builder](std::uint64_t, LineDamage) { builder.damaged(); });
+    readHistoryFile(path, reader);
+    // A sorted history's runs would stand under other projects.
+    if (!reader.order().inOrder())
+        throw TaktomatError(outOfOrderText(reader.order().firstOutOfOrder(), path));
     return builder.finish();
 }

@@ -61,6 +61,8 @@ std::string timeSheetCsv(const TimeSheet &sheet)
         header.insert(header.end(), {"Wochentag", "Beginn", "Ende", "Notiz"});
     if (sheet.historyUnreadable)
         out += csvRecord({"Hinweis", unreadableHistoryText()});
+    if (sheet.refused())
+        return out + csvRecord({"Hinweis", refusedHistoryText(sheet)});
     out += csvRecord(header);
     for (const ProjectSheet &p : sheet.projects) {
         const std::string name = cp1252ToUtf8(projectLabel(p));

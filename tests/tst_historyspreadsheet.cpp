@@ -556,11 +556,16 @@ void TestHistorySpreadsheet::killDuringConversion()
     QFETCH(ConversionStep, step);
     QTemporaryDir dir;
     const QString history = dir.filePath("taktomat-verlauf.csv");
-    // More than one piece of the reader, so the new file is written in parts.
+    // More than one piece of the reader, so the new file is written in parts;
+    // each copy of the sample ten days after the one before, as a history
+    // goes on.
     std::vector<HistoryLine> lines;
     for (int i = 0; lines.size() < 3000; ++i)
-        for (const HistoryLine &l : sampleLines())
+        for (HistoryLine l : sampleLines()) {
+            for (LocalDateTime *t : {&l.begin, &l.end})
+                *t = LocalDateTime::fromMinuteNumber(t->minuteNumber() + i * 10 * 1440);
             lines.push_back(l);
+        }
     const QByteArray old = spreadsheetBytes(lines, Form{',', false, true, DateStyle::German});
     QVERIFY(old.size() > 2 * qsizetype(readPieceBytes));
     QVERIFY(writeFileBytes(history, old));

@@ -174,10 +174,13 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     reportDamage(sheet);
     // A file that is no history: the sheet says so at its top, and the
     // command fails, so a script does not bill from an empty sheet.
-    const int status = sheet.historyUnreadable ? 1 : 0;
+    // A sorted history the same: its figures would be another history's.
+    const int status = sheet.historyUnreadable || sheet.refused() ? 1 : 0;
     if (sheet.historyUnreadable)
         writeErr("taktomat: " + unreadableHistoryText() + "\n");
-    else if (!sheet.projectFound)
+    if (sheet.refused())
+        writeErr("taktomat: " + refusedHistoryText(sheet) + "\n");
+    else if (!sheet.historyUnreadable && !sheet.projectFound)
         return projectNotFound(sheet);
 
     if (commandLine.form == CommandLine::Form::Html) {
@@ -239,6 +242,13 @@ TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheet
     } catch (const TaktomatError &e) {
         TimeSheetFile result;
         result.error = e.message();
+        return result;
+    }
+    if (sheet.refused()) {
+        // A sorted history: its figures would be another history's.
+        TimeSheetFile result;
+        result.sheet = sheet;
+        result.error = refusedHistoryText(sheet);
         return result;
     }
     if (!sheet.projectFound) {
