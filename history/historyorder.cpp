@@ -9,7 +9,6 @@ bool writtenAt(const HistoryLine &line, LocalDateTime &moment)
 {
     switch (line.kind) {
     case HistoryKind::Run:
-    case HistoryKind::Recovery:
         moment = line.end;
         return true;
     case HistoryKind::Opening:
@@ -19,6 +18,7 @@ bool writtenAt(const HistoryLine &line, LocalDateTime &moment)
     case HistoryKind::Reconciliation:
         moment = line.begin;
         return true;
+    case HistoryKind::Recovery:
     case HistoryKind::Cancellation:
     case HistoryKind::Correction:
     case HistoryKind::LateEntry:

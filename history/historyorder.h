@@ -17,9 +17,9 @@ struct OutOfOrderLine {
 // Tells a history whose lines were put in another order (a spreadsheet's
 // sort by Projekt or by Minuten, or newest first) from one this program
 // wrote. The program writes the lines of the kinds that happen when they are
-// written one after the other: "Zeitnahme" and "Nachbuchung" at their Ende,
-// "Neu", "Änderung", "Löschung", "Eröffnung" and "Abgleich" at their Beginn
-// (= Ende). Those moments only go forward in the file, but for the clock
+// written one after the other: "Zeitnahme" at its Ende, "Neu", "Änderung",
+// "Löschung", "Eröffnung" and "Abgleich" at their Beginn (= Ende). Those
+// moments only go forward in the file, but for the clock
 // itself going back: a daylight-saving change (1 hour), a clock set right by
 // hand, a journey across time zones (at most 26 hours: from UTC+14 to
 // UTC−12). A line of those kinds whose moment lies more than maxClockSetBack
@@ -27,8 +27,11 @@ struct OutOfOrderLine {
 // against the latest, not the line just above, so a file sorted newest first
 // in small steps is caught too.
 //
-// It does not look at the corrections ("Storno", "Korrektur", "Nachtrag"):
-// they carry the dates of the runs they correct, which may be weeks old.
+// It does not look at the lines that carry the dates of an earlier run: the
+// corrections ("Storno", "Korrektur", "Nachtrag"), which may be weeks old,
+// and "Nachbuchung", a run a crash cut off, booked at the next start (after
+// that start's "Eröffnung" or "Abgleich" lines) with the Ende of its last
+// minute, days before when the computer stayed off over a weekend.
 // Damaged lines are not read and so not looked at either; a line left out
 // (a failed append, a conversion that dropped damaged lines) takes nothing
 // from the order of the others. A history sorted by Beginn keeps the order

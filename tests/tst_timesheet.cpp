@@ -879,6 +879,13 @@ void TestTimeSheet::sortedHistory_data()
                        "2026-11-02 10:30;2026-11-02 16:45;Nachbuchung;1;A;376;75;390;15;60",
                        "2026-11-03 08:00;2026-11-03 08:00;Abgleich;1;A;0;390;405;15;60"}
         << 0;
+    // A crash on Friday, the next start on Monday: its lines that mend the
+    // sums (here a history begun then) before the run's line of Friday.
+    QTest::newRow("a crashed run booked at a start days later")
+        << QStringList{"2026-11-09 08:00;2026-11-09 08:00;Eröffnung;1;A;0;0;0;15;60",
+                       "2026-11-06 16:00;2026-11-06 17:30;Nachbuchung;1;A;91;0;105;15;60",
+                       "2026-11-09 08:30;2026-11-09 09:00;Zeitnahme;1;A;31;105;135;15;60"}
+        << 0;
     QTest::newRow("damaged lines of other dates")
         << QStringList{"2026-11-02 09:00;2026-11-02 10:00;Zeitnahme;1;A;61;0;75;15;60",
                        "2027-05-01 09:00;2027-05-01 10:00;Zeitnahme;1;A;61;x;75;15;60",
