@@ -26,7 +26,10 @@ ProjectId RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         return project;
     const std::int64_t begin = line.begin.minuteNumber();
     const std::int64_t end = line.end.minuteNumber();
-    if (windowed_ && (begin > toMinute_ || end < fromMinute_))
+    // An empty window keeps nothing, not even a run begun before 1970 (a
+    // year mistyped by hand, "1026"), whose Beginn lies before any window's
+    // end.
+    if (windowed_ && (fromMinute_ > toMinute_ || begin > toMinute_ || end < fromMinute_))
         return project;
     if (addsRun(line.kind)) {
         standing_.emplace(Key{project, begin, end, line.counted}, list_.runs.size());

@@ -178,6 +178,7 @@ private slots:
     void fileNameParts();
     void damagedAndMissing();
     void runAcrossTheMonth();
+    void runBegunBefore1970();
     void timeTexts_data();
     void timeTexts();
     void hoursOfDays_data();
@@ -807,6 +808,24 @@ void TestTimeSheet::order()
 // they happen, or 0 for a history in order. The program's own files are in
 // order whatever befell them: a failed append and its mending, a clock going
 // back, corrections of old runs, damaged lines.
+// A year mistyped by hand ("1026" for "2026") makes a run begin before
+// 1970: the sheet without the Einzelnachweis keeps no run of it (it once
+// kept such runs, and filed one that ends before the range under a project
+// with no place in it), and counts its minutes on the day it ends.
+void TestTimeSheet::runBegunBefore1970()
+{
+    const QStringList lines{"1026-10-20 10:00;2026-10-20 10:30;Zeitnahme;1;B;31;0;45;15;60",
+                            "1026-11-20 10:00;2026-11-20 10:30;Zeitnahme;2;A;31;0;45;15;60"};
+    for (const bool eachRun : {false, true}) {
+        TimeSheetRequest req = request("2026-11-01", "2026-11-30");
+        req.eachRun = eachRun;
+        const TimeSheet sheet = sheetOf(lines, req);
+        QCOMPARE(sheet.projects.size(), std::size_t(1));
+        QCOMPARE(sheet.booked, std::int64_t(45));
+        QCOMPARE(sheet.projects[0].runs.size(), std::size_t(eachRun ? 1 : 0));
+    }
+}
+
 void TestTimeSheet::sortedHistory_data()
 {
     QTest::addColumn<QStringList>("lines");
