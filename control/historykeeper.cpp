@@ -292,9 +292,6 @@ std::optional<std::string> HistoryKeeper::notice(const std::string &utf8)
     return text;
 }
 
-// Once a session, and again before each write while it has failed: a file in
-// another form is converted, a file that is no history moved aside. Until
-// that has succeeded, nothing is appended (m_blocked).
 bool HistoryKeeper::fileUnchanged() const
 {
     const std::optional<HistoryFileState> now = historyFileState(m_path);
@@ -306,6 +303,11 @@ void HistoryKeeper::rememberFile()
     m_lastState = historyFileState(m_path);
 }
 
+// Once a session, again whenever the file is no longer the one last
+// appended to, and before each write while it has failed: a file in another
+// form is converted, a file that is no history moved aside; a history out of
+// order, or one whose lines cannot be read under its own column names, is
+// left as it is. Until the file takes lines, nothing is appended (m_blocked).
 std::optional<std::string> HistoryKeeper::prepareFile()
 {
     if (m_fileChecked && !m_blocked && fileUnchanged())
