@@ -4,8 +4,8 @@
 #include "clock.h"
 #include "duejournal.h"
 #include "historyappender.h"
-#include "historyconversion.h"
 #include "historyfile.h"
+#include "historyorder.h"
 #include "historyreader.h"
 #include "int32.h"
 #include "numbertext.h"
@@ -97,6 +97,7 @@ void HistoryKeeper::moveTo(std::string path, bool mayMake)
     m_mayMake = mayMake;
     m_fileChecked = false;
     m_blocked = false;
+    m_lastState.reset();
 }
 
 std::optional<std::string> HistoryKeeper::checkReachable()
@@ -346,14 +347,27 @@ std::optional<std::string> HistoryKeeper::notice(const std::string &utf8)
     return text;
 }
 
-// Once a session, and again before each write while it has failed: a file in
-// another form is converted, a file that is no history moved aside. Until
-// that has succeeded, nothing is appended (m_blocked).
+bool HistoryKeeper::fileUnchanged() const
+{
+    const std::optional<HistoryFileState> now = historyFileState(m_path);
+    return now && m_lastState && *now == *m_lastState && (!now->exists || now->ownHeader);
+}
+
+void HistoryKeeper::rememberFile()
+{
+    m_lastState = historyFileState(m_path);
+}
+
+// Once a session, again whenever the file is no longer the one last
+// appended to, and before each write while it has failed: a file in another
+// form is converted, a file that is no history moved aside; a history out of
+// order, or one whose lines cannot be read under its own column names, is
+// left as it is. Until the file takes lines, nothing is appended (m_blocked).
 std::optional<std::string> HistoryKeeper::prepareFile()
 {
     if (auto unreachable = checkReachable())
         return unreachable->empty() ? std::nullopt : unreachable;
-    if (m_fileChecked && !m_blocked)
+    if (m_fileChecked && !m_blocked && fileUnchanged())
         return std::nullopt;
     m_fileChecked = true;
     const std::string keepsGoing =
@@ -368,20 +382,43 @@ std::optional<std::string> HistoryKeeper::prepareFile()
         // cannot be written either: the append reports it.
         check.appendable = true;
     }
+    if (check.outOfOrder.line != 0) {
+        // Neither converted nor appended to: the user's sort, or the
+        // ".bak", brings it back, and then the lines go in.
+        m_blocked = true;
+        auto text = notice(outOfOrderText(check.outOfOrder, m_path) + keepsGoing);
+        m_warned = true;
+        return text;
+    }
+    if (check.unreadable && check.namesColumns) {
+        // Its header names the history's columns: a history, never moved
+        // aside, whatever its lines hold.
+        m_blocked = true;
+        auto text = notice("Der Verlauf " + m_path +
+                           " hat die Spalten eines Taktomat-Verlaufs, aber mehr als die "
+                           "H\xC3\xA4lfte der ersten 100 Zeilen l\xC3\xA4sst sich nicht lesen "
+                           "(etwa Zeitangaben in einer unbekannten Form)." +
+                           keepsGoing);
+        m_warned = true;
+        return text;
+    }
     try {
         if (check.appendable) {
             m_blocked = false;
+            rememberFile();
             return std::nullopt;
         }
         if (check.unreadable) {
             const std::string aside = moveHistoryAside(m_path);
             m_blocked = false;
+            rememberFile();
             return notice("Die Datei " + m_path +
                           " ist kein lesbarer Taktomat-Verlauf. Sie liegt jetzt unter " + aside +
                           "; ein neuer Verlauf beginnt mit den Minuten der Projekttabelle.");
         }
         const ConversionResult result = convertHistoryFile(m_path);
         m_blocked = false;
+        rememberFile();
         std::string text = "Der Verlauf " + m_path +
                            " war von einem anderen Programm (etwa einer Tabellenkalkulation) "
                            "gespeichert und ist jetzt wieder in Taktomats eigener Form: " +
@@ -421,6 +458,7 @@ std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
         HistoryAppender appender(m_path, mendingPieceBytes);
         mendingLines(book, [&appender](const HistoryLine &l) { appender.add(l); });
         appender.finish();
+        rememberFile();
         return text;
     } catch (const TaktomatError &) {
         // Held instead, in front of the lines due, and tried again with
@@ -452,14 +490,17 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
     if (m_due.empty())
         return std::nullopt;
     std::optional<std::string> text;
-    if (!m_mayMake || !m_fileChecked || m_blocked) {
+    // Saved over since the last append (a spreadsheet that saved it as its
+    // own CSV while the program ran): judged again before the lines go in.
+    const bool resaved = m_fileChecked && !m_blocked && !fileUnchanged();
+    if (!m_mayMake || !m_fileChecked || m_blocked || resaved) {
         const bool wasBlocked = m_blocked;
         text = prepareFile();
         if (m_blocked)
             return text;
-        // Converted or begun anew after reconcile() had to leave it: what
-        // the file holds now is compared with the table before the append.
-        m_mendingDue = m_mendingDue || wasBlocked;
+        // Converted, begun anew or saved over since it was checked: what the
+        // file holds now is compared with the table before the append.
+        m_mendingDue = m_mendingDue || wasBlocked || resaved;
     }
     try {
         dropLinesTheFileHolds();
@@ -471,6 +512,7 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
             HistoryFile(m_path).append(m_due);
         m_due.clear();
         m_checkFileEnd = false;
+        rememberFile();
         return text;
     } catch (const TaktomatError &e) {
         // The lines wait, all of them: the next write takes off those an

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "historyconversion.h"
 #include "historyline.h"
 
 #include <cstdint>
@@ -97,7 +98,11 @@ public:
     // notice to show (Windows-1252) the first time an append fails in this
     // session; the lines then wait for the next write. While the history is
     // in a form lines cannot be appended to, the lines wait too: each write
-    // tries to bring it into the own form first.
+    // tries to bring it into the own form first. A file saved over since the
+    // last append (a spreadsheet that saved it as its own CSV while the
+    // program ran) is judged again before the lines go into it, and
+    // converted back first. A history out of order (historyorder.h) takes no
+    // line at all; the notice says so once.
     std::optional<std::string> write(const ProjectBook &book);
 
     const std::vector<HistoryLine> &due() const { return m_due; }
@@ -120,9 +125,14 @@ private:
     void queueMendingLines(const ProjectBook &book);
     // The lines due the file already holds at its end, taken off the front.
     void dropLinesTheFileHolds();
-    // Brings the file into a form lines may be appended to, once; sets
-    // m_blocked while it is not. The notice for the user, UTF-8.
+    // Brings the file into a form lines may be appended to, once and again
+    // whenever it is no longer the file last appended to; sets m_blocked
+    // while it is not. The notice for the user, UTF-8.
     std::optional<std::string> prepareFile();
+    // Whether the file is as the last append or check left it, headed by
+    // the own header row.
+    bool fileUnchanged() const;
+    void rememberFile();
     std::optional<std::string> notice(const std::string &utf8);
     static constexpr std::size_t mendingPieceBytes = 256 * 1024;
 
@@ -142,4 +152,5 @@ private:
     // reconcile() could not read the history to work out its mending lines:
     // they are worked out before the next append instead.
     bool m_mendingDue = false;
+    std::optional<HistoryFileState> m_lastState;
 };

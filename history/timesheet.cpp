@@ -312,5 +312,16 @@ TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &requ
     const bool exists = readHistoryFile(path, reader);
     TimeSheet sheet = builder.finish(exists);
     sheet.historyUnreadable = reader.unreadable();
+    if (!reader.order().inOrder()) {
+        // Not one figure of a sorted history: the rows and the sums it
+        // gives are those of another history.
+        TimeSheet refused;
+        refused.request = sheet.request;
+        refused.historyExists = true;
+        refused.outOfOrder = reader.order().firstOutOfOrder();
+        refused.linesDamaged = sheet.linesDamaged;
+        refused.damagedLines = std::move(sheet.damagedLines);
+        return refused;
+    }
     return sheet;
 }

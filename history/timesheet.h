@@ -1,6 +1,7 @@
 #pragma once
 
 #include "historyline.h"
+#include "historyorder.h"
 #include "localdatetime.h"
 #include "runlist.h"
 
@@ -121,7 +122,11 @@ std::string handChangedText(const ProjectSheet &project);
 struct TimeSheet {
     TimeSheetRequest request;
     bool historyExists = false;
-    bool historyUnreadable = false;     // no header known, or mostly damaged
+    bool historyUnreadable = false; // no header known, or mostly damaged
+    // A history not in the order this program writes it (HistoryOrder): a
+    // sorted file bills wrongly, so the sheet holds no figures at all.
+    OutOfOrderLine outOfOrder;
+    bool refused() const { return outOfOrder.line != 0; }
     std::vector<ProjectSheet> projects; // by name (germanNameLess), then sameNameNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
@@ -276,3 +281,6 @@ std::string noHistoryText();
 // What every form says at its top where the file is no history that can be
 // read (HistoryReader::unreadable()), UTF-8, no line end.
 std::string unreadableHistoryText();
+// What every form says in place of its figures where the history is out of
+// order (outOfOrderText), UTF-8, no line end.
+std::string refusedHistoryText(const TimeSheet &sheet);

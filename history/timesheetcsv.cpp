@@ -67,6 +67,8 @@ std::string timeSheetCsv(const TimeSheet &sheet)
         header.push_back("Rechner");
     if (sheet.historyUnreadable)
         out += csvRecord({"Hinweis", unreadableHistoryText()});
+    if (sheet.refused())
+        return out + csvRecord({"Hinweis", refusedHistoryText(sheet)});
     out += csvRecord(header);
     for (const ProjectSheet &p : sheet.projects) {
         const std::string name = cp1252ToUtf8(projectLabel(p));

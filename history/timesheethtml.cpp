@@ -308,6 +308,11 @@ std::string timeSheetHtml(const TimeSheet &sheet)
                    " weitere";
         out += ").</p>\n";
     }
+    if (sheet.refused()) {
+        out += "<p class=\"hinweis\">" + escape(refusedHistoryText(sheet)) +
+               "</p>\n</body>\n</html>\n";
+        return out;
+    }
     if (!sheet.historyExists) {
         out += "<p class=\"leer\">" + escape(noHistoryText()) + "</p>\n</body>\n</html>\n";
         return out;

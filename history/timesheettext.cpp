@@ -143,6 +143,12 @@ std::string unreadableHistoryText()
            "digt).";
 }
 
+std::string refusedHistoryText(const TimeSheet &sheet)
+{
+    return outOfOrderText(sheet.outOfOrder, HistoryFile::fileName) +
+           " Der Zeitnachweis zeigt keine Zahlen aus dieser Datei.";
+}
+
 std::string earlierNamesText(const ProjectSheet &project)
 {
     std::string out;
@@ -191,6 +197,8 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += notReadText(name) + "\n";
     if (sheet.historyUnreadable)
         out += unreadableHistoryText() + "\n";
+    if (sheet.refused())
+        return out + "\n" + refusedHistoryText(sheet) + "\n";
     out += "\n";
     if (!sheet.historyExists)
         return out + noHistoryText() + "\n";

@@ -187,7 +187,54 @@ QString informationTexts(const ControlFixture &f)
     return texts.join("\n");
 }
 
+// How a spreadsheet saves the history back while the program runs.
+struct Resave {
+    char separator = ',';
+    bool windows1252 = false;
+    enum Dates { Iso, German, TwoDigitYear } dates = German;
+    bool betrag = false;  // a column "Betrag" added on the right
+    bool inPlace = false; // the same file written anew, not a new one put in its place
+};
+
+// The history's lines in that form (names without separators or quotes, as
+// the fixture's are), every row padded to the widest.
+QByteArray resaved(const QByteArray &own, const Resave &form)
+{
+    QString out;
+    for (QString line : QString::fromUtf8(own.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
+        QStringList cells = line.split(';');
+        for (int i = 0; i < 2 && cells[0] != "Beginn"; ++i) {
+            const QString d = cells[i]; // 2026-11-02 09:54
+            if (form.dates == Resave::German)
+                cells[i] = d.mid(8, 2) + "." + d.mid(5, 2) + "." + d.left(4) + " " + d.mid(11);
+            else if (form.dates == Resave::TwoDigitYear)
+                cells[i] = d.mid(8, 2) + "." + d.mid(5, 2) + "." + d.mid(2, 2) + " " + d.mid(11);
+        }
+        while (cells.size() < 11)
+            cells.append(QString());
+        if (form.betrag)
+            cells.append(cells[0] == "Beginn" ? QString("Betrag") : QString("\"12,50\""));
+        out += cells.join(QChar(form.separator)) + "\r\n";
+    }
+    return form.windows1252 ? out.toLatin1() : out.toUtf8();
+}
+
+// Writes `bytes` as a spreadsheet saves: a new file renamed over the old
+// one, or the old one truncated and written anew.
+void saveOver(const QString &path, const QByteArray &bytes, bool inPlace)
+{
+    if (inPlace) {
+        ControlFixture::write(path, bytes);
+        return;
+    }
+    ControlFixture::write(path + ".tmp", bytes);
+    QVERIFY(::rename((path + ".tmp").toLocal8Bit().constData(), path.toLocal8Bit().constData()) ==
+            0);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Resave)
 
 class TestHistoryKeeping : public QObject
 {
@@ -217,6 +264,10 @@ private slots:
     void conversionRefusedLinesWait();
     void unreadableHistoryMovedAside();
     void tenFieldLinesUntouched();
+    void resavedBetweenBookings_data();
+    void resavedBetweenBookings();
+    void sortedHistoryTakesNoLine();
+    void namedColumnsNeverMovedAside();
 };
 
 void TestHistoryKeeping::initTestCase()
@@ -1002,6 +1053,156 @@ void TestHistoryKeeping::tenFieldLinesUntouched()
     QVERIFY(now.startsWith(old));
     compareLines(readHistoryContents(history.toStdString()).lines,
                  {opening1, opening2, {Kind::Run, 1, "P1", 6, 10, 20, 5, 15}});
+}
+
+// A spreadsheet saves the history over while the program runs (it runs all
+// day): the next booking finds the file no longer the one it appended to,
+// converts it back (the file as saved kept as ".bak") and appends its line to
+// the own form; the sheet counts both runs. Never a line in the own form in
+// a file of another.
+void TestHistoryKeeping::resavedBetweenBookings_data()
+{
+    QTest::addColumn<Resave>("form");
+    QTest::newRow("comma, German dates") << Resave{',', false, Resave::German};
+    QTest::newRow("semicolon, Windows-1252, German dates (Excel)")
+        << Resave{';', true, Resave::German};
+    QTest::newRow("tab, ISO dates") << Resave{'\t', false, Resave::Iso};
+    QTest::newRow("comma, two-digit years, Betrag (LibreOffice)")
+        << Resave{',', false, Resave::TwoDigitYear, true};
+    // The header and the dates as this program writes them: only the padded
+    // rows and the new file tell.
+    QTest::newRow("semicolon, ISO dates, padded") << Resave{';', false, Resave::Iso};
+    QTest::newRow("semicolon, ISO dates, padded, in place")
+        << Resave{';', false, Resave::Iso, false, true};
+    // The same size and file, another separator: the header tells.
+    QTest::newRow("comma, ISO dates, unpadded, in place")
+        << Resave{',', false, Resave::Iso, false, true};
+}
+
+void TestHistoryKeeping::resavedBetweenBookings()
+{
+    QFETCH(Resave, form);
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    openingHistory(f);
+    f.control->FormActivate();
+    f.control->afterShown();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    const QByteArray own = ControlFixture::read(history);
+
+    QByteArray foreign = resaved(own, form);
+    if (form.separator == ',' && form.dates == Resave::Iso) {
+        // Not padded: each ";" a ",", the size as it was.
+        foreign = own;
+        foreign.replace(';', ',');
+    }
+    saveOver(history, foreign, form.inPlace);
+    f.clock.seconds += 3600;
+    startRunOn(f, 1);
+    ticks(f, 3);
+    f.control->BBreakClick();
+
+    QCOMPARE(ControlFixture::read(history + ".bak"), foreign);
+    const QByteArray now = ControlFixture::read(history);
+    QVERIFY2(now.startsWith(own), now.constData());
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {Kind::Run, 2, "P2", 4, 10, 15, 5, 15}});
+    QCOMPARE(h.damaged, std::uint64_t(0));
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("wieder in Taktomats eigener Form"),
+             qPrintable(informationTexts(f)));
+
+    TimeSheetRequest day;
+    day.from = day.to = {2025, 12, 14};
+    const TimeSheet sheet = computeTimeSheet(history.toStdString(), day);
+    QCOMPARE(sheet.projects.size(), std::size_t(2));
+    QCOMPARE(sheet.booked, std::int64_t(10 + 5));
+
+    // A third booking: the file is the one just appended to again.
+    startRunOn(f, 0);
+    ticks(f, 1);
+    f.control->BBreakClick();
+    QVERIFY(!QFile::exists(history + ".1.bak"));
+    QCOMPARE(readHistoryContents(history.toStdString()).lines.size(), std::size_t(5));
+}
+
+// A history sorted in a spreadsheet (newest first) is refused at start-up:
+// the window says once which line is out of order and that the file was
+// probably sorted, appends nothing to it, and timing and the table go on. The
+// Verlauf window lists nothing from it.
+void TestHistoryKeeping::sortedHistoryTakesNoLine()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray sorted = "\xEF\xBB\xBF" + QByteArray::fromStdString(historyHeader()) +
+                              "2025-12-10 09:00;2025-12-10 09:30;Zeitnahme;1;P1;31;5;10;5;15\r\n"
+                              "2025-12-01 08:00;2025-12-01 08:00;Er\xC3\xB6"
+                              "ffnung;2;P2;0;0;10;5;15\r\n"
+                              "2025-12-01 08:00;2025-12-01 08:00;Er\xC3\xB6"
+                              "ffnung;1;P1;0;0;5;5;15\r\n";
+    ControlFixture::write(history, sorted);
+
+    f.control->FormActivate();
+    f.control->afterShown();
+    for (int run = 0; run < 2; ++run) {
+        startRunOn(f, 0);
+        ticks(f, 5);
+        f.control->BBreakClick();
+    }
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    const QString text = QString::fromLatin1(f.view->informations[0].text.c_str());
+    QVERIFY2(text.contains("Zeile 3 (01.12.2025 08:00) ist älter als Zeile 2 (10.12.2025 09:30)") &&
+                 text.contains("sortiert") && text.contains("Beginn"),
+             qPrintable(text));
+    QVERIFY(f.view->errors.empty());
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("30"));
+    QCOMPARE(ControlFixture::read(history), sorted);
+    QVERIFY(!QFile::exists(history + ".bak"));
+    try {
+        f.control->runs();
+        QFAIL("the runs of a sorted history were listed");
+    } catch (const TaktomatError &e) {
+        QVERIFY2(QString::fromStdString(e.message()).contains("Zeile 3"), e.message().c_str());
+    }
+}
+
+// A file whose header names the history's columns is a history: one in
+// LibreOffice's form is converted, lines and all; one whose lines cannot be
+// read (dates in a form no reader knows) is left as it is, never moved
+// aside, and nothing is appended to it.
+void TestHistoryKeeping::namedColumnsNeverMovedAside()
+{
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray own = openingHistory(f);
+    const QByteArray libreOffice = resaved(own, Resave{',', false, Resave::TwoDigitYear, true});
+    ControlFixture::write(history, libreOffice);
+    crashAndStart(f);
+    QCOMPARE(ControlFixture::read(history + ".bak"), libreOffice);
+    QCOMPARE(ControlFixture::read(history), own);
+    QVERIFY2(informationTexts(f).contains("2 Zeilen"), qPrintable(informationTexts(f)));
+
+    QByteArray unknownDates = own;
+    unknownDates.replace("2025-12-14 08:13", "Dec 14, 2025 8:13 AM");
+    QVERIFY(unknownDates != own);
+    ControlFixture::write(history, unknownDates);
+    QFile::remove(history + ".bak");
+    crashAndStart(f);
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    QCOMPARE(ControlFixture::read(history), unknownDates);
+    QVERIFY(QDir(f.workFolder).entryList({"*.bak"}).isEmpty());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("hat die Spalten eines Taktomat-Verlaufs"),
+             qPrintable(informationTexts(f)));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryKeeping)

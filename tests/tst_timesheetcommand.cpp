@@ -108,6 +108,9 @@ private slots:
     void spreadsheetHistory();
     void sharedFolder_data();
     void sharedFolder();
+    void libreOfficeHistory();
+    void sortedHistory_data();
+    void sortedHistory();
     void unreadableHistory_data();
     void unreadableHistory();
     void oneProject_data();
@@ -382,6 +385,77 @@ void TestTimeSheetCommand::spreadsheetHistory()
     QCOMPARE(csv.out, fileBytes(data + "/zeitnachweis-2026-12.csv"));
     QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), foreign);
     QCOMPARE(folderEntries(dir.path()), QStringList{"taktomat-verlauf.csv"});
+}
+
+// LibreOffice's own CSV of the history, with a column "Betrag" added on the
+// right and its default dates (two-digit years): the very sheet of the
+// history it was.
+void TestTimeSheetCommand::libreOfficeHistory()
+{
+    QTemporaryDir dir;
+    QByteArray foreign =
+        QString::fromLatin1(spreadsheetForm(fileBytes(data + "/verlauf-monat.csv")))
+            .replace(QRegularExpression("(\\d\\d\\.\\d\\d\\.)20(\\d\\d )"), "\\1\\2")
+            .toLatin1();
+    QList<QByteArray> rows = foreign.split('\n');
+    rows[0] += ",Betrag";
+    for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+        rows[i] += ",\"12,50\"";
+    foreign = rows.join('\n');
+    QVERIFY(foreign.contains("\n01.12.26 09:00,01.12.26 10:00,Zeitnahme,2,"));
+    QVERIFY(writeFileBytes(dir.filePath("taktomat-verlauf.csv"), foreign));
+    const Run r = run(dir.path(), {"--zeitnachweis", "2026-12"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, fileBytes(data + "/zeitnachweis-2026-12.txt"));
+    QVERIFY2(r.err.contains("(Zeile 7)"), r.err.constData());
+    QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), foreign);
+}
+
+// A history sorted in a spreadsheet (here by Projekt, saved back in its
+// form): every form names the first line out of order and shows no figure,
+// and the command ends with 1.
+void TestTimeSheetCommand::sortedHistory_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("text") << QStringList{};
+    QTest::newRow("csv") << QStringList{"--csv"};
+    QTest::newRow("html") << QStringList{"--html"};
+    QTest::newRow("one project") << QStringList{"--projekt", "Bäckerei Nord GmbH"};
+}
+
+void TestTimeSheetCommand::sortedHistory()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QByteArray own = fileBytes(data + "/zeitnachweis-november-verlauf.csv");
+    QList<QByteArray> lines = own.split('\n');
+    const QByteArray header = lines.takeFirst();
+    lines.removeLast(); // after the last line end
+    // By the name in the fifth field ("Bäckerei; Nord" is quoted).
+    const auto name = [](const QByteArray &line) {
+        const qsizetype quote = line.indexOf('"');
+        return quote < 0 ? line.split(';')[4]
+                         : line.mid(quote, line.indexOf('"', quote + 1) - quote + 1);
+    };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const QByteArray &a, const QByteArray &b) { return name(a) < name(b); });
+    const QByteArray sorted = header + '\n' + lines.join('\n') + '\n';
+    QVERIFY(writeFileBytes(dir.filePath("taktomat-verlauf.csv"), sorted));
+
+    const Run r = run(dir.path(), QStringList{"--zeitnachweis", "2026-11"} + options,
+                      noDisplay(fakeOpener(dir)));
+    QCOMPARE(r.exitCode, 1);
+    // "Bäckerei; Nord" in its quotes first, up to 6 November; then Alt GmbH
+    // from 1 October.
+    const QByteArray line = "Zeile 6 (01.10.2026 08:00) ist \xC3\xA4lter als Zeile 5 "
+                            "(06.11.2026 00:40)";
+    QVERIFY2(r.err.contains(line) && r.err.contains("sortiert"), r.err.constData());
+    const QByteArray sheet =
+        options.contains("--html") ? fileBytes(QString::fromUtf8(openedPath(dir))) : r.out;
+    QVERIFY2(sheet.contains(line), sheet.constData());
+    for (const char *figure : {"Summe", "Gesamt", "Abrechnungszeit", "gebucht;", "<table"})
+        QVERIFY2(!sheet.contains(figure), sheet.constData());
+    QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), sorted);
 }
 
 // A file that is no history: every form says so at its top, and the command

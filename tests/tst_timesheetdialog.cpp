@@ -125,6 +125,9 @@ struct Program {
         ControlFixture::write(files.gridFile(), grid);
         QFile::remove(historyFile());
         QVERIFY(QFile::copy(TAKTOMAT_TEST_DATA "/verlauf-monat.csv", historyFile()));
+        // After the history's last line, as a clock goes on: lines written
+        // years before the ones above them would make it a sorted history.
+        files.clock.seconds = 1803891600; // 2027-03-01 09:00 UTC
     }
 
     void start()
@@ -389,8 +392,8 @@ void TestTimeSheetDialog::written_data()
 
 // The other month typed in, a project, a form: the sheet of exactly that
 // goes beside the history, and its full path to the opener. (The window's
-// own lines, written by the save point, are dated by the test clock in 2025
-// and fall outside the month.)
+// own lines, written by the save point, are dated by the test clock in March
+// 2027 and fall outside the month.)
 void TestTimeSheetDialog::written()
 {
     QFETCH(QString, project);

@@ -196,11 +196,14 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         reportNotRead(sheet);
     // A file that is no history, or a conflict copy in the shared folder:
     // the sheet says so at its top, and the command fails, so a script does
-    // not bill from a sheet that lacks runs.
-    const int status = sheet.historyUnreadable || !sheet.notRead.empty() ? 1 : 0;
+    // not bill from a sheet that lacks runs. A sorted history the same: its
+    // figures would be another history's.
+    const int status = sheet.historyUnreadable || sheet.refused() || !sheet.notRead.empty() ? 1 : 0;
     if (sheet.historyUnreadable)
         writeErr("taktomat: " + unreadableHistoryText() + "\n");
-    else if (!sheet.projectFound)
+    if (sheet.refused())
+        writeErr("taktomat: " + refusedHistoryText(sheet) + "\n");
+    else if (!sheet.historyUnreadable && !sheet.projectFound)
         return projectNotFound(sheet);
 
     if (commandLine.form == CommandLine::Form::Html) {
@@ -271,6 +274,13 @@ TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeShee
     } catch (const TaktomatError &e) {
         TimeSheetFile result;
         result.error = e.message();
+        return result;
+    }
+    if (sheet.refused()) {
+        // A sorted history: its figures would be another history's.
+        TimeSheetFile result;
+        result.sheet = sheet;
+        result.error = refusedHistoryText(sheet);
         return result;
     }
     if (!sheet.projectFound) {
