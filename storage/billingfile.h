@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// The billing file "taktomat-abrechnung.ini" (UTF-8) in the working folder:
+// who bills ("[absender]"), the value-added tax ("[umsatzsteuer]") and, per
+// project, its hourly rate and its client ("[projekt LABEL]", the label as
+// the time sheet heads the project, "Müller & Söhne (2)"). Project sections
+// are told apart byte for byte; a section of a project that no longer exists
+// stays for its old months.
+//
+// It reads and writes the values as text and does not judge them: whether a
+// rate is a number is the sheet's and the dialog's business (money.h).
+// Lines it does not own (comments, keys and sections of a newer version, a
+// user's notes) are kept on every write.
+
+struct ProjectBilling {
+    std::string rate;        // "stundensatz", as written ("85,00"); "" for none
+    std::string client;      // "kunde": name and address, " | " between lines
+    std::string billedUntil; // "abgerechnet_bis": "2026-11", the last month billed
+};
+
+struct BillingData {
+    std::string senderName;    // "[absender]" name
+    std::string senderAddress; // anschrift, " | " between lines
+    std::string taxNumber;     // steuernummer
+    std::string vatId;         // ustid
+    std::string bank;
+    std::string taxRate = "19";                     // "[umsatzsteuer]" satz, in percent
+    bool smallBusiness = false;                     // kleinunternehmer
+    std::map<std::string, ProjectBilling> projects; // by label (UTF-8)
+};
+
+// "taktomat-abrechnung.ini"
+extern const char *const billingFileName;
+
+// The billing file beside the run history at `historyPath` (both live in the
+// working folder).
+std::string billingFilePath(const std::string &historyPath);
+
+// The file's values, each with its default where the file or the key is
+// missing. A file that exists but cannot be read raises TaktomatError.
+BillingData readBillingFile(const std::string &path);
+
+// Writes every value of `data` into the file, keeping its other lines; a
+// project's section only where it has a value or was there already. A key
+// the file did not have and whose value is empty is not added. Raises
+// TaktomatError "Unable to write to <path>" and leaves the file as it was.
+void writeBillingFile(const BillingData &data, const std::string &path);
+
+// A project renamed: its section takes the new label. Nothing is written
+// where the file or the section does not exist, or a section of the new label
+// is there already (the older one is not overwritten). True when written.
+bool renameBillingProject(const std::string &path, const std::string &fromLabel,
+                          const std::string &toLabel);
