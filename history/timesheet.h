@@ -1,11 +1,14 @@
 #pragma once
 
+#include "billingfile.h"
 #include "historyline.h"
 #include "localdatetime.h"
+#include "money.h"
 #include "runlist.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,15 @@ struct DayFigures {
     std::int64_t booked = 0;
 };
 
+// A run of the Einzelnachweis as the range holds it: a run across the
+// month's end (or the range's edge) has there only its share of the minutes,
+// as its days show them.
+struct RunShare {
+    std::int64_t worked = 0;
+    std::int64_t booked = 0;
+    bool partial = false; // some of its minutes lie outside the range
+};
+
 struct ProjectSheet {
     std::string name;                      // Windows-1252: its newest name in the range
     std::vector<std::string> earlierNames; // its other names in the range, as met
@@ -84,6 +96,19 @@ struct ProjectSheet {
     // order of the file. A run's Beginn, Ende, count, booked minutes and
     // note are those of its line.
     std::vector<HistoryLine> runs;
+    std::vector<RunShare> runShares; // one per run
+
+    // Hours as every form shows them, in hundredths: the projects' sums add
+    // up to "Gesamt", the days' to their project's sum (largest remainder).
+    std::int64_t workedShown = 0;
+    std::int64_t bookedShown = 0;
+    std::int64_t billingShown = 0;
+
+    // From the billing file (addAmounts, timesheetamounts.h).
+    bool hasRate = false;
+    std::int64_t rate = 0;   // cents an hour
+    std::int64_t amount = 0; // cents: billing minutes × rate ÷ 60
+    std::string badRate;     // a rate in the file that is no rate (UTF-8)
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
@@ -100,7 +125,10 @@ struct TimeSheet {
     std::vector<ProjectSheet> projects; // by name (germanNameLess), then sameNameNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
-    std::int64_t billing = 0; // sum of the known billing times
+    std::int64_t billing = 0;     // sum of the known billing times
+    std::int64_t workedShown = 0; // in hundredths of an hour
+    std::int64_t bookedShown = 0;
+    std::int64_t billingShown = 0;
     // With one project asked for and a history to look in: whether a project
     // of the range has that name; when none has, the range's projects are
     // kept here (without their days) for the message that lists their names.
@@ -109,6 +137,17 @@ struct TimeSheet {
     std::uint64_t linesDamaged = 0;
     std::vector<std::uint64_t> damagedLines; // the first maxDamagedListed
     static constexpr std::size_t maxDamagedListed = 100;
+
+    // Amounts, where the billing file gives a project of the sheet a rate.
+    BillingData billingData;
+    bool withAmounts = false;
+    bool someWithoutRate = false;   // a project of the sheet without a rate
+    std::int64_t taxPercent = 1900; // hundredths of a percent
+    std::string badTaxRate;         // "satz" in the file that is no number (UTF-8)
+    InvoiceTotals totals;
+    // The day the sheet is made, for "erstellt am" at the page's head; none
+    // where the caller gives none (the tests' fixed bytes).
+    std::optional<CivilDate> createdOn;
 };
 
 // Collects lines one by one, in the file's order; the file reading is kept
@@ -147,6 +186,7 @@ private:
     };
 
     void addRun(const HistoryLine &line, ProjectSheet &project);
+    RunShare shareOf(const HistoryLine &run) const;
     bool matches(const ProjectSheet &project, bool folded) const;
 
     TimeSheetRequest request_;
@@ -165,8 +205,32 @@ private:
 // exists but cannot be read.
 TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &request);
 
+// A run's minutes on each day of the range. Worked: its counted minutes by
+// the clock minutes it spent in each day (23:30 to 00:30 with 60 counted: 30
+// and 30). Booked: spread over its days in the month it ended, in proportion
+// to its worked minutes there (largest remainder, so the days add up to its
+// booked minutes exactly); a run that worked nothing in that month books on
+// the day it ended. A run ending after the range books nothing in it.
+std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t fromDay,
+                                           std::int64_t toDay);
+
+// A calendar week (KW, ISO 8601) of a project's days: its days within the
+// range, its worked and booked minutes.
+struct WeekFigures {
+    int week = 1;
+    std::int64_t firstDay = 0; // CivilDate::dayNumber, within the range
+    std::int64_t lastDay = 0;
+    std::int64_t worked = 0;
+    std::int64_t booked = 0;
+};
+// The weeks that hold a day of the project, in order; they add up to its sums.
+std::vector<WeekFigures> weekFigures(const ProjectSheet &project, const TimeSheetRequest &range);
+// "KW 45" and "02.11.–08.11." (UTF-8).
+std::string weekText(const WeekFigures &week);
+std::string weekDaysText(const WeekFigures &week);
+
 // The decimal hours of a project's days, in the order of `days`: each column
-// adds up to the project's sum as decimalHours shows it (decimalHoursOfParts).
+// adds up to the project's sum as the sheet shows it (workedShown, bookedShown).
 struct DayHours {
     std::vector<std::string> worked;
     std::vector<std::string> booked;
@@ -178,6 +242,12 @@ DayHours dayHours(const ProjectSheet &project);
 // (UTF-8).
 std::string runDayText(const HistoryLine &run);
 std::string runTimesText(const HistoryLine &run);
+// A run with only a share of its minutes in the range: "über den
+// Monatswechsel, insgesamt 2:28" (UTF-8), or "über den Zeitraum hinaus, …"
+// at an edge of the range within a month; "" for a run all in the range.
+std::string runShareMark(const HistoryLine &run, const RunShare &share);
+// The note as the Einzelnachweis shows it: "(mark) note", or the note alone.
+std::string withMark(const std::string &note, const std::string &mark);
 
 // The three forms, as UTF-8 bytes (pure functions: no file, no clock). With
 // the Einzelnachweis asked for, each project's runs follow its days.

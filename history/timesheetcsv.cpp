@@ -2,6 +2,7 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
 
 // The CSV form, with the history's conventions (byte-order mark, ";", CRLF,
 // quotes where a field needs them). The first column says what a row is:
@@ -10,9 +11,17 @@
 // given by hand in the range (in a column of their own), "Gesamt" for all
 // projects; with the Einzelnachweis "Zeitnahme" for each run after its
 // project's sum, with four more columns: Wochentag, Beginn, Ende (as the
-// history writes them, "2026-11-02 11:31") and Notiz. A run's minutes are its
-// own, all of them, so a run across the range's first or last midnight has
-// more than its days hold. A spreadsheet that sums a column
+// history writes them, "2026-11-02 11:31") and Notiz. A run's minutes are
+// those of its days in the range, so a run across the month's end counts in
+// each month with that month's share (its note says so). The last two
+// columns, "Stundensatz" and "Betrag", are filled on a "Summe" row of a
+// project with a rate; after "Gesamt" the rows "Summe netto", "Umsatzsteuer"
+// (its rate, or the small business' sentence, in the second column) and
+// "Summe brutto" carry the totals in "Betrag", where a project has a rate.
+// With the Einzelnachweis a "Woche" row follows a project's runs for each
+// calendar week: its first day in the range as Datum, "KW 45
+// (02.11.–08.11.)" as Notiz.
+// Euros are written like hours: "1234,50". A spreadsheet that sums a column
 // over the rows of one kind (a filter on "Zeile", or SUMMEWENN) counts each
 // minute once. Minutes as whole numbers and hours with a decimal comma, so a
 // German spreadsheet reads both as numbers; the days' hours add up to their
@@ -30,11 +39,14 @@ std::string earlierNames(const ProjectSheet &p)
     return out;
 }
 
-// A record, with the Einzelnachweis' four columns (empty but for a run).
-std::string record(bool eachRun, std::vector<std::string> fields)
+// A record, with the Einzelnachweis' four columns (empty but for a run),
+// then the rate and the amount.
+std::string record(bool eachRun, std::vector<std::string> fields, const std::string &rate = "",
+                   const std::string &amount = "")
 {
-    if (eachRun)
-        fields.resize(17);
+    fields.resize(eachRun ? 17 : 13);
+    fields.push_back(rate);
+    fields.push_back(amount);
     return csvRecord(fields);
 }
 
@@ -59,8 +71,11 @@ std::string timeSheetCsv(const TimeSheet &sheet)
                                     "fr\xC3\xBCher"};
     if (eachRun)
         header.insert(header.end(), {"Wochentag", "Beginn", "Ende", "Notiz"});
+    header.insert(header.end(), {"Stundensatz", "Betrag"});
     if (sheet.historyUnreadable)
         out += csvRecord({"Hinweis", unreadableHistoryText()});
+    for (const std::string &problem : billingProblems(sheet))
+        out += csvRecord({"Hinweis", problem});
     out += csvRecord(header);
     for (const ProjectSheet &p : sheet.projects) {
         const std::string name = cp1252ToUtf8(projectLabel(p));
@@ -74,25 +89,49 @@ std::string timeSheetCsv(const TimeSheet &sheet)
             ++i;
         }
         out += record(eachRun,
-                      {"Summe", name, "", std::to_string(p.worked), decimalHours(p.worked),
-                       std::to_string(p.booked), decimalHours(p.booked),
+                      {"Summe", name, "", std::to_string(p.worked), hundredthsText(p.workedShown),
+                       std::to_string(p.booked), hundredthsText(p.bookedShown),
                        p.billingKnown ? std::to_string(p.billing) : "",
-                       p.billingKnown ? decimalHours(p.billing) : "", std::to_string(p.taktRund),
-                       std::to_string(p.sumRund), "", earlierNames(p)});
+                       p.billingKnown ? hundredthsText(p.billingShown) : "",
+                       std::to_string(p.taktRund), std::to_string(p.sumRund), "", earlierNames(p)},
+                      p.hasRate ? centsText(p.rate) : "", p.hasRate ? centsText(p.amount) : "");
         if (p.handChanged != 0)
             out += record(eachRun, {"von Hand ge\xC3\xA4ndert", name, "", "", "", "", "", "", "",
                                     "", "", std::to_string(p.handChanged), ""});
-        for (const HistoryLine &run : p.runs)
-            out +=
-                csvRecord({"Zeitnahme", name, run.begin.date.iso(), std::to_string(run.counted),
-                           decimalHours(run.counted), std::to_string(run.booked()),
-                           decimalHours(run.booked()), "", "", "", "", "", "",
-                           runDayText(run).substr(0, 2), run.begin.iso(), run.end.iso(), run.note});
+        for (std::size_t r = 0; r < p.runs.size(); ++r) {
+            const HistoryLine &run = p.runs[r];
+            const RunShare &share = p.runShares[r];
+            const std::string mark = runShareMark(run, share);
+            out += record(eachRun, {"Zeitnahme", name, run.begin.date.iso(),
+                                    std::to_string(share.worked), decimalHours(share.worked),
+                                    std::to_string(share.booked), decimalHours(share.booked), "",
+                                    "", "", "", "", "", runDayText(run).substr(0, 2),
+                                    run.begin.iso(), run.end.iso(), withMark(run.note, mark)});
+        }
+        if (eachRun)
+            for (const WeekFigures &w : weekFigures(p, sheet.request))
+                out += record(eachRun,
+                              {"Woche", name, CivilDate::fromDayNumber(w.firstDay).iso(),
+                               std::to_string(w.worked), decimalHours(w.worked),
+                               std::to_string(w.booked), decimalHours(w.booked), "", "", "", "", "",
+                               "", "", "", "", weekText(w) + " (" + weekDaysText(w) + ")"});
     }
-    if (!sheet.projects.empty())
-        out += record(eachRun,
-                      {"Gesamt", "", "", std::to_string(sheet.worked), decimalHours(sheet.worked),
-                       std::to_string(sheet.booked), decimalHours(sheet.booked),
-                       std::to_string(sheet.billing), decimalHours(sheet.billing), "", "", "", ""});
+    if (sheet.projects.empty())
+        return out;
+    out += record(eachRun, {"Gesamt", "", "", std::to_string(sheet.worked),
+                            hundredthsText(sheet.workedShown), std::to_string(sheet.booked),
+                            hundredthsText(sheet.bookedShown), std::to_string(sheet.billing),
+                            hundredthsText(sheet.billingShown), "", "", "", ""});
+    if (sheet.withAmounts) {
+        const bool small = sheet.billingData.smallBusiness;
+        out += record(
+            eachRun, {"Summe netto", sheet.someWithoutRate ? "ohne Projekte ohne Stundensatz" : ""},
+            "", centsText(sheet.totals.net));
+        out +=
+            record(eachRun,
+                   {"Umsatzsteuer", small ? smallBusinessSentence : percentText(sheet.taxPercent)},
+                   "", centsText(sheet.totals.tax));
+        out += record(eachRun, {"Summe brutto"}, "", centsText(sheet.totals.gross));
+    }
     return out;
 }

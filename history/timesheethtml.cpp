@@ -2,6 +2,7 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
 #include "timesheetnames.h"
 
 #include <algorithm>
@@ -142,6 +143,8 @@ svg { width: 100%; max-width: 60em; height: auto; }
 svg text { font-size: 11px; fill: #333; }
 .legende span { display: inline-block; margin-right: 1.2em; }
 .legende i { display: inline-block; width: 0.9em; height: 0.9em; margin-right: 0.3em; vertical-align: -0.1em; }
+.kopf { display: flex; justify-content: space-between; gap: 2em; }
+.kopf p { margin: 0 0 1em; }
 @media print {
   @page { size: A4; margin: 15mm; }
   body { margin: 0; font-size: 10pt; }
@@ -166,7 +169,60 @@ std::string billingCells(const ProjectSheet &p)
 {
     if (!p.billingKnown)
         return "<td colspan=\"2\">nicht berechenbar</td>";
-    return "<td>" + hoursMinutes(p.billing) + "</td><td>" + decimalHours(p.billing) + " h</td>";
+    return "<td>" + hoursMinutes(p.billing) + "</td><td>" + hundredthsText(p.billingShown) +
+           " h</td>";
+}
+
+std::string rateCells(const TimeSheet &sheet, const ProjectSheet &p)
+{
+    if (!sheet.withAmounts)
+        return std::string();
+    if (!p.hasRate)
+        return "<td colspan=\"2\">" +
+               std::string(p.badRate.empty() ? "kein Stundensatz" : "Stundensatz ung&uuml;ltig") +
+               "</td>";
+    return "<td>" + escape(euroText(p.rate)) + "</td><td>" + escape(euroText(p.amount)) + "</td>";
+}
+
+// Lines of the billing file as a block: "A<br>B".
+std::string block(const std::vector<std::string> &lines, const char *cls)
+{
+    if (lines.empty())
+        return std::string();
+    std::string out = "<p class=\"" + std::string(cls) + "\">";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "<br>" : "") + escape(lines[i]);
+    return out + "</p>\n";
+}
+
+// The sender's and the client's blocks and the day the sheet was made; a
+// sheet without billing data has no head (it is no invoice's attachment).
+std::string head(const TimeSheet &sheet)
+{
+    const std::string sender = block(senderLines(sheet), "absender");
+    const std::string client = block(clientLines(sheet), "kunde");
+    if (sender.empty() && client.empty())
+        return std::string();
+    std::string out = "<div class=\"kopf\">\n" + client + sender;
+    if (sheet.createdOn)
+        out += "<p class=\"erstellt\">erstellt am " + sheet.createdOn->german() + "</p>\n";
+    return out + "</div>\n";
+}
+
+std::string totals(const TimeSheet &sheet)
+{
+    const auto line = [](const std::string &label, std::int64_t cents, const char *cls) {
+        return "<tr" + std::string(cls) + "><td>" + escape(label) + "</td><td>" +
+               escape(euroText(cents)) + "</td></tr>\n";
+    };
+    std::string out =
+        "<table class=\"betraege\">\n" + line(netSumLabel(sheet), sheet.totals.net, "");
+    if (sheet.billingData.smallBusiness)
+        out += "<tr><td colspan=\"2\">" + escape(smallBusinessSentence) + "</td></tr>\n";
+    else
+        out += line(taxLabel(sheet), sheet.totals.tax, "") +
+               line("Summe brutto", sheet.totals.gross, " class=\"summe\"");
+    return out + "</table>\n";
 }
 
 // Booked minutes per day as stacked bars, one colour per legend entry.
@@ -263,14 +319,29 @@ std::string runTable(const ProjectSheet &p)
     std::string out = "<h3>Einzelnachweis</h3>\n<table class=\"einzeln\">\n<thead><tr><th>Tag</th>"
                       "<th>Beginn&ndash;Ende</th><th>gez&auml;hlt</th><th>gebucht</th>"
                       "<th class=\"notiz\">Notiz</th></tr></thead>\n<tbody>\n";
-    for (const HistoryLine &run : p.runs) {
-        std::string note = escape(run.note);
+    for (std::size_t r = 0; r < p.runs.size(); ++r) {
+        const HistoryLine &run = p.runs[r];
+        const RunShare &share = p.runShares[r];
+        const std::string mark = runShareMark(run, share);
+        std::string note = escape(withMark(run.note, mark));
         note.erase(std::remove(note.begin(), note.end(), '\r'), note.end());
         out += "<tr><td>" + runDayText(run) + "</td><td>" + runTimesText(run) + "</td><td>" +
-               hoursMinutes(run.counted) + "</td><td>" + hoursMinutes(run.booked()) +
+               hoursMinutes(share.worked) + "</td><td>" + hoursMinutes(share.booked) +
                "</td><td class=\"notiz\">" + note + "</td></tr>\n";
     }
     return out + "</tbody>\n</table>\n";
+}
+
+// The project's calendar weeks, under its runs.
+std::string weekTable(const ProjectSheet &p, const TimeSheetRequest &range)
+{
+    std::string out = "<h3>Wochen</h3>\n<table class=\"wochen\">\n<tr><th>Woche</th><th>Tage</th>"
+                      "<th colspan=\"2\">gearbeitet</th><th colspan=\"2\">gebucht</th></tr>\n";
+    for (const WeekFigures &w : weekFigures(p, range))
+        out += "<tr><td>" + weekText(w) + "</td><td>" + weekDaysText(w) + "</td><td>" +
+               hoursMinutes(w.worked) + "</td><td>" + decimalHours(w.worked) + " h</td><td>" +
+               hoursMinutes(w.booked) + "</td><td>" + decimalHours(w.booked) + " h</td></tr>\n";
+    return out + "</table>\n";
 }
 
 } // namespace
@@ -281,7 +352,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     std::string out = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<title>Zeitnachweis " +
                       range + "</title>\n" + style + (sheet.request.eachRun ? runStyle : "") +
-                      "</head>\n<body>\n<h1>Zeitnachweis</h1>\n";
+                      "</head>\n<body>\n" + head(sheet) + "<h1>Zeitnachweis</h1>\n";
     out += "<p class=\"zeitraum\">" + range;
     if (sheet.request.oneProject)
         out += " &middot; Projekt " + escape(cp1252ToUtf8(sheet.request.project));
@@ -290,6 +361,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     out += "</p>\n";
     if (sheet.historyUnreadable)
         out += "<p class=\"hinweis\">" + escape(unreadableHistoryText()) + "</p>\n";
+    for (const std::string &problem : billingProblems(sheet))
+        out += "<p class=\"hinweis\">Achtung: " + escape(problem) + "</p>\n";
 
     if (sheet.linesDamaged > 0) {
         out += "<p class=\"hinweis\">Hinweis: " + std::to_string(sheet.linesDamaged) +
@@ -315,17 +388,24 @@ std::string timeSheetHtml(const TimeSheet &sheet)
 
     out += "<h2>&Uuml;bersicht</h2>\n<table>\n<tr><th>Projekt</th><th colspan=\"2\">gearbeitet</th>"
            "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
-           "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th></tr>\n";
+           "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th>" +
+           std::string(sheet.withAmounts ? "<th>Stundensatz</th><th>Betrag</th>" : "") + "</tr>\n";
     for (const ProjectSheet &p : sheet.projects)
         out += "<tr><td>" + namesOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
-               decimalHours(p.worked) + " h</td><td>" + hoursMinutes(p.booked) + "</td><td>" +
-               decimalHours(p.booked) + " h</td>" + billingCells(p) + "<td>" +
-               std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) +
-               "</td></tr>\n";
+               hundredthsText(p.workedShown) + " h</td><td>" + hoursMinutes(p.booked) +
+               "</td><td>" + hundredthsText(p.bookedShown) + " h</td>" + billingCells(p) + "<td>" +
+               std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) + "</td>" +
+               rateCells(sheet, p) + "</tr>\n";
     out += "<tr class=\"summe\"><td>Gesamt</td><td>" + hoursMinutes(sheet.worked) + "</td><td>" +
-           decimalHours(sheet.worked) + " h</td><td>" + hoursMinutes(sheet.booked) + "</td><td>" +
-           decimalHours(sheet.booked) + " h</td><td>" + hoursMinutes(sheet.billing) + "</td><td>" +
-           decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
+           hundredthsText(sheet.workedShown) + " h</td><td>" + hoursMinutes(sheet.booked) +
+           "</td><td>" + hundredthsText(sheet.bookedShown) + " h</td><td>" +
+           hoursMinutes(sheet.billing) + "</td><td>" + hundredthsText(sheet.billingShown) +
+           " h</td><td></td><td></td>" +
+           (sheet.withAmounts ? "<td></td><td>" + escape(euroText(sheet.totals.net)) + "</td>"
+                              : std::string()) +
+           "</tr>\n</table>\n";
+    if (sheet.withAmounts)
+        out += totals(sheet);
 
     for (const ProjectSheet &p : sheet.projects) {
         out += "<h2>" + namesOf(p) +
@@ -338,15 +418,23 @@ std::string timeSheetHtml(const TimeSheet &sheet)
                        hours.booked[i]);
             ++i;
         }
-        out += row("Summe", p.worked, decimalHours(p.worked), p.booked, decimalHours(p.booked),
-                   "summe");
+        out += row("Summe", p.worked, hundredthsText(p.workedShown), p.booked,
+                   hundredthsText(p.bookedShown), "summe");
         out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) + "</tr>\n";
+        if (sheet.withAmounts)
+            out += "<tr><td>Betrag</td><td colspan=\"2\"></td>" +
+                   (p.hasRate ? "<td>" + escape(euroText(p.rate)) + "/h</td><td>" +
+                                    escape(euroText(p.amount)) + "</td>"
+                              : rateCells(sheet, p)) +
+                   "</tr>\n";
         if (p.handChanged != 0)
             out += "<tr class=\"hand\"><td colspan=\"5\">" + escape(handChangedText(p)) +
                    "</td></tr>\n";
         out += "</table>\n";
         if (sheet.request.eachRun && !p.runs.empty())
             out += runTable(p);
+        if (sheet.request.eachRun && !p.days.empty())
+            out += weekTable(p, sheet.request);
     }
     out += "<p>Quelle: " + escape(HistoryFile::fileName) +
            ". Abrechnungszeit je Projekt: gebuchte Minuten "

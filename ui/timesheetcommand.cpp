@@ -5,9 +5,11 @@
 #include "taktomaterror.h"
 #include "textcodec.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,9 +174,14 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         return 1;
     }
     reportDamage(sheet);
+    // A rate that is no number: the sheet names it, and the command fails
+    // as for a history it cannot read.
+    const std::vector<std::string> billingErrors = addBilling(sheet, HistoryFile::fileName);
+    for (const std::string &problem : billingErrors)
+        writeErr("taktomat: " + problem + "\n");
     // A file that is no history: the sheet says so at its top, and the
     // command fails, so a script does not bill from an empty sheet.
-    const int status = sheet.historyUnreadable ? 1 : 0;
+    const int status = sheet.historyUnreadable || !billingErrors.empty() ? 1 : 0;
     if (sheet.historyUnreadable)
         writeErr("taktomat: " + unreadableHistoryText() + "\n");
     else if (!sheet.projectFound)
@@ -203,6 +210,18 @@ const char *extensionOf(TimeSheetFileForm form)
 }
 
 } // namespace
+
+std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath)
+{
+    const QDate today = QDate::currentDate();
+    sheet.createdOn = CivilDate{today.year(), today.month(), today.day()};
+    try {
+        addAmounts(sheet, readBillingFile(billingFilePath(historyPath)));
+    } catch (const TaktomatError &e) {
+        return {std::string(billingFileName) + ": " + e.message()};
+    }
+    return billingProblems(sheet);
+}
 
 std::string timeSheetFileName(const TimeSheetRequest &request, TimeSheetFileForm form)
 {
@@ -249,5 +268,7 @@ TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheet
                        timeSheetRange(sheet) + ".";
         return result;
     }
+    // A bad rate is named on the sheet itself.
+    addBilling(sheet, historyPath);
     return writeTimeSheet(sheet, historyPath, form);
 }

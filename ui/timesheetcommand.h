@@ -4,6 +4,7 @@
 #include "timesheet.h"
 
 #include <string>
+#include <vector>
 
 // The program's command-line side: the time sheet "taktomat --zeitnachweis
 // [JJJJ-MM | VON BIS] [--projekt NAME] [--einzeln] [--csv | --html]", "--help",
@@ -19,6 +20,11 @@
 int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
 
 // --- the time sheet as a file, for "--html" and the window's "Zeitnachweis…" ---
+
+// Takes the billing file beside the history into the sheet (rates, amounts,
+// sender, client) and dates it today. Returns what the sheet could not use
+// (a rate that is no number, a file that cannot be read), in German (UTF-8).
+std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath);
 
 enum class TimeSheetFileForm { Html, Csv };
 
