@@ -1,6 +1,7 @@
 #include "windowcontrol.h"
 
 #include "atomicfile.h"
+#include "billingfile.h"
 #include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
@@ -13,6 +14,7 @@
 #include "settingsfile.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
+#include "timesheetamounts.h"
 #include "viewmodes.h"
 
 #include <cstdio>
@@ -528,12 +530,25 @@ void WindowControl::BChRunClick()
     p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
     const auto before = HistoryKeeper::rowOf(m_book, p.PNr);
+    const std::string oldName = m_book.PTabelle.cell(Column::PName, p.PNr);
     m_book.AktPInTabelle();
     m_history.projectChanged(before, p);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
     showMode(m_view, ViewMode::AenderungUebernehmen);
     m_valuesShown = false;
+    // Last: a billing file that cannot be written leaves the change made.
+    renameBillingSection(oldName, p.PName);
+}
+
+void WindowControl::renameBillingSection(const std::string &oldName, const std::string &newName)
+{
+    if (oldName == newName)
+        return;
+    ProjectSheet from, to;
+    from.name = oldName;
+    to.name = newName;
+    renameBillingProject(billingFilePath(m_history.path()), billingLabel(from), billingLabel(to));
 }
 
 void WindowControl::BBreakClick()

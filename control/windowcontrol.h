@@ -203,6 +203,8 @@ private:
     void bookRunWithAbsence();
     // The session save: an open absence taken out, the run goes on.
     void settleAbsenceKeepingRun();
+    // A renamed project takes its section of the billing file with it.
+    void renameBillingSection(const std::string &oldName, const std::string &newName);
 
     ProjectBook &m_book;
     MainWindowView &m_view;
