@@ -95,6 +95,7 @@ private:
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
     void showTimeSheet();
+    void showBilling();
     void showVerlauf();
 
     WindowControl *m_control = nullptr;

@@ -34,6 +34,7 @@ protected:
     std::array<QAction *, 7> m_items{}; // the menu items that carry a check mark
     QAction *m_verlauf = nullptr;
     QAction *m_zeitnachweis = nullptr;
+    QAction *m_abrechnung = nullptr;
     QAction *m_ende = nullptr;
     QAction *m_hilfe = nullptr;
     QPushButton *m_break = nullptr;

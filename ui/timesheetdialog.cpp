@@ -1,7 +1,9 @@
 #include "timesheetdialog.h"
 
+#include "billingdialog.h"
 #include "cp1252.h"
 #include "documentopener.h"
+#include "errorguard.h"
 #include "mainwindowview.h"
 #include "textcodec.h"
 
@@ -127,6 +129,10 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
     write->setDefault(true);
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancel"));
+    m_billing =
+        buttons->addButton(QStringLiteral("A&brechnungsdaten\u2026"), QDialogButtonBox::ActionRole);
+    m_billing->setObjectName(QStringLiteral("billing"));
+    m_billing->setAccessibleName(QStringLiteral("Abrechnungsdaten"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -210,6 +216,10 @@ void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &open
                      bool runGoing, QDate today)
 {
     TimeSheetDialog dialog(projects, runGoing, today, parent);
+    // The rates and the sender can be set on the way to the sheet.
+    QObject::connect(dialog.billingButton(), &QPushButton::clicked, &dialog, [&] {
+        runGuarded(view, [&] { askForBilling(&dialog, historyPath, projects); });
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
     const TimeSheetFile file = writeTimeSheetFile(historyPath, dialog.request(), dialog.form());

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 // The small modal dialog of "Zeitnachweis…": which month (this one, the last
@@ -37,6 +38,9 @@ public:
     TimeSheetRequest request() const;
     TimeSheetFileForm form() const;
 
+    // "Abrechnungsdaten…": its dialog is opened by askForTimeSheet.
+    QPushButton *billingButton() const { return m_billing; }
+
 private:
     QDate chosenMonth() const;
     void showFileName();
@@ -52,6 +56,7 @@ private:
     QRadioButton *m_csv = nullptr;
     QCheckBox *m_eachRun = nullptr;
     QLabel *m_fileName = nullptr;
+    QPushButton *m_billing = nullptr;
 };
 
 // "Zeitnachweis…" once its save point has run: the dialog, then the file
