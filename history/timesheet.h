@@ -58,6 +58,9 @@ struct TimeSheetRequest {
     // "Einzelnachweis": every run of the range listed as well, as it stands
     // after its corrections.
     bool eachRun = false;
+    // The client's copy of one project's sheet: without what is internal
+    // (work unit, sum step, minutes set by hand, notes on damaged lines).
+    bool clientCopy = false;
 };
 
 struct DayFigures {
@@ -261,7 +264,8 @@ std::string timeSheetHtml(const TimeSheet &sheet);
 // project asked for, its name follows (fileNamePart), so the sheets of two
 // clients do not overwrite each other: "zeitnachweis-2026-12-Oelwerk-2.html".
 // The Einzelnachweis ends in "-einzeln" ("zeitnachweis-2026-12-einzeln.html"):
-// the sheet with and the one without stand side by side.
+// the sheet with and the one without stand side by side; the client's copy
+// in "-kunde" after it.
 // `extension` with its dot; `project` (Windows-1252) names the one project.
 std::string timeSheetFileName(const TimeSheetRequest &request, std::string_view project,
                               std::string_view extension);

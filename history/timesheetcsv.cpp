@@ -55,6 +55,8 @@ std::string record(bool eachRun, std::vector<std::string> fields, const std::str
 std::string timeSheetCsv(const TimeSheet &sheet)
 {
     const bool eachRun = sheet.request.eachRun;
+    // The client's copy leaves the unit, the step and the changes by hand out.
+    const bool internal = !sheet.request.clientCopy;
     std::string out = utf8Bom;
     std::vector<std::string> header{"Zeile",
                                     "Projekt",
@@ -93,9 +95,10 @@ std::string timeSheetCsv(const TimeSheet &sheet)
                        std::to_string(p.booked), hundredthsText(p.bookedShown),
                        p.billingKnown ? std::to_string(p.billing) : "",
                        p.billingKnown ? hundredthsText(p.billingShown) : "",
-                       std::to_string(p.taktRund), std::to_string(p.sumRund), "", earlierNames(p)},
+                       internal ? std::to_string(p.taktRund) : "",
+                       internal ? std::to_string(p.sumRund) : "", "", earlierNames(p)},
                       p.hasRate ? centsText(p.rate) : "", p.hasRate ? centsText(p.amount) : "");
-        if (p.handChanged != 0)
+        if (p.handChanged != 0 && internal)
             out += record(eachRun, {"von Hand ge\xC3\xA4ndert", name, "", "", "", "", "", "", "",
                                     "", "", std::to_string(p.handChanged), ""});
         for (std::size_t r = 0; r < p.runs.size(); ++r) {

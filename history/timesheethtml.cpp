@@ -3,6 +3,7 @@
 #include "timeformat.h"
 #include "timesheet.h"
 #include "timesheetamounts.h"
+#include "timesheetchart.h"
 #include "timesheetnames.h"
 
 #include <algorithm>
@@ -64,64 +65,6 @@ std::string tenths(std::int64_t v)
     const std::string sign = v < 0 ? "-" : "";
     const std::int64_t a = v < 0 ? -v : v;
     return sign + std::to_string(a / 10) + (a % 10 ? "." + std::to_string(a % 10) : "");
-}
-
-// Twelve colours told apart at a glance (the first eight as before), and a
-// grey for the projects grouped as "Übrige".
-const char *const palette[] = {"#2f6db5", "#e08a1e", "#3a9d5d", "#c2413b", "#7b5ea7", "#8c6d46",
-                               "#d16aa8", "#5f8f9e", "#d4b31c", "#74b3e0", "#9bbf45", "#34416b"};
-constexpr std::size_t colourCount = sizeof palette / sizeof palette[0];
-const char *const othersColour = "#a0a0a0";
-
-// The chart's legend: one entry per project, each in a colour of its own;
-// past twelve projects the eleven with the most booked minutes keep theirs
-// and the smallest share one entry, "Übrige".
-struct Legend {
-    struct Entry {
-        std::string name; // escaped
-        const char *colour;
-    };
-    std::vector<Entry> entries;
-    std::vector<std::size_t> entryOf; // by the sheet's project index
-};
-
-std::int64_t chartMinutes(const ProjectSheet &p)
-{
-    std::int64_t sum = 0;
-    for (const auto &[day, f] : p.days)
-        sum += std::max<std::int64_t>(f.booked, 0);
-    return sum;
-}
-
-Legend legendOf(const TimeSheet &sheet)
-{
-    const std::size_t n = sheet.projects.size();
-    Legend legend;
-    legend.entryOf.assign(n, colourCount - 1);
-    std::vector<bool> own(n, n <= colourCount);
-    if (n > colourCount) {
-        // The most booked first; on a tie the one listed first.
-        std::vector<std::size_t> order(n);
-        for (std::size_t i = 0; i < n; ++i)
-            order[i] = i;
-        std::vector<std::int64_t> minutes(n);
-        for (std::size_t i = 0; i < n; ++i)
-            minutes[i] = chartMinutes(sheet.projects[i]);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return minutes[a] > minutes[b]; });
-        for (std::size_t k = 0; k < colourCount - 1; ++k)
-            own[order[k]] = true;
-    }
-    // Colours in the sheet's order, "Übrige" last.
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!own[i])
-            continue;
-        legend.entryOf[i] = legend.entries.size();
-        legend.entries.push_back({nameOf(sheet.projects[i]), palette[legend.entries.size()]});
-    }
-    if (n > colourCount)
-        legend.entries.push_back({"&Uuml;brige", othersColour});
-    return legend;
 }
 
 const char *const style = R"(<style>
@@ -225,22 +168,19 @@ std::string totals(const TimeSheet &sheet)
     return out + "</table>\n";
 }
 
+std::string legendName(const ChartLegend::Entry &entry)
+{
+    return entry.others ? "&Uuml;brige" : escape(entry.name);
+}
+
 // Booked minutes per day as stacked bars, one colour per legend entry.
 std::string chart(const TimeSheet &sheet)
 {
     const std::int64_t firstDay = sheet.request.from.dayNumber();
     const std::int64_t dayCount = sheet.request.to.dayNumber() - firstDay + 1;
-    std::map<std::int64_t, std::int64_t> totals;
-    for (const ProjectSheet &p : sheet.projects)
-        for (const auto &[day, f] : p.days)
-            totals[day] += std::max<std::int64_t>(f.booked, 0);
-    std::int64_t most = 60;
-    for (const auto &[day, total] : totals)
-        most = std::max(most, total);
-    // Whole hours on the axis, at most eight lines.
-    std::int64_t hours = (most + 59) / 60;
-    const std::int64_t step = (hours + 7) / 8;
-    hours = (hours + step - 1) / step * step;
+    const ChartAxis axis = chartAxis(sheet);
+    const std::int64_t hours = axis.hours;
+    const std::int64_t step = axis.step;
     const std::int64_t top = hours * 60;
 
     // In tenths of a pixel: plot 50..890 wide, 20..240 high.
@@ -257,13 +197,8 @@ std::string chart(const TimeSheet &sheet)
         out += "<text x=\"44\" y=\"" + tenths(base - height * h * 60 / top + 40) +
                "\" text-anchor=\"end\">" + std::to_string(h) + " h</text>\n";
     }
-    // Each entry's booked minutes per day (the projects of "Übrige" added).
-    const Legend legend = legendOf(sheet);
-    std::vector<std::map<std::int64_t, std::int64_t>> bars(legend.entries.size());
-    for (std::size_t i = 0; i < sheet.projects.size(); ++i)
-        for (const auto &[day, f] : sheet.projects[i].days)
-            if (f.booked > 0)
-                bars[legend.entryOf[i]][day] += f.booked;
+    const ChartLegend legend = chartLegend(sheet);
+    const auto bars = chartBars(sheet, legend);
     std::map<std::int64_t, std::int64_t> stacked;
     for (std::size_t e = 0; e < bars.size(); ++e) {
         for (const auto &[day, booked] : bars[e]) {
@@ -274,7 +209,7 @@ std::string chart(const TimeSheet &sheet)
             const std::int64_t x = left + (day - firstDay) * slot + (slot - bar) / 2;
             out += "<rect x=\"" + tenths(x) + "\" y=\"" + tenths(y1) + "\" width=\"" + tenths(bar) +
                    "\" height=\"" + tenths(y0 - y1) + "\" fill=\"" + legend.entries[e].colour +
-                   "\"><title>" + legend.entries[e].name + ", " +
+                   "\"><title>" + legendName(legend.entries[e]) + ", " +
                    CivilDate::fromDayNumber(day).german() + ": " + hoursMinutes(booked) +
                    "</title></rect>\n";
         }
@@ -290,9 +225,9 @@ std::string chart(const TimeSheet &sheet)
                "\" y=\"258\" text-anchor=\"middle\">" + label + "</text>\n";
     }
     out += "</svg>\n<p class=\"legende\">";
-    for (const Legend::Entry &entry : legend.entries)
-        out += "<span><i style=\"background:" + std::string(entry.colour) + "\"></i>" + entry.name +
-               "</span>";
+    for (const ChartLegend::Entry &entry : legend.entries)
+        out += "<span><i style=\"background:" + std::string(entry.colour) + "\"></i>" +
+               legendName(entry) + "</span>";
     out += "</p>\n</figure>\n";
     return out;
 }
@@ -364,7 +299,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     for (const std::string &problem : billingProblems(sheet))
         out += "<p class=\"hinweis\">Achtung: " + escape(problem) + "</p>\n";
 
-    if (sheet.linesDamaged > 0) {
+    const bool internal = !sheet.request.clientCopy;
+    if (sheet.linesDamaged > 0 && internal) {
         out += "<p class=\"hinweis\">Hinweis: " + std::to_string(sheet.linesDamaged) +
                (sheet.linesDamaged == 1 ? " besch&auml;digte Zeile" : " besch&auml;digte Zeilen") +
                " im Verlauf &uuml;bersprungen (Zeile ";
@@ -387,20 +323,22 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     out += "<h2>Gebuchte Zeit je Tag</h2>\n" + chart(sheet);
 
     out += "<h2>&Uuml;bersicht</h2>\n<table>\n<tr><th>Projekt</th><th colspan=\"2\">gearbeitet</th>"
-           "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
-           "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th>" +
+           "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>" +
+           std::string(internal ? "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th>" : "") +
            std::string(sheet.withAmounts ? "<th>Stundensatz</th><th>Betrag</th>" : "") + "</tr>\n";
     for (const ProjectSheet &p : sheet.projects)
         out += "<tr><td>" + namesOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
                hundredthsText(p.workedShown) + " h</td><td>" + hoursMinutes(p.booked) +
-               "</td><td>" + hundredthsText(p.bookedShown) + " h</td>" + billingCells(p) + "<td>" +
-               std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) + "</td>" +
+               "</td><td>" + hundredthsText(p.bookedShown) + " h</td>" + billingCells(p) +
+               (internal ? "<td>" + std::to_string(p.taktRund) + "</td><td>" +
+                               std::to_string(p.sumRund) + "</td>"
+                         : std::string()) +
                rateCells(sheet, p) + "</tr>\n";
     out += "<tr class=\"summe\"><td>Gesamt</td><td>" + hoursMinutes(sheet.worked) + "</td><td>" +
            hundredthsText(sheet.workedShown) + " h</td><td>" + hoursMinutes(sheet.booked) +
            "</td><td>" + hundredthsText(sheet.bookedShown) + " h</td><td>" +
            hoursMinutes(sheet.billing) + "</td><td>" + hundredthsText(sheet.billingShown) +
-           " h</td><td></td><td></td>" +
+           " h</td>" + (internal ? "<td></td><td></td>" : "") +
            (sheet.withAmounts ? "<td></td><td>" + escape(euroText(sheet.totals.net)) + "</td>"
                               : std::string()) +
            "</tr>\n</table>\n";
@@ -427,7 +365,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
                                     escape(euroText(p.amount)) + "</td>"
                               : rateCells(sheet, p)) +
                    "</tr>\n";
-        if (p.handChanged != 0)
+        if (p.handChanged != 0 && internal)
             out += "<tr class=\"hand\"><td colspan=\"5\">" + escape(handChangedText(p)) +
                    "</td></tr>\n";
         out += "</table>\n";
@@ -436,6 +374,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
         if (sheet.request.eachRun && !p.days.empty())
             out += weekTable(p, sheet.request);
     }
+    if (!internal)
+        return out + "</body>\n</html>\n";
     out += "<p>Quelle: " + escape(HistoryFile::fileName) +
            ". Abrechnungszeit je Projekt: gebuchte Minuten "
            "aufgerundet auf die Arbeitseinheit, dann auf die Summenrundung.</p>\n"
@@ -455,6 +395,8 @@ std::string timeSheetFileName(const TimeSheetRequest &r, std::string_view projec
         name += "-" + fileNamePart(project);
     if (r.eachRun)
         name += "-einzeln";
+    if (r.clientCopy)
+        name += "-kunde";
     return name.append(extension);
 }
 

@@ -241,12 +241,15 @@ std::string timeSheetText(const TimeSheet &sheet)
             ++i;
         }
         out += tableLine("Summe", p.worked, p.workedShown, p.booked, p.bookedShown);
-        out += billingTimeLabel +
-               (p.billingKnown ? figure(p.billing, hundredthsText(p.billingShown))
-                               : std::string(" nicht berechenbar")) +
-               "  (Arbeitseinheit " + std::to_string(p.taktRund) + ", Summenrundung " +
-               std::to_string(p.sumRund) + ")\n";
-        if (p.handChanged != 0)
+        out +=
+            billingTimeLabel +
+            (p.billingKnown ? figure(p.billing, hundredthsText(p.billingShown))
+                            : std::string(" nicht berechenbar")) +
+            (sheet.request.clientCopy ? std::string()
+                                      : "  (Arbeitseinheit " + std::to_string(p.taktRund) +
+                                            ", Summenrundung " + std::to_string(p.sumRund) + ")") +
+            "\n";
+        if (p.handChanged != 0 && !sheet.request.clientCopy)
             out += handChangedText(p) + "\n";
         if (sheet.withAmounts)
             out += amountLine(p);

@@ -119,8 +119,8 @@ void TestTimeSheetCommand::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << QStringList{"--zeitnachweis", "--pdf"}
-                                    << "unbekannte Option \xE2\x80\x9E--pdf\xE2\x80\x9C";
+    QTest::newRow("unknown option") << QStringList{"--zeitnachweis", "--odt"}
+                                    << "unbekannte Option \xE2\x80\x9E--odt\xE2\x80\x9C";
     QTest::newRow("unknown short option")
         << QStringList{"--zeitnachweis", "-x"} << "unbekannte Option \xE2\x80\x9E-x\xE2\x80\x9C";
     QTest::newRow("month 13") << QStringList{"--zeitnachweis", "2026-13"}

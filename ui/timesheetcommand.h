@@ -26,7 +26,7 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
 // (a rate that is no number, a file that cannot be read), in German (UTF-8).
 std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath);
 
-enum class TimeSheetFileForm { Html, Csv };
+enum class TimeSheetFileForm { Html, Csv, Pdf };
 
 // The sheet's file name: "zeitnachweis-2026-11.html" for a whole month,
 // "zeitnachweis-2026-11-14-bis-2026-11-15.csv" for other days; one project's
