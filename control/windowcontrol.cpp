@@ -14,7 +14,6 @@
 #include "settingsfile.h"
 #include "tablefile.h"
 #include "taktomaterror.h"
-#include "timesheetamounts.h"
 #include "viewmodes.h"
 
 #include <cstdio>
@@ -42,7 +41,8 @@ WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOp
                              const Clock &clock, std::string programFolder, std::string workFolder)
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
-      m_history(clock, m_workFolder + HistoryFile::fileName)
+      m_history(clock, m_workFolder + HistoryFile::fileName),
+      m_billing(billingFilePath(m_workFolder + HistoryFile::fileName))
 {
 }
 
@@ -538,17 +538,7 @@ void WindowControl::BChRunClick()
     showMode(m_view, ViewMode::AenderungUebernehmen);
     m_valuesShown = false;
     // Last: a billing file that cannot be written leaves the change made.
-    renameBillingSection(oldName, p.PName);
-}
-
-void WindowControl::renameBillingSection(const std::string &oldName, const std::string &newName)
-{
-    if (oldName == newName)
-        return;
-    ProjectSheet from, to;
-    from.name = oldName;
-    to.name = newName;
-    renameBillingProject(billingFilePath(m_history.path()), billingLabel(from), billingLabel(to));
+    m_billing.projectRenamed(oldName, p.PName);
 }
 
 void WindowControl::BBreakClick()

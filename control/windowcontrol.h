@@ -1,6 +1,7 @@
 #pragma once
 
 #include "absence.h"
+#include "billingguard.h"
 #include "historykeeper.h"
 #include "idlesource.h"
 #include "runlist.h"
@@ -203,8 +204,6 @@ private:
     void bookRunWithAbsence();
     // The session save: an open absence taken out, the run goes on.
     void settleAbsenceKeepingRun();
-    // A renamed project takes its section of the billing file with it.
-    void renameBillingSection(const std::string &oldName, const std::string &newName);
 
     ProjectBook &m_book;
     MainWindowView &m_view;
@@ -229,6 +228,7 @@ private:
     // before a deletion moves rows.
     bool m_reconcileDue = false;
     HistoryKeeper m_history;
+    BillingGuard m_billing;
 
     // --- away time ---
     std::int64_t m_minuteMs = 60000;

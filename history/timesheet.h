@@ -112,6 +112,8 @@ struct ProjectSheet {
     std::int64_t rate = 0;   // cents an hour
     std::int64_t amount = 0; // cents: billing minutes × rate ÷ 60
     std::string badRate;     // a rate in the file that is no rate (UTF-8)
+    // A run of the billed month was corrected after the client's copy.
+    bool changedAfterBilling = false;
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.

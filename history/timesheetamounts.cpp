@@ -38,6 +38,10 @@ void addAmounts(TimeSheet &sheet, const BillingData &billing)
         p.amount = 0;
         p.badRate.clear();
         const auto found = billing.projects.find(billingLabel(p));
+        // A month's sheet: the mark of a correction after its billing.
+        const std::string month = sheet.request.from.iso().substr(0, 7);
+        p.changedAfterBilling = sheet.request.to.iso().substr(0, 7) == month &&
+                                isChangedAfterBilling(billing, billingLabel(p), month);
         const std::string rate = found == billing.projects.end() ? "" : found->second.rate;
         const auto cents = parseCents(rate);
         if (!rate.empty() && !cents)
@@ -67,6 +71,17 @@ std::vector<std::string> billingProblems(const TimeSheet &sheet)
         problems.push_back("Umsatzsteuersatz " + quoted(sheet.badTaxRate) + " in " +
                            billingFileName + notARate + " Gerechnet wird mit 19 %.");
     return problems;
+}
+
+std::string projectHeading(const ProjectSheet &project)
+{
+    std::string out = billingLabel(project);
+    const std::string earlier = earlierNamesText(project);
+    if (!earlier.empty())
+        out += "  (" + earlier + ")";
+    if (project.changedAfterBilling)
+        out += "  \xE2\x80\x93 nach der Abrechnung ge\xC3\xA4ndert";
+    return out;
 }
 
 std::string netSumLabel(const TimeSheet &sheet)

@@ -27,6 +27,10 @@ void addAmounts(TimeSheet &sheet, const BillingData &billing);
 // ist keine Zahl ≥ 0 mit höchstens zwei Nachkommastellen."
 std::vector<std::string> billingProblems(const TimeSheet &sheet);
 
+// A project's heading: "Ölwerk  (früher: ölwerk)", with " – nach der
+// Abrechnung geändert" where a run of its billed month was corrected (UTF-8).
+std::string projectHeading(const ProjectSheet &project);
+
 // "Summe netto", with "(ohne Projekte ohne Stundensatz)" where a project of
 // the sheet has no rate; "Umsatzsteuer 19 %".
 std::string netSumLabel(const TimeSheet &sheet);

@@ -347,6 +347,10 @@ std::string timeSheetHtml(const TimeSheet &sheet)
 
     for (const ProjectSheet &p : sheet.projects) {
         out += "<h2>" + namesOf(p) +
+               (p.changedAfterBilling
+                    ? std::string(" <span class=\"frueher\">&ndash; nach der Abrechnung "
+                                  "ge&auml;ndert</span>")
+                    : std::string()) +
                "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
                "<th></th><th>gebucht</th><th></th></tr>\n";
         const DayHours hours = dayHours(p);

@@ -230,9 +230,7 @@ std::string timeSheetText(const TimeSheet &sheet)
     const std::string columns =
         padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
     for (const ProjectSheet &p : sheet.projects) {
-        const std::string earlier = earlierNamesText(p);
-        out += cp1252ToUtf8(projectLabel(p)) + (earlier.empty() ? "" : "  (" + earlier + ")") +
-               "\n" + columns;
+        out += projectHeading(p) + "\n" + columns;
         const DayHours hours = dayHours(p);
         std::size_t i = 0;
         for (const auto &[day, f] : p.days) {

@@ -5,12 +5,43 @@
 #include "regularfile.h"
 #include "taktomaterror.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
 const char *const sender = "absender";
 const char *const tax = "umsatzsteuer";
 const std::string projectPrefix = "projekt ";
+const char *const changedKey = "nach_abrechnung_geaendert";
+
+// "2026-10,2026-11" as a list, and back.
+std::vector<std::string> months(const std::string &list)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < list.size()) {
+        std::size_t to = list.find(',', from);
+        if (to == std::string::npos)
+            to = list.size();
+        std::string m = list.substr(from, to - from);
+        m.erase(0, m.find_first_not_of(' '));
+        m.erase(m.find_last_not_of(' ') + 1);
+        if (!m.empty())
+            out.push_back(m);
+        from = to + 1;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string> &list)
+{
+    std::string out;
+    for (const std::string &m : list)
+        out += (out.empty() ? "" : ",") + m;
+    return out;
+}
 
 IniFile readIni(const std::string &path)
 {
@@ -56,19 +87,56 @@ BillingData readBillingFile(const std::string &path)
         p.rate = get(ini, section, "stundensatz");
         p.client = get(ini, section, "kunde");
         p.billedUntil = get(ini, section, "abgerechnet_bis");
+        p.changedAfterBilling = get(ini, section, changedKey);
     }
     return data;
 }
 
-void writeBillingFile(const BillingData &data, const std::string &path)
+namespace
 {
-    IniFile ini;
+
+// The lines it does not own are kept, so a file that cannot be read is not
+// written either.
+IniFile iniToWrite(const std::string &path)
+{
     try {
-        ini = readIni(path);
+        return readIni(path);
     } catch (const TaktomatError &) {
-        // The lines it does not own cannot be kept: nothing is written.
         throw TaktomatError("Unable to write to ", path);
     }
+}
+
+void putProject(IniFile &ini, const std::string &label, const ProjectBilling &p)
+{
+    const std::string section = projectPrefix + label;
+    put(ini, section, "stundensatz", p.rate);
+    put(ini, section, "kunde", p.client);
+    put(ini, section, "abgerechnet_bis", p.billedUntil);
+    put(ini, section, changedKey, p.changedAfterBilling);
+}
+
+void save(const IniFile &ini, const std::string &path)
+{
+    try {
+        AtomicFile::write(path, ini.text());
+    } catch (const TaktomatError &) {
+        throw TaktomatError("Unable to write to ", path);
+    }
+}
+
+// One project's keys written, every other line as it was.
+void writeProject(const std::string &path, const std::string &label, const ProjectBilling &p)
+{
+    IniFile ini = iniToWrite(path);
+    putProject(ini, label, p);
+    save(ini, path);
+}
+
+} // namespace
+
+void writeBillingFile(const BillingData &data, const std::string &path)
+{
+    IniFile ini = iniToWrite(path);
     put(ini, sender, "name", data.senderName);
     put(ini, sender, "anschrift", data.senderAddress);
     put(ini, sender, "steuernummer", data.taxNumber);
@@ -76,17 +144,9 @@ void writeBillingFile(const BillingData &data, const std::string &path)
     put(ini, sender, "bank", data.bank);
     ini.setValue(tax, "satz", data.taxRate);
     ini.setValue(tax, "kleinunternehmer", data.smallBusiness ? "1" : "0");
-    for (const auto &[label, p] : data.projects) {
-        const std::string section = projectPrefix + label;
-        put(ini, section, "stundensatz", p.rate);
-        put(ini, section, "kunde", p.client);
-        put(ini, section, "abgerechnet_bis", p.billedUntil);
-    }
-    try {
-        AtomicFile::write(path, ini.text());
-    } catch (const TaktomatError &) {
-        throw TaktomatError("Unable to write to ", path);
-    }
+    for (const auto &[label, p] : data.projects)
+        putProject(ini, label, p);
+    save(ini, path);
 }
 
 bool renameBillingProject(const std::string &path, const std::string &fromLabel,
@@ -99,10 +159,49 @@ bool renameBillingProject(const std::string &path, const std::string &fromLabel,
     if (ini.hasSection(projectPrefix + toLabel) ||
         !ini.renameSection(projectPrefix + fromLabel, projectPrefix + toLabel))
         return false;
-    try {
-        AtomicFile::write(path, ini.text());
-    } catch (const TaktomatError &) {
-        throw TaktomatError("Unable to write to ", path);
-    }
+    save(ini, path);
     return true;
+}
+
+void noteBilledMonth(const std::string &path, const std::string &label, const std::string &month)
+{
+    BillingData data = readBillingFile(path);
+    ProjectBilling &p = data.projects[label];
+    // "2026-11" and "2026-12" compare as text in the calendar's order.
+    if (p.billedUntil < month)
+        p.billedUntil = month;
+    std::vector<std::string> changed = months(p.changedAfterBilling);
+    changed.erase(std::remove(changed.begin(), changed.end(), month), changed.end());
+    p.changedAfterBilling = joined(changed);
+    writeProject(path, label, p);
+}
+
+bool isBilled(const BillingData &data, const std::string &label, const std::string &month)
+{
+    const auto found = data.projects.find(label);
+    return found != data.projects.end() && !found->second.billedUntil.empty() &&
+           month <= found->second.billedUntil;
+}
+
+void noteChangedAfterBilling(const std::string &path, const std::string &label,
+                             const std::string &month)
+{
+    BillingData data = readBillingFile(path);
+    ProjectBilling &p = data.projects[label];
+    std::vector<std::string> changed = months(p.changedAfterBilling);
+    if (std::find(changed.begin(), changed.end(), month) != changed.end())
+        return;
+    changed.push_back(month);
+    p.changedAfterBilling = joined(changed);
+    writeProject(path, label, p);
+}
+
+bool isChangedAfterBilling(const BillingData &data, const std::string &label,
+                           const std::string &month)
+{
+    const auto found = data.projects.find(label);
+    if (found == data.projects.end())
+        return false;
+    const std::vector<std::string> changed = months(found->second.changedAfterBilling);
+    return std::find(changed.begin(), changed.end(), month) != changed.end();
 }

@@ -19,6 +19,9 @@ struct ProjectBilling {
     std::string rate;        // "stundensatz", as written ("85,00"); "" for none
     std::string client;      // "kunde": name and address, " | " between lines
     std::string billedUntil; // "abgerechnet_bis": "2026-11", the last month billed
+    // "nach_abrechnung_geaendert": the billed months whose runs were corrected
+    // after the client's copy was made, "2026-10,2026-11".
+    std::string changedAfterBilling;
 };
 
 struct BillingData {
@@ -48,6 +51,23 @@ BillingData readBillingFile(const std::string &path);
 // the file did not have and whose value is empty is not added. Raises
 // TaktomatError "Unable to write to <path>" and leaves the file as it was.
 void writeBillingFile(const BillingData &data, const std::string &path);
+
+// The client's copy of `month` ("2026-11") was made: "abgerechnet_bis" is
+// set to it unless a later month is billed already, and the month is no
+// longer marked as changed after billing.
+void noteBilledMonth(const std::string &path, const std::string &label, const std::string &month);
+
+// Whether `month` of the project is billed: at or before "abgerechnet_bis".
+bool isBilled(const BillingData &data, const std::string &label, const std::string &month);
+
+// A run of a billed month was corrected: the month is marked, so the next
+// sheet of it says so.
+void noteChangedAfterBilling(const std::string &path, const std::string &label,
+                             const std::string &month);
+
+// Whether the project's `month` is marked as changed after billing.
+bool isChangedAfterBilling(const BillingData &data, const std::string &label,
+                           const std::string &month);
 
 // A project renamed: its section takes the new label. Nothing is written
 // where the file or the section does not exist, or a section of the new label

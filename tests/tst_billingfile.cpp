@@ -18,6 +18,7 @@ private slots:
     void newFile();
     void keepsForeignLines();
     void roundTrip();
+    void billedMonths();
     void rename_data();
     void rename();
     void writeFailures_data();
@@ -134,8 +135,8 @@ void TestBillingFile::roundTrip()
     data.projects["a]b"] = {"1,5",
                             "Kunde | Stra\xC3\x9F"
                             "e 1",
-                            "2026-10"};
-    data.projects["A]b"] = {"2", "", ""};
+                            "2026-10", "2026-09"};
+    data.projects["A]b"] = {"2", "", "", ""};
     writeBillingFile(data, path);
     const BillingData back = readBillingFile(path);
     QCOMPARE(back.vatId, data.vatId);
@@ -145,7 +146,38 @@ void TestBillingFile::roundTrip()
     QCOMPARE(back.projects.size(), std::size_t(2));
     QCOMPARE(back.projects.at("a]b").client, data.projects["a]b"].client);
     QCOMPARE(back.projects.at("a]b").billedUntil, std::string("2026-10"));
+    QCOMPARE(back.projects.at("a]b").changedAfterBilling, std::string("2026-09"));
     QCOMPARE(back.projects.at("A]b").rate, std::string("2"));
+}
+
+// The client's copy bills its month; a correction after it marks the month
+// until the month is billed anew.
+void TestBillingFile::billedMonths()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/taktomat-abrechnung.ini";
+    QVERIFY(writeFileBytes(path, "; Notiz\n[projekt A]\nstundensatz=60\n"));
+    const std::string p = path.toStdString();
+    noteBilledMonth(p, "A", "2026-10");
+    QVERIFY(isBilled(readBillingFile(p), "A", "2026-09"));
+    QVERIFY(isBilled(readBillingFile(p), "A", "2026-10"));
+    QVERIFY(!isBilled(readBillingFile(p), "A", "2026-11"));
+    QVERIFY(!isBilled(readBillingFile(p), "B", "2026-10"));
+    // An earlier month billed again does not take the later one back.
+    noteBilledMonth(p, "A", "2026-11");
+    noteBilledMonth(p, "A", "2026-09");
+    QCOMPARE(readBillingFile(p).projects.at("A").billedUntil, std::string("2026-11"));
+
+    noteChangedAfterBilling(p, "A", "2026-10");
+    noteChangedAfterBilling(p, "A", "2026-11");
+    noteChangedAfterBilling(p, "A", "2026-10");
+    QVERIFY(isChangedAfterBilling(readBillingFile(p), "A", "2026-10"));
+    QVERIFY(!isChangedAfterBilling(readBillingFile(p), "A", "2026-09"));
+    noteBilledMonth(p, "A", "2026-10");
+    QVERIFY(!isChangedAfterBilling(readBillingFile(p), "A", "2026-10"));
+    QCOMPARE(fileBytes(path), QByteArray("; Notiz\n[projekt A]\nstundensatz=60\n"
+                                         "abgerechnet_bis=2026-11\n"
+                                         "nach_abrechnung_geaendert=2026-11\n"));
 }
 
 void TestBillingFile::rename_data()

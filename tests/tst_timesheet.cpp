@@ -150,6 +150,7 @@ private slots:
     void runAcrossTheMonth();
     void amounts_data();
     void amounts();
+    void changedAfterBilling();
     void weeks_data();
     void weeks();
     void timeTexts_data();
@@ -756,6 +757,31 @@ void TestTimeSheet::amounts()
     QCOMPARE(csv.contains("\r\nSumme brutto;"), sheet.withAmounts);
     if (sheet.withAmounts)
         QVERIFY(csv.contains(QString::fromStdString(";" + centsText(sheet.totals.gross) + "\r\n")));
+}
+
+// A billed month whose runs were corrected afterwards: its sheet says so at
+// the project, in every form with a heading; other months do not.
+void TestTimeSheet::changedAfterBilling()
+{
+    BillingData billing;
+    billing.projects["\xC3\x96lwerk"].changedAfterBilling = "2026-10,2026-11";
+    for (const char *month : {"2026-11", "2026-12"}) {
+        const QDate first = QDate::fromString(QString(month) + "-01", Qt::ISODate);
+        TimeSheet sheet = computeTimeSheet(
+            (data + "/zeitnachweis-november-verlauf.csv").toStdString(),
+            request(qPrintable(first.toString(Qt::ISODate)),
+                    qPrintable(first.addMonths(1).addDays(-1).toString(Qt::ISODate))));
+        addAmounts(sheet, billing);
+        const bool marked = QString(month) == "2026-11";
+        const QString text = QString::fromStdString(timeSheetText(sheet));
+        QCOMPARE(
+            text.contains("\n\u00D6lwerk  (fr\u00FCher: \u00F6lwerk)  \u2013 nach der Abrechnung "
+                          "ge\u00E4ndert\n"),
+            marked);
+        QCOMPARE(text.count("nach der Abrechnung"), marked ? 1 : 0);
+        QCOMPARE(QString::fromStdString(timeSheetHtml(sheet)).count("nach der Abrechnung"),
+                 marked ? 1 : 0);
+    }
 }
 
 // Calendar weeks by ISO 8601: the week of a year's first Thursday is its

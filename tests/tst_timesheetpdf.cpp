@@ -192,6 +192,10 @@ void TestTimeSheetPdf::amounts()
         QVERIFY2(text.contains(packed(s)), qPrintable(s + "\n" + m.text));
     for (const QString &s : notFound)
         QVERIFY2(!text.contains(packed(s)), qPrintable(s + "\n" + m.text));
+    // The client's copy bills the month, for the question before a later
+    // correction; the full sheet does not.
+    QCOMPARE(fileBytes(dir.filePath("taktomat-abrechnung.ini")).contains("abgerechnet_bis=2026-11"),
+             args.contains("--kunde"));
 }
 
 // 200 runs in a month: the list runs over pages, each repeating the table's

@@ -286,6 +286,10 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
     const std::string path = QFile::encodeName(file).toStdString();
     try {
         AtomicFile::write(path, bytesOf(sheet, form));
+        // The client's copy bills the month: a later correction asks first.
+        if (sheet.request.clientCopy && sheet.projects.size() == 1)
+            noteBilledMonth(billingFilePath(historyPath), billingLabel(sheet.projects.front()),
+                            sheet.request.to.iso().substr(0, 7));
     } catch (const TaktomatError &e) {
         result.error = (form == TimeSheetFileForm::Html ? "Die Seite " : "Die Datei ") + path +
                        " kann nicht geschrieben werden: " + e.message();

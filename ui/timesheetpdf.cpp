@@ -428,14 +428,9 @@ void overview(Pages &pages, const TimeSheet &sheet)
 void project(Pages &pages, const TimeSheet &sheet, const ProjectSheet &p)
 {
     const bool internal = !sheet.request.clientCopy;
-    const std::string earlier = earlierNamesText(p);
     // The heading stays with the head of its table.
     pages.need(pages.lineHeight(pages.font("heading")) * 4);
-    pages.paragraph(name(projectLabel(p)) +
-                        (earlier.empty()
-                             ? QString()
-                             : QStringLiteral("  (") + text(earlier) + QStringLiteral(")")),
-                    pages.font("heading"));
+    pages.paragraph(text(projectHeading(p)), pages.font("heading"));
     const std::vector<Column> dayColumns{{QStringLiteral("Datum"), 0.5, Qt::AlignLeft},
                                          {QStringLiteral("gearbeitet"), 0.25, Qt::AlignRight},
                                          {QStringLiteral("gebucht"), 0.25, Qt::AlignRight}};
