@@ -332,6 +332,23 @@ std::vector<WeekFigures> weekFigures(const ProjectSheet &project, const TimeShee
     return weeks;
 }
 
+WeekFigures weekOfRuns(const RunList &list, const CivilDate &day)
+{
+    const std::int64_t d = day.dayNumber();
+    WeekFigures w;
+    w.firstDay = d - ((d + 3) % 7 + 7) % 7;
+    w.lastDay = w.firstDay + 6;
+    const CivilDate thursday = CivilDate::fromDayNumber(w.firstDay + 3);
+    w.week =
+        static_cast<int>((w.firstDay + 3 - CivilDate{thursday.year, 1, 1}.dayNumber()) / 7 + 1);
+    for (const Run &run : list.runs)
+        for (const auto &[runDay, f] : runDays(run.line, w.firstDay, w.lastDay)) {
+            w.worked += f.worked;
+            w.booked += f.booked;
+        }
+    return w;
+}
+
 std::string weekText(const WeekFigures &week)
 {
     return "KW " + std::to_string(week.week);

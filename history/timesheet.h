@@ -230,6 +230,10 @@ struct WeekFigures {
 };
 // The weeks that hold a day of the project, in order; they add up to its sums.
 std::vector<WeekFigures> weekFigures(const ProjectSheet &project, const TimeSheetRequest &range);
+// The calendar week of `day` over every run of the list (after their
+// corrections), each with its minutes on the week's days as the sheet counts
+// them (runDays).
+WeekFigures weekOfRuns(const RunList &list, const CivilDate &day);
 // "KW 45" and "02.11.–08.11." (UTF-8).
 std::string weekText(const WeekFigures &week);
 std::string weekDaysText(const WeekFigures &week);
