@@ -25,8 +25,10 @@
 // at all. A run's worked minutes
 // are its counted minutes, split over the days it covers by the clock minutes
 // it spent in each (23:30 to 00:30 with 60 counted: 30 and 30); its booked
-// minutes (nachher − vorher) fall on the day it ended. A day whose figures
-// come to nothing (a run and its "Storno") is not shown.
+// minutes (nachher − vorher) are spread over its days in the month it ended,
+// in proportion to those worked minutes (runDays), so the month it ends in
+// books them all. A day whose figures come to nothing (a run and its
+// "Storno") is not shown.
 //
 // The billing time of a project is up(up(booked sum, work unit), sum-rounding
 // step) with the unit and step of its last line that ends by the range's last
