@@ -60,41 +60,6 @@ std::string get(const IniFile &ini, const std::string &section, const char *key)
     return ini.value(section, key).value_or(std::string());
 }
 
-} // namespace
-
-const char *const billingFileName = "taktomat-abrechnung.ini";
-
-std::string billingFilePath(const std::string &historyPath)
-{
-    return folderOf(historyPath) + "/" + billingFileName;
-}
-
-BillingData readBillingFile(const std::string &path)
-{
-    const IniFile ini = readIni(path);
-    BillingData data;
-    data.senderName = get(ini, sender, "name");
-    data.senderAddress = get(ini, sender, "anschrift");
-    data.taxNumber = get(ini, sender, "steuernummer");
-    data.vatId = get(ini, sender, "ustid");
-    data.bank = get(ini, sender, "bank");
-    data.taxRate = ini.value(tax, "satz").value_or(data.taxRate);
-    data.smallBusiness = get(ini, tax, "kleinunternehmer") == "1";
-    for (const std::string &section : ini.sections()) {
-        if (section.compare(0, projectPrefix.size(), projectPrefix) != 0)
-            continue;
-        ProjectBilling &p = data.projects[section.substr(projectPrefix.size())];
-        p.rate = get(ini, section, "stundensatz");
-        p.client = get(ini, section, "kunde");
-        p.billedUntil = get(ini, section, "abgerechnet_bis");
-        p.changedAfterBilling = get(ini, section, changedKey);
-    }
-    return data;
-}
-
-namespace
-{
-
 // The lines it does not own are kept, so a file that cannot be read is not
 // written either.
 IniFile iniToWrite(const std::string &path)
@@ -133,6 +98,36 @@ void writeProject(const std::string &path, const std::string &label, const Proje
 }
 
 } // namespace
+
+const char *const billingFileName = "taktomat-abrechnung.ini";
+
+std::string billingFilePath(const std::string &historyPath)
+{
+    return folderOf(historyPath) + "/" + billingFileName;
+}
+
+BillingData readBillingFile(const std::string &path)
+{
+    const IniFile ini = readIni(path);
+    BillingData data;
+    data.senderName = get(ini, sender, "name");
+    data.senderAddress = get(ini, sender, "anschrift");
+    data.taxNumber = get(ini, sender, "steuernummer");
+    data.vatId = get(ini, sender, "ustid");
+    data.bank = get(ini, sender, "bank");
+    data.taxRate = ini.value(tax, "satz").value_or(data.taxRate);
+    data.smallBusiness = get(ini, tax, "kleinunternehmer") == "1";
+    for (const std::string &section : ini.sections()) {
+        if (section.compare(0, projectPrefix.size(), projectPrefix) != 0)
+            continue;
+        ProjectBilling &p = data.projects[section.substr(projectPrefix.size())];
+        p.rate = get(ini, section, "stundensatz");
+        p.client = get(ini, section, "kunde");
+        p.billedUntil = get(ini, section, "abgerechnet_bis");
+        p.changedAfterBilling = get(ini, section, changedKey);
+    }
+    return data;
+}
 
 void writeBillingFile(const BillingData &data, const std::string &path)
 {

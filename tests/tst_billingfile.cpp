@@ -66,8 +66,7 @@ void TestBillingFile::sectionNames()
 
     // Every section set anew under its own name reads back, and a name
     // written into a new file reads back as well.
-    IniFile fresh(std::string(), ini.sections().size() ? IniFile::SectionNames::Exact
-                                                       : IniFile::SectionNames::IgnoreCase);
+    IniFile fresh(std::string(), IniFile::SectionNames::Exact);
     for (const std::string &s : ini.sections())
         fresh.setValue(s, "k", ini.value(s, "k").value_or(""));
     const IniFile reread(fresh.text(), IniFile::SectionNames::Exact);
