@@ -168,6 +168,14 @@ void WindowControl::applyCorrection(const Correction &correction, std::int32_t r
 {
     if (correction.lines.empty())
         return;
+    // A month whose client's copy is made: the user confirms, and the next
+    // sheet of it says that it changed after billing.
+    const std::string name = m_book.PTabelle.cell(Column::PName, row);
+    const std::vector<std::string> billed = m_billing.billedMonths(correction.lines, name);
+    for (const std::string &month : billed)
+        if (!m_view.askOkCancel("Taktomat", BillingGuard::question(month, name),
+                                MainWindowView::DefaultAnswer::Cancel))
+            return;
     const std::int32_t before = minutesIn(m_book, row);
     m_history.correctionMade(correction.lines);
     journalDueLines();
@@ -189,6 +197,7 @@ void WindowControl::applyCorrection(const Correction &correction, std::int32_t r
     if (undoable)
         m_undo.push_back({row, correction.lines});
     savePoint(Booking::KeepRunning);
+    m_billing.changedAfterBilling(billed, name);
 }
 
 void WindowControl::moveRunStartBack(std::int32_t minutes)

@@ -1,6 +1,7 @@
 #include "windowcontrol.h"
 
 #include "atomicfile.h"
+#include "billingfile.h"
 #include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
@@ -42,7 +43,8 @@ WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOp
                              const Clock &clock, std::string programFolder, std::string workFolder)
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
-      m_place(m_workFolder), m_history(clock, m_place.path())
+      m_place(m_workFolder), m_history(clock, m_place.path()),
+      m_billing(billingFilePath(m_workFolder + HistoryFile::fileName))
 {
 }
 
@@ -666,12 +668,15 @@ void WindowControl::BChRunClick()
     p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
     const auto before = HistoryKeeper::rowOf(m_book, p.PNr);
+    const std::string oldName = m_book.PTabelle.cell(Column::PName, p.PNr);
     m_book.AktPInTabelle();
     m_history.projectChanged(before, p);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
     showMode(m_view, ViewMode::AenderungUebernehmen);
     m_valuesShown = false;
+    // Last: a billing file that cannot be written leaves the change made.
+    m_billing.projectRenamed(oldName, p.PName);
 }
 
 void WindowControl::BBreakClick()

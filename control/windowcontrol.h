@@ -1,6 +1,7 @@
 #pragma once
 
 #include "absence.h"
+#include "billingguard.h"
 #include "historykeeper.h"
 #include "historyplace.h"
 #include "idlesource.h"
@@ -260,6 +261,7 @@ private:
     HistoryKeeper m_history;
     // The history keeper at the place's file; the menu items say where it is.
     void followHistoryPlace();
+    BillingGuard m_billing;
 
     // --- away time ---
     std::int64_t m_minuteMs = 60000;

@@ -1,7 +1,9 @@
 // The INI text of the settings file on arbitrary bytes. Beyond the sanitizers
 // it checks the editing promises: an unchanged file gives back its own bytes,
 // a written value is read back, writing it again changes nothing, and the
-// lines that were not written survive.
+// lines that were not written survive. The billing file's use as well:
+// sections told apart byte for byte, a name holding "]" written and renamed
+// reads back.
 #include "inifile.h"
 #include "numbertext.h"
 
@@ -101,5 +103,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // line without one are changed.
     if (!keepsLines(linesOf(text), linesOf(written), 7, 5))
         std::abort();
+
+    IniFile billing(text, IniFile::SectionNames::Exact);
+    const std::string project = "projekt B]ro (2)";
+    billing.setValue(project, "stundensatz", "85,00");
+    const IniFile billed(billing.text(), IniFile::SectionNames::Exact);
+    const auto listed = billed.sections();
+    if (billed.value(project, "stundensatz") != std::string("85,00") ||
+        std::find(listed.begin(), listed.end(), project) == listed.end())
+        std::abort();
+    const std::string renamed = "projekt b]ro (2)";
+    if (!billing.hasSection(renamed)) {
+        if (!billing.renameSection(project, renamed))
+            std::abort();
+        const IniFile after(billing.text(), IniFile::SectionNames::Exact);
+        if (after.value(renamed, "stundensatz") != std::string("85,00") ||
+            after.hasSection(project))
+            std::abort();
+    }
     return 0;
 }

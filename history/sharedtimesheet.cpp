@@ -76,12 +76,15 @@ void findOverlaps(ProjectSheet &p)
     });
     std::vector<HistoryLine> runs;
     std::vector<std::string> machines;
+    std::vector<RunShare> shares;
     for (const std::size_t i : order) {
         runs.push_back(std::move(p.runs[i]));
         machines.push_back(std::move(p.runMachines[i]));
+        shares.push_back(p.runShares[i]);
     }
     p.runs = std::move(runs);
     p.runMachines = std::move(machines);
+    p.runShares = std::move(shares);
 
     // The runs still going at the Beginn of the next (their places).
     std::vector<std::size_t> going;
@@ -223,14 +226,16 @@ TimeSheet computeTimeSheet(const std::vector<MachineHistory> &given,
             client.worked += p.worked;
             client.booked += p.booked;
             client.handChanged += p.handChanged;
-            for (HistoryLine &run : p.runs) {
-                client.runs.push_back(std::move(run));
+            for (std::size_t r = 0; r < p.runs.size(); ++r) {
+                client.runs.push_back(std::move(p.runs[r]));
+                client.runShares.push_back(r < p.runShares.size() ? p.runShares[r] : RunShare{});
                 client.runMachines.push_back(histories[nodes[n].machine].machine);
             }
         }
         findOverlaps(client);
         if (!request.eachRun) {
             client.runs.clear();
+            client.runShares.clear();
             client.runMachines.clear();
         }
         shown.push_back(std::move(client));

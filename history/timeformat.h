@@ -22,3 +22,23 @@ std::string decimalHours(std::int64_t minutes);
 // (a third each), so the larger part takes it: "0,83", "0,00", "2,34".
 // Every part stays within a hundredth of its exact value.
 std::vector<std::string> decimalHoursOfParts(const std::vector<std::int64_t> &minutes);
+
+// The same in hundredths of an hour, for parts whose whole is shown as
+// `total` hundredths (itself one part of a larger whole: a project's days add
+// up to the project's sum as the sheet shows it, which may lie a hundredth
+// off its own rounding so that the projects add up to "Gesamt").
+std::vector<std::int64_t> hundredthsOfParts(const std::vector<std::int64_t> &minutes,
+                                            std::int64_t total);
+
+// Minutes in hundredths of an hour, rounded half away from zero (65 → 108).
+std::int64_t roundedHundredths(std::int64_t minutes);
+// 317 → "3,17", -8 → "-0,08".
+std::string hundredthsText(std::int64_t hundredths);
+
+// A whole split in proportion to weights, in whole numbers that add up to it
+// exactly (largest remainder; a tie goes to the later part). 135 booked
+// minutes over days of 60 and 61 worked minutes: 67 and 68. Weights all 0:
+// the whole to the last part. Signs: by the magnitudes, the whole's sign
+// given to every part, so a "Storno" splits as the negative of its run.
+std::vector<std::int64_t> spreadInProportion(std::int64_t whole,
+                                             const std::vector<std::int64_t> &weights);

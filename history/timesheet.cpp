@@ -109,39 +109,86 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         addRun(line, entry.sheet);
 }
 
-void TimeSheetBuilder::addRun(const HistoryLine &line, ProjectSheet &project)
+std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t fromDay,
+                                           std::int64_t toDay)
 {
-    const std::int64_t begin = line.begin.minuteNumber();
-    const std::int64_t end = line.end.minuteNumber();
+    std::map<std::int64_t, DayFigures> days;
+    const std::int64_t begin = run.begin.minuteNumber();
+    const std::int64_t end = run.end.minuteNumber();
     const std::int64_t endDay = dayOfMinute(end);
     const std::int64_t clock = end - begin;
-    if (endDay <= toDay_) {
-        DayFigures &day = project.days[endDay];
-        day.booked += line.booked();
-        project.booked += line.booked();
-        if (clock == 0 || (dayOfMinute(begin) == endDay && dayOfMinute(end - 1) == endDay)) {
-            // Most runs: within the day they are booked on, worked all on it
-            // (a run of no clock minutes always is: it begins in the range).
-            day.worked += line.counted;
-            project.worked += line.counted;
-            return;
-        }
-    }
-
-    // Worked minutes by clock minutes over the days the run covers, only for
-    // the days of the range (a damaged year-long run costs no more).
-    const std::int64_t firstDay = std::max(dayOfMinute(begin), fromDay_);
-    const std::int64_t lastDay = std::min(dayOfMinute(end - 1), toDay_);
-    for (std::int64_t d = firstDay; d <= lastDay; ++d) {
+    const auto workedOn = [&](std::int64_t d) {
         const std::int64_t from = std::max(begin, d * 1440) - begin;
         const std::int64_t to = std::min(end, (d + 1) * 1440) - begin;
-        const std::int64_t worked =
-            share(line.counted, to, clock) - share(line.counted, from, clock);
-        if (worked == 0)
-            continue;
-        project.days[d].worked += worked;
-        project.worked += worked;
+        return share(run.counted, to, clock) - share(run.counted, from, clock);
+    };
+    if (clock == 0 || (dayOfMinute(begin) == endDay && dayOfMinute(end - 1) == endDay)) {
+        // Most runs: within the day they are booked on, worked all on it
+        // (a run of no clock minutes always is).
+        if (endDay >= fromDay && endDay <= toDay)
+            days[endDay] = {run.counted, run.booked()};
+        return days;
     }
+
+    // Worked minutes only for the days of the range (a damaged year-long run
+    // costs no more).
+    const std::int64_t lastDay = dayOfMinute(end - 1);
+    for (std::int64_t d = std::max(dayOfMinute(begin), fromDay); d <= std::min(lastDay, toDay); ++d)
+        if (const std::int64_t worked = workedOn(d))
+            days[d].worked += worked;
+
+    if (endDay < fromDay || endDay > toDay)
+        return days;
+    // 09.11. 23:00 to 10.11. 01:00, 121 counted, 135 booked: 60 and 61
+    // worked, so 67 and 68 booked; from 30.11. 23:30 to 01.12. 00:30 the
+    // November part books in December, where it always did, so no month's
+    // total changes.
+    const CivilDate endDate = CivilDate::fromDayNumber(endDay);
+    const std::int64_t monthStart = CivilDate{endDate.year, endDate.month, 1}.dayNumber();
+    const std::int64_t spreadFrom = std::max(dayOfMinute(begin), monthStart);
+    std::vector<std::int64_t> weights;
+    for (std::int64_t d = spreadFrom; d <= endDay; ++d)
+        weights.push_back(d <= lastDay ? workedOn(d) : 0);
+    const std::vector<std::int64_t> booked = spreadInProportion(run.booked(), weights);
+    for (std::size_t i = 0; i < booked.size(); ++i) {
+        const std::int64_t d = spreadFrom + static_cast<std::int64_t>(i);
+        if (booked[i] != 0 && d >= fromDay)
+            days[d].booked += booked[i];
+    }
+    return days;
+}
+
+void TimeSheetBuilder::addRun(const HistoryLine &line, ProjectSheet &project)
+{
+    const std::int64_t end = line.end.minuteNumber();
+    const std::int64_t endDay = dayOfMinute(end);
+    if (endDay <= toDay_ && line.begin.date.dayNumber() == endDay && endDay >= fromDay_) {
+        // The common run of one day, without a map of its own.
+        DayFigures &day = project.days[endDay];
+        day.worked += line.counted;
+        day.booked += line.booked();
+        project.worked += line.counted;
+        project.booked += line.booked();
+        return;
+    }
+    for (const auto &[d, f] : runDays(line, fromDay_, toDay_)) {
+        DayFigures &day = project.days[d];
+        day.worked += f.worked;
+        day.booked += f.booked;
+        project.worked += f.worked;
+        project.booked += f.booked;
+    }
+}
+
+RunShare TimeSheetBuilder::shareOf(const HistoryLine &run) const
+{
+    RunShare s;
+    for (const auto &[d, f] : runDays(run, fromDay_, toDay_)) {
+        s.worked += f.worked;
+        s.booked += f.booked;
+    }
+    s.partial = s.worked != run.counted || s.booked != run.booked();
+    return s;
 }
 
 void TimeSheetBuilder::damaged(std::uint64_t lineNumber)
@@ -204,6 +251,8 @@ SheetParts TimeSheetBuilder::finishParts()
                          [](const HistoryLine &a, const HistoryLine &b) {
                              return a.begin.minuteNumber() < b.begin.minuteNumber();
                          });
+        for (const HistoryLine &run : p.runs)
+            p.runShares.push_back(shareOf(run));
         const Project &project = projects_[entry.project];
         p.taktRund = project.taktRund;
         p.sumRund = project.sumRund;
@@ -264,6 +313,7 @@ TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<Project
                 p.runs.clear();
                 p.runMachines.clear();
                 p.overlaps.clear();
+                p.runShares.clear();
             }
             sortForTheSheet(shown);
             sheet.rangeProjects = std::move(shown);
@@ -285,8 +335,80 @@ TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<Project
         if (project.billingKnown)
             sheet.billing += project.billing;
     }
+    // The hours shown: each project's sums add up to the totals'.
+    std::vector<std::int64_t> worked, booked, billing;
+    for (const ProjectSheet &p : shown) {
+        worked.push_back(p.worked);
+        booked.push_back(p.booked);
+        billing.push_back(p.billingKnown ? p.billing : 0);
+    }
+    sheet.workedShown = roundedHundredths(sheet.worked);
+    sheet.bookedShown = roundedHundredths(sheet.booked);
+    sheet.billingShown = roundedHundredths(sheet.billing);
+    const auto workedShown = hundredthsOfParts(worked, sheet.workedShown);
+    const auto bookedShown = hundredthsOfParts(booked, sheet.bookedShown);
+    const auto billingShown = hundredthsOfParts(billing, sheet.billingShown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        shown[i].workedShown = workedShown[i];
+        shown[i].bookedShown = bookedShown[i];
+        shown[i].billingShown = billingShown[i];
+    }
     sheet.projects = std::move(shown);
     return sheet;
+}
+
+std::vector<WeekFigures> weekFigures(const ProjectSheet &project, const TimeSheetRequest &range)
+{
+    const std::int64_t from = range.from.dayNumber();
+    const std::int64_t to = range.to.dayNumber();
+    std::vector<WeekFigures> weeks;
+    for (const auto &[day, f] : project.days) {
+        // Day 0, 1 January 1970, was a Thursday; a week's Monday is 3 days
+        // before its Thursday, whose year and day of the year give the week.
+        const std::int64_t monday = day - ((day + 3) % 7 + 7) % 7;
+        if (weeks.empty() || weeks.back().firstDay < monday) {
+            const CivilDate thursday = CivilDate::fromDayNumber(monday + 3);
+            WeekFigures w;
+            w.week =
+                static_cast<int>((monday + 3 - CivilDate{thursday.year, 1, 1}.dayNumber()) / 7 + 1);
+            w.firstDay = std::max(monday, from);
+            w.lastDay = std::min(monday + 6, to);
+            weeks.push_back(w);
+        }
+        weeks.back().worked += f.worked;
+        weeks.back().booked += f.booked;
+    }
+    return weeks;
+}
+
+WeekFigures weekOfRuns(const RunList &list, const CivilDate &day)
+{
+    const std::int64_t d = day.dayNumber();
+    WeekFigures w;
+    w.firstDay = d - ((d + 3) % 7 + 7) % 7;
+    w.lastDay = w.firstDay + 6;
+    const CivilDate thursday = CivilDate::fromDayNumber(w.firstDay + 3);
+    w.week =
+        static_cast<int>((w.firstDay + 3 - CivilDate{thursday.year, 1, 1}.dayNumber()) / 7 + 1);
+    for (const Run &run : list.runs)
+        for (const auto &[runDay, f] : runDays(run.line, w.firstDay, w.lastDay)) {
+            w.worked += f.worked;
+            w.booked += f.booked;
+        }
+    return w;
+}
+
+std::string weekText(const WeekFigures &week)
+{
+    return "KW " + std::to_string(week.week);
+}
+
+std::string weekDaysText(const WeekFigures &week)
+{
+    const std::string first = CivilDate::fromDayNumber(week.firstDay).german().substr(0, 6);
+    if (week.lastDay == week.firstDay)
+        return first;
+    return first + "\xE2\x80\x93" + CivilDate::fromDayNumber(week.lastDay).german().substr(0, 6);
 }
 
 DayHours dayHours(const ProjectSheet &project)
@@ -298,7 +420,12 @@ DayHours dayHours(const ProjectSheet &project)
         worked.push_back(f.worked);
         booked.push_back(f.booked);
     }
-    return {decimalHoursOfParts(worked), decimalHoursOfParts(booked)};
+    DayHours hours;
+    for (const std::int64_t h : hundredthsOfParts(worked, project.workedShown))
+        hours.worked.push_back(hundredthsText(h));
+    for (const std::int64_t h : hundredthsOfParts(booked, project.bookedShown))
+        hours.booked.push_back(hundredthsText(h));
+    return hours;
 }
 
 TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &request)

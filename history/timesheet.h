@@ -1,12 +1,15 @@
 #pragma once
 
+#include "billingfile.h"
 #include "historyline.h"
 #include "historyorder.h"
 #include "localdatetime.h"
+#include "money.h"
 #include "runlist.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,10 @@
 // at all. A run's worked minutes
 // are its counted minutes, split over the days it covers by the clock minutes
 // it spent in each (23:30 to 00:30 with 60 counted: 30 and 30); its booked
-// minutes (nachher − vorher) fall on the day it ended. A day whose figures
-// come to nothing (a run and its "Storno") is not shown.
+// minutes (nachher − vorher) are spread over its days in the month it ended,
+// in proportion to those worked minutes (runDays), so the month it ends in
+// books them all. A day whose figures come to nothing (a run and its
+// "Storno") is not shown.
 //
 // The billing time of a project is up(up(booked sum, work unit), sum-rounding
 // step) with the unit and step of its last line that ends by the range's last
@@ -60,6 +65,9 @@ struct TimeSheetRequest {
     // "Einzelnachweis": every run of the range listed as well, as it stands
     // after its corrections.
     bool eachRun = false;
+    // The client's copy of one project's sheet: without what is internal
+    // (work unit, sum step, minutes set by hand, notes on damaged lines).
+    bool clientCopy = false;
 };
 
 // Two runs of one client timed on two machines at once (several machine
@@ -75,6 +83,15 @@ struct RunOverlap {
 struct DayFigures {
     std::int64_t worked = 0;
     std::int64_t booked = 0;
+};
+
+// A run of the Einzelnachweis as the range holds it: a run across the
+// month's end (or the range's edge) has there only its share of the minutes,
+// as its days show them.
+struct RunShare {
+    std::int64_t worked = 0;
+    std::int64_t booked = 0;
+    bool partial = false; // some of its minutes lie outside the range
 };
 
 struct ProjectSheet {
@@ -106,6 +123,21 @@ struct ProjectSheet {
     // From several machine histories: the times it was timed on two
     // machines at once, by their start.
     std::vector<RunOverlap> overlaps;
+    std::vector<RunShare> runShares; // one per run
+
+    // Hours as every form shows them, in hundredths: the projects' sums add
+    // up to "Gesamt", the days' to their project's sum (largest remainder).
+    std::int64_t workedShown = 0;
+    std::int64_t bookedShown = 0;
+    std::int64_t billingShown = 0;
+
+    // From the billing file (addAmounts, timesheetamounts.h).
+    bool hasRate = false;
+    std::int64_t rate = 0;   // cents an hour
+    std::int64_t amount = 0; // cents: billing minutes × rate ÷ 60
+    std::string badRate;     // a rate in the file that is no rate (UTF-8)
+    // A run of the billed month was corrected after the client's copy.
+    bool changedAfterBilling = false;
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
@@ -130,7 +162,10 @@ struct TimeSheet {
     std::vector<ProjectSheet> projects; // by name (germanNameLess), then sameNameNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
-    std::int64_t billing = 0; // sum of the known billing times
+    std::int64_t billing = 0;     // sum of the known billing times
+    std::int64_t workedShown = 0; // in hundredths of an hour
+    std::int64_t bookedShown = 0;
+    std::int64_t billingShown = 0;
     // With one project asked for and a history to look in: whether a project
     // of the range has that name; when none has, the range's projects are
     // kept here (without their days) for the message that lists their names.
@@ -147,6 +182,17 @@ struct TimeSheet {
     // The sheet's runs come from two or more machines: the Einzelnachweis
     // names each run's machine ("Rechner").
     bool byMachine = false;
+
+    // Amounts, where the billing file gives a project of the sheet a rate.
+    BillingData billingData;
+    bool withAmounts = false;
+    bool someWithoutRate = false;   // a project of the sheet without a rate
+    std::int64_t taxPercent = 1900; // hundredths of a percent
+    std::string badTaxRate;         // "satz" in the file that is no number (UTF-8)
+    InvoiceTotals totals;
+    // The day the sheet is made, for "erstellt am" at the page's head; none
+    // where the caller gives none (the tests' fixed bytes).
+    std::optional<CivilDate> createdOn;
 };
 
 // A project of one history with a line in the range, before the sheet is
@@ -224,6 +270,7 @@ private:
     };
 
     void addRun(const HistoryLine &line, ProjectSheet &project);
+    RunShare shareOf(const HistoryLine &run) const;
 
     TimeSheetRequest request_;
     std::int64_t fromDay_;
@@ -241,8 +288,36 @@ private:
 // exists but cannot be read.
 TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &request);
 
+// A run's minutes on each day of the range. Worked: its counted minutes by
+// the clock minutes it spent in each day (23:30 to 00:30 with 60 counted: 30
+// and 30). Booked: spread over its days in the month it ended, in proportion
+// to its worked minutes there (largest remainder, so the days add up to its
+// booked minutes exactly); a run that worked nothing in that month books on
+// the day it ended. A run ending after the range books nothing in it.
+std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t fromDay,
+                                           std::int64_t toDay);
+
+// A calendar week (KW, ISO 8601) of a project's days: its days within the
+// range, its worked and booked minutes.
+struct WeekFigures {
+    int week = 1;
+    std::int64_t firstDay = 0; // CivilDate::dayNumber, within the range
+    std::int64_t lastDay = 0;
+    std::int64_t worked = 0;
+    std::int64_t booked = 0;
+};
+// The weeks that hold a day of the project, in order; they add up to its sums.
+std::vector<WeekFigures> weekFigures(const ProjectSheet &project, const TimeSheetRequest &range);
+// The calendar week of `day` over every run of the list (after their
+// corrections), each with its minutes on the week's days as the sheet counts
+// them (runDays).
+WeekFigures weekOfRuns(const RunList &list, const CivilDate &day);
+// "KW 45" and "02.11.–08.11." (UTF-8).
+std::string weekText(const WeekFigures &week);
+std::string weekDaysText(const WeekFigures &week);
+
 // The decimal hours of a project's days, in the order of `days`: each column
-// adds up to the project's sum as decimalHours shows it (decimalHoursOfParts).
+// adds up to the project's sum as the sheet shows it (workedShown, bookedShown).
 struct DayHours {
     std::vector<std::string> worked;
     std::vector<std::string> booked;
@@ -254,6 +329,12 @@ DayHours dayHours(const ProjectSheet &project);
 // (UTF-8).
 std::string runDayText(const HistoryLine &run);
 std::string runTimesText(const HistoryLine &run);
+// A run with only a share of its minutes in the range: "über den
+// Monatswechsel, insgesamt 2:28" (UTF-8), or "über den Zeitraum hinaus, …"
+// at an edge of the range within a month; "" for a run all in the range.
+std::string runShareMark(const HistoryLine &run, const RunShare &share);
+// The note as the Einzelnachweis shows it: "(mark) note", or the note alone.
+std::string withMark(const std::string &note, const std::string &mark);
 
 // The three forms, as UTF-8 bytes (pure functions: no file, no clock). With
 // the Einzelnachweis asked for, each project's runs follow its days.
@@ -267,7 +348,8 @@ std::string timeSheetHtml(const TimeSheet &sheet);
 // project asked for, its name follows (fileNamePart), so the sheets of two
 // clients do not overwrite each other: "zeitnachweis-2026-12-Oelwerk-2.html".
 // The Einzelnachweis ends in "-einzeln" ("zeitnachweis-2026-12-einzeln.html"):
-// the sheet with and the one without stand side by side.
+// the sheet with and the one without stand side by side; the client's copy
+// in "-kunde" after it.
 // `extension` with its dot; `project` (Windows-1252) names the one project.
 std::string timeSheetFileName(const TimeSheetRequest &request, std::string_view project,
                               std::string_view extension);

@@ -2,6 +2,8 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
+#include "timesheetchart.h"
 #include "timesheetnames.h"
 
 #include <algorithm>
@@ -65,64 +67,6 @@ std::string tenths(std::int64_t v)
     return sign + std::to_string(a / 10) + (a % 10 ? "." + std::to_string(a % 10) : "");
 }
 
-// Twelve colours told apart at a glance (the first eight as before), and a
-// grey for the projects grouped as "Übrige".
-const char *const palette[] = {"#2f6db5", "#e08a1e", "#3a9d5d", "#c2413b", "#7b5ea7", "#8c6d46",
-                               "#d16aa8", "#5f8f9e", "#d4b31c", "#74b3e0", "#9bbf45", "#34416b"};
-constexpr std::size_t colourCount = sizeof palette / sizeof palette[0];
-const char *const othersColour = "#a0a0a0";
-
-// The chart's legend: one entry per project, each in a colour of its own;
-// past twelve projects the eleven with the most booked minutes keep theirs
-// and the smallest share one entry, "Übrige".
-struct Legend {
-    struct Entry {
-        std::string name; // escaped
-        const char *colour;
-    };
-    std::vector<Entry> entries;
-    std::vector<std::size_t> entryOf; // by the sheet's project index
-};
-
-std::int64_t chartMinutes(const ProjectSheet &p)
-{
-    std::int64_t sum = 0;
-    for (const auto &[day, f] : p.days)
-        sum += std::max<std::int64_t>(f.booked, 0);
-    return sum;
-}
-
-Legend legendOf(const TimeSheet &sheet)
-{
-    const std::size_t n = sheet.projects.size();
-    Legend legend;
-    legend.entryOf.assign(n, colourCount - 1);
-    std::vector<bool> own(n, n <= colourCount);
-    if (n > colourCount) {
-        // The most booked first; on a tie the one listed first.
-        std::vector<std::size_t> order(n);
-        for (std::size_t i = 0; i < n; ++i)
-            order[i] = i;
-        std::vector<std::int64_t> minutes(n);
-        for (std::size_t i = 0; i < n; ++i)
-            minutes[i] = chartMinutes(sheet.projects[i]);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return minutes[a] > minutes[b]; });
-        for (std::size_t k = 0; k < colourCount - 1; ++k)
-            own[order[k]] = true;
-    }
-    // Colours in the sheet's order, "Übrige" last.
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!own[i])
-            continue;
-        legend.entryOf[i] = legend.entries.size();
-        legend.entries.push_back({nameOf(sheet.projects[i]), palette[legend.entries.size()]});
-    }
-    if (n > colourCount)
-        legend.entries.push_back({"&Uuml;brige", othersColour});
-    return legend;
-}
-
 const char *const style = R"(<style>
 body { font-family: "Liberation Sans", Arial, sans-serif; color: #222; margin: 2em; }
 h1 { font-size: 1.6em; margin-bottom: 0.2em; }
@@ -142,6 +86,8 @@ svg { width: 100%; max-width: 60em; height: auto; }
 svg text { font-size: 11px; fill: #333; }
 .legende span { display: inline-block; margin-right: 1.2em; }
 .legende i { display: inline-block; width: 0.9em; height: 0.9em; margin-right: 0.3em; vertical-align: -0.1em; }
+.kopf { display: flex; justify-content: space-between; gap: 2em; }
+.kopf p { margin: 0 0 1em; }
 @media print {
   @page { size: A4; margin: 15mm; }
   body { margin: 0; font-size: 10pt; }
@@ -166,7 +112,65 @@ std::string billingCells(const ProjectSheet &p)
 {
     if (!p.billingKnown)
         return "<td colspan=\"2\">nicht berechenbar</td>";
-    return "<td>" + hoursMinutes(p.billing) + "</td><td>" + decimalHours(p.billing) + " h</td>";
+    return "<td>" + hoursMinutes(p.billing) + "</td><td>" + hundredthsText(p.billingShown) +
+           " h</td>";
+}
+
+std::string rateCells(const TimeSheet &sheet, const ProjectSheet &p)
+{
+    if (!sheet.withAmounts)
+        return std::string();
+    if (!p.hasRate)
+        return "<td colspan=\"2\">" +
+               std::string(p.badRate.empty() ? "kein Stundensatz" : "Stundensatz ung&uuml;ltig") +
+               "</td>";
+    return "<td>" + escape(euroText(p.rate)) + "</td><td>" + escape(euroText(p.amount)) + "</td>";
+}
+
+// Lines of the billing file as a block: "A<br>B".
+std::string block(const std::vector<std::string> &lines, const char *cls)
+{
+    if (lines.empty())
+        return std::string();
+    std::string out = "<p class=\"" + std::string(cls) + "\">";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "<br>" : "") + escape(lines[i]);
+    return out + "</p>\n";
+}
+
+// The sender's and the client's blocks and the day the sheet was made; a
+// sheet without billing data has no head (it is no invoice's attachment).
+std::string head(const TimeSheet &sheet)
+{
+    const std::string sender = block(senderLines(sheet), "absender");
+    const std::string client = block(clientLines(sheet), "kunde");
+    if (sender.empty() && client.empty())
+        return std::string();
+    std::string out = "<div class=\"kopf\">\n" + client + sender;
+    if (sheet.createdOn)
+        out += "<p class=\"erstellt\">erstellt am " + sheet.createdOn->german() + "</p>\n";
+    return out + "</div>\n";
+}
+
+std::string totals(const TimeSheet &sheet)
+{
+    const auto line = [](const std::string &label, std::int64_t cents, const char *cls) {
+        return "<tr" + std::string(cls) + "><td>" + escape(label) + "</td><td>" +
+               escape(euroText(cents)) + "</td></tr>\n";
+    };
+    std::string out =
+        "<table class=\"betraege\">\n" + line(netSumLabel(sheet), sheet.totals.net, "");
+    if (sheet.billingData.smallBusiness)
+        out += "<tr><td colspan=\"2\">" + escape(smallBusinessSentence) + "</td></tr>\n";
+    else
+        out += line(taxLabel(sheet), sheet.totals.tax, "") +
+               line("Summe brutto", sheet.totals.gross, " class=\"summe\"");
+    return out + "</table>\n";
+}
+
+std::string legendName(const ChartLegend::Entry &entry)
+{
+    return entry.others ? "&Uuml;brige" : escape(entry.name);
 }
 
 // Booked minutes per day as stacked bars, one colour per legend entry.
@@ -174,17 +178,9 @@ std::string chart(const TimeSheet &sheet)
 {
     const std::int64_t firstDay = sheet.request.from.dayNumber();
     const std::int64_t dayCount = sheet.request.to.dayNumber() - firstDay + 1;
-    std::map<std::int64_t, std::int64_t> totals;
-    for (const ProjectSheet &p : sheet.projects)
-        for (const auto &[day, f] : p.days)
-            totals[day] += std::max<std::int64_t>(f.booked, 0);
-    std::int64_t most = 60;
-    for (const auto &[day, total] : totals)
-        most = std::max(most, total);
-    // Whole hours on the axis, at most eight lines.
-    std::int64_t hours = (most + 59) / 60;
-    const std::int64_t step = (hours + 7) / 8;
-    hours = (hours + step - 1) / step * step;
+    const ChartAxis axis = chartAxis(sheet);
+    const std::int64_t hours = axis.hours;
+    const std::int64_t step = axis.step;
     const std::int64_t top = hours * 60;
 
     // In tenths of a pixel: plot 50..890 wide, 20..240 high.
@@ -201,13 +197,8 @@ std::string chart(const TimeSheet &sheet)
         out += "<text x=\"44\" y=\"" + tenths(base - height * h * 60 / top + 40) +
                "\" text-anchor=\"end\">" + std::to_string(h) + " h</text>\n";
     }
-    // Each entry's booked minutes per day (the projects of "Übrige" added).
-    const Legend legend = legendOf(sheet);
-    std::vector<std::map<std::int64_t, std::int64_t>> bars(legend.entries.size());
-    for (std::size_t i = 0; i < sheet.projects.size(); ++i)
-        for (const auto &[day, f] : sheet.projects[i].days)
-            if (f.booked > 0)
-                bars[legend.entryOf[i]][day] += f.booked;
+    const ChartLegend legend = chartLegend(sheet);
+    const auto bars = chartBars(sheet, legend);
     std::map<std::int64_t, std::int64_t> stacked;
     for (std::size_t e = 0; e < bars.size(); ++e) {
         for (const auto &[day, booked] : bars[e]) {
@@ -218,7 +209,7 @@ std::string chart(const TimeSheet &sheet)
             const std::int64_t x = left + (day - firstDay) * slot + (slot - bar) / 2;
             out += "<rect x=\"" + tenths(x) + "\" y=\"" + tenths(y1) + "\" width=\"" + tenths(bar) +
                    "\" height=\"" + tenths(y0 - y1) + "\" fill=\"" + legend.entries[e].colour +
-                   "\"><title>" + legend.entries[e].name + ", " +
+                   "\"><title>" + legendName(legend.entries[e]) + ", " +
                    CivilDate::fromDayNumber(day).german() + ": " + hoursMinutes(booked) +
                    "</title></rect>\n";
         }
@@ -234,9 +225,9 @@ std::string chart(const TimeSheet &sheet)
                "\" y=\"258\" text-anchor=\"middle\">" + label + "</text>\n";
     }
     out += "</svg>\n<p class=\"legende\">";
-    for (const Legend::Entry &entry : legend.entries)
-        out += "<span><i style=\"background:" + std::string(entry.colour) + "\"></i>" + entry.name +
-               "</span>";
+    for (const ChartLegend::Entry &entry : legend.entries)
+        out += "<span><i style=\"background:" + std::string(entry.colour) + "\"></i>" +
+               legendName(entry) + "</span>";
     out += "</p>\n</figure>\n";
     return out;
 }
@@ -267,14 +258,28 @@ std::string runTable(const ProjectSheet &p, bool byMachine)
                       "<th class=\"notiz\">Notiz</th></tr></thead>\n<tbody>\n";
     for (std::size_t r = 0; r < p.runs.size(); ++r) {
         const HistoryLine &run = p.runs[r];
-        std::string note = escape(run.note);
+        const RunShare &share = p.runShares[r];
+        const std::string mark = runShareMark(run, share);
+        std::string note = escape(withMark(run.note, mark));
         note.erase(std::remove(note.begin(), note.end(), '\r'), note.end());
         out += "<tr><td>" + runDayText(run) + "</td><td>" + runTimesText(run) + "</td><td>" +
-               hoursMinutes(run.counted) + "</td><td>" + hoursMinutes(run.booked()) + "</td>" +
+               hoursMinutes(share.worked) + "</td><td>" + hoursMinutes(share.booked) + "</td>" +
                (byMachine ? "<td>" + escape(p.runMachines[r]) + "</td>" : "") +
                "<td class=\"notiz\">" + note + "</td></tr>\n";
     }
     return out + "</tbody>\n</table>\n";
+}
+
+// The project's calendar weeks, under its runs.
+std::string weekTable(const ProjectSheet &p, const TimeSheetRequest &range)
+{
+    std::string out = "<h3>Wochen</h3>\n<table class=\"wochen\">\n<tr><th>Woche</th><th>Tage</th>"
+                      "<th colspan=\"2\">gearbeitet</th><th colspan=\"2\">gebucht</th></tr>\n";
+    for (const WeekFigures &w : weekFigures(p, range))
+        out += "<tr><td>" + weekText(w) + "</td><td>" + weekDaysText(w) + "</td><td>" +
+               hoursMinutes(w.worked) + "</td><td>" + decimalHours(w.worked) + " h</td><td>" +
+               hoursMinutes(w.booked) + "</td><td>" + decimalHours(w.booked) + " h</td></tr>\n";
+    return out + "</table>\n";
 }
 
 } // namespace
@@ -285,7 +290,7 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     std::string out = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<title>Zeitnachweis " +
                       range + "</title>\n" + style + (sheet.request.eachRun ? runStyle : "") +
-                      "</head>\n<body>\n<h1>Zeitnachweis</h1>\n";
+                      "</head>\n<body>\n" + head(sheet) + "<h1>Zeitnachweis</h1>\n";
     out += "<p class=\"zeitraum\">" + range;
     if (sheet.request.oneProject)
         out += " &middot; Projekt " + escape(cp1252ToUtf8(sheet.request.project));
@@ -296,8 +301,11 @@ std::string timeSheetHtml(const TimeSheet &sheet)
         out += "<p class=\"hinweis\">" + escape(notReadText(name)) + "</p>\n";
     if (sheet.historyUnreadable)
         out += "<p class=\"hinweis\">" + escape(unreadableHistoryText()) + "</p>\n";
+    for (const std::string &problem : billingProblems(sheet))
+        out += "<p class=\"hinweis\">Achtung: " + escape(problem) + "</p>\n";
 
-    if (sheet.linesDamaged > 0) {
+    const bool internal = !sheet.request.clientCopy;
+    if (sheet.linesDamaged > 0 && internal) {
         out += "<p class=\"hinweis\">Hinweis: " + std::to_string(sheet.linesDamaged) +
                (sheet.linesDamaged == 1 ? " besch&auml;digte Zeile" : " besch&auml;digte Zeilen") +
                " im Verlauf &uuml;bersprungen (Zeile ";
@@ -325,21 +333,35 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     out += "<h2>Gebuchte Zeit je Tag</h2>\n" + chart(sheet);
 
     out += "<h2>&Uuml;bersicht</h2>\n<table>\n<tr><th>Projekt</th><th colspan=\"2\">gearbeitet</th>"
-           "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>"
-           "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th></tr>\n";
+           "<th colspan=\"2\">gebucht</th><th colspan=\"2\">Abrechnungszeit</th>" +
+           std::string(internal ? "<th>Arbeits&shy;einheit</th><th>Summen&shy;rundung</th>" : "") +
+           std::string(sheet.withAmounts ? "<th>Stundensatz</th><th>Betrag</th>" : "") + "</tr>\n";
     for (const ProjectSheet &p : sheet.projects)
         out += "<tr><td>" + namesOf(p) + "</td><td>" + hoursMinutes(p.worked) + "</td><td>" +
-               decimalHours(p.worked) + " h</td><td>" + hoursMinutes(p.booked) + "</td><td>" +
-               decimalHours(p.booked) + " h</td>" + billingCells(p) + "<td>" +
-               std::to_string(p.taktRund) + "</td><td>" + std::to_string(p.sumRund) +
-               "</td></tr>\n";
+               hundredthsText(p.workedShown) + " h</td><td>" + hoursMinutes(p.booked) +
+               "</td><td>" + hundredthsText(p.bookedShown) + " h</td>" + billingCells(p) +
+               (internal ? "<td>" + std::to_string(p.taktRund) + "</td><td>" +
+                               std::to_string(p.sumRund) + "</td>"
+                         : std::string()) +
+               rateCells(sheet, p) + "</tr>\n";
     out += "<tr class=\"summe\"><td>Gesamt</td><td>" + hoursMinutes(sheet.worked) + "</td><td>" +
-           decimalHours(sheet.worked) + " h</td><td>" + hoursMinutes(sheet.booked) + "</td><td>" +
-           decimalHours(sheet.booked) + " h</td><td>" + hoursMinutes(sheet.billing) + "</td><td>" +
-           decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
+           hundredthsText(sheet.workedShown) + " h</td><td>" + hoursMinutes(sheet.booked) +
+           "</td><td>" + hundredthsText(sheet.bookedShown) + " h</td><td>" +
+           hoursMinutes(sheet.billing) + "</td><td>" + hundredthsText(sheet.billingShown) +
+           " h</td>" + (internal ? "<td></td><td></td>" : "") +
+           (sheet.withAmounts ? "<td></td><td>" + escape(euroText(sheet.totals.net)) + "</td>"
+                              : std::string()) +
+           "</tr>\n</table>\n";
+    if (sheet.withAmounts)
+        out += totals(sheet);
 
     for (const ProjectSheet &p : sheet.projects) {
-        out += "<h2>" + namesOf(p) + "</h2>\n";
+        out += "<h2>" + namesOf(p) +
+               (p.changedAfterBilling
+                    ? std::string(" <span class=\"frueher\">&ndash; nach der Abrechnung "
+                                  "ge&auml;ndert</span>")
+                    : std::string()) +
+               "</h2>\n";
         for (const RunOverlap &overlap : p.overlaps)
             out += "<p class=\"hinweis\">" + escape(overlapText(overlap)) + "</p>\n";
         out += "<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
@@ -351,16 +373,26 @@ std::string timeSheetHtml(const TimeSheet &sheet)
                        hours.booked[i]);
             ++i;
         }
-        out += row("Summe", p.worked, decimalHours(p.worked), p.booked, decimalHours(p.booked),
-                   "summe");
+        out += row("Summe", p.worked, hundredthsText(p.workedShown), p.booked,
+                   hundredthsText(p.bookedShown), "summe");
         out += "<tr><td>Abrechnungszeit</td><td colspan=\"2\"></td>" + billingCells(p) + "</tr>\n";
-        if (p.handChanged != 0)
+        if (sheet.withAmounts)
+            out += "<tr><td>Betrag</td><td colspan=\"2\"></td>" +
+                   (p.hasRate ? "<td>" + escape(euroText(p.rate)) + "/h</td><td>" +
+                                    escape(euroText(p.amount)) + "</td>"
+                              : rateCells(sheet, p)) +
+                   "</tr>\n";
+        if (p.handChanged != 0 && internal)
             out += "<tr class=\"hand\"><td colspan=\"5\">" + escape(handChangedText(p)) +
                    "</td></tr>\n";
         out += "</table>\n";
         if (sheet.request.eachRun && !p.runs.empty())
             out += runTable(p, sheet.byMachine);
+        if (sheet.request.eachRun && !p.days.empty())
+            out += weekTable(p, sheet.request);
     }
+    if (!internal)
+        return out + "</body>\n</html>\n";
     std::string source;
     for (const std::string &name : sheet.sources)
         source += (source.empty() ? "" : ", ") + name;
@@ -383,6 +415,8 @@ std::string timeSheetFileName(const TimeSheetRequest &r, std::string_view projec
         name += "-" + fileNamePart(project);
     if (r.eachRun)
         name += "-einzeln";
+    if (r.clientCopy)
+        name += "-kunde";
     return name.append(extension);
 }
 

@@ -2,6 +2,7 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
 
 #include <algorithm>
 
@@ -23,23 +24,20 @@ std::string figure(std::int64_t minutes, const std::string &decimal)
     return padLeft(hoursMinutes(minutes), 10) + padLeft(decimal, 7) + " h";
 }
 
-std::string figure(std::int64_t minutes)
-{
-    return figure(minutes, decimalHours(minutes));
-}
-
 std::string padRight(const std::string &text, std::size_t width)
 {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 // A line of the table: a label of 16 columns, then worked, then booked.
-std::string tableLine(const std::string &label, std::int64_t worked, std::int64_t booked)
+std::string tableLine(const std::string &label, std::int64_t worked, std::int64_t workedShown,
+                      std::int64_t booked, std::int64_t bookedShown)
 {
-    return padRight(label, 16) + figure(worked) + figure(booked) + "\n";
+    return padRight(label, 16) + figure(worked, hundredthsText(workedShown)) +
+           figure(booked, hundredthsText(bookedShown)) + "\n";
 }
 
-const std::string billingLabel = padRight("Abrechnungszeit", 16) + std::string(19, ' ');
+const std::string billingTimeLabel = padRight("Abrechnungszeit", 16) + std::string(19, ' ');
 
 // Characters, not bytes: "–" and "ä" take one column each.
 std::size_t columns(const std::string &utf8)
@@ -86,20 +84,23 @@ std::string runLines(const ProjectSheet &p, bool byMachine)
                       (byMachine ? "  " + padRight("Rechner", machineWidth - 2) : "") + "  Notiz\n";
     for (std::size_t r = 0; r < p.runs.size(); ++r) {
         const HistoryLine &run = p.runs[r];
+        const RunShare &share = p.runShares[r];
         std::string line = padRight(runDayText(run), 16) + padRightColumns(runTimesText(run), 20) +
-                           padLeft(hoursMinutes(run.counted), 8) +
-                           padLeft(hoursMinutes(run.booked()), 9);
+                           padLeft(hoursMinutes(share.worked), 8) +
+                           padLeft(hoursMinutes(share.booked), 9);
+        const std::string mark = runShareMark(run, share);
+        const std::string note = withMark(run.note, mark);
         if (byMachine)
-            line += "  " + (run.note.empty() ? p.runMachines[r]
-                                             : padRight(p.runMachines[r], machineWidth - 2));
+            line += "  " + (note.empty() ? p.runMachines[r]
+                                         : padRight(p.runMachines[r], machineWidth - 2));
         // A note's line breaks (CRLF or LF) start lines of their own.
         std::size_t from = 0;
         bool first = true;
-        while (from < run.note.size()) {
-            std::size_t to = run.note.find('\n', from);
+        while (from < note.size()) {
+            std::size_t to = note.find('\n', from);
             if (to == std::string::npos)
-                to = run.note.size();
-            std::string part = run.note.substr(from, to - from);
+                to = note.size();
+            std::string part = note.substr(from, to - from);
             if (!part.empty() && part.back() == '\r')
                 part.pop_back();
             line += (first ? std::string("  ") : "\n" + std::string(noteColumn, ' ')) + part;
@@ -109,6 +110,47 @@ std::string runLines(const ProjectSheet &p, bool byMachine)
         out += line + "\n";
     }
     return out;
+}
+
+// The project's calendar weeks, under its runs:
+//   KW 45                 4:05   4,08 h      4:15   4,25 h  02.11.–08.11.
+std::string weekLines(const ProjectSheet &p, const TimeSheetRequest &range)
+{
+    std::string out = "Wochen\n";
+    for (const WeekFigures &w : weekFigures(p, range))
+        out += padRight(weekText(w), 16) + figure(w.worked, decimalHours(w.worked)) +
+               figure(w.booked, decimalHours(w.booked)) + "  " + weekDaysText(w) + "\n";
+    return out;
+}
+
+// A line of money: a label of 20 columns, the amount ending where the
+// booked hours end.
+std::string moneyLine(const std::string &label, std::int64_t cents)
+{
+    return padRightColumns(label, 20) + padLeftColumns(euroText(cents), 34);
+}
+
+// "Betrag                                598,50 €  (7,00 h zu 85,50 €/h)"
+std::string amountLine(const ProjectSheet &p)
+{
+    if (!p.hasRate)
+        return padRight("Betrag", 20) +
+               (p.badRate.empty() ? "kein Stundensatz" : "Stundensatz ung\xC3\xBCltig") + "\n";
+    return moneyLine("Betrag", p.amount) + "  (" + hundredthsText(p.billingShown) + " h zu " +
+           euroText(p.rate) + "/h)\n";
+}
+
+std::string totalLines(const TimeSheet &sheet)
+{
+    const auto line = [](const std::string &label, std::int64_t cents) {
+        return moneyLine(label, cents) + "\n";
+    };
+    std::string out = "\n" + line("Summe netto", sheet.totals.net);
+    if (sheet.someWithoutRate)
+        out += "(ohne Projekte ohne Stundensatz)\n";
+    if (sheet.billingData.smallBusiness)
+        return out + smallBusinessSentence + "\n";
+    return out + line(taxLabel(sheet), sheet.totals.tax) + line("Summe brutto", sheet.totals.gross);
 }
 
 } // namespace
@@ -128,6 +170,26 @@ std::string runTimesText(const HistoryLine &run)
     if (!(run.end.date == run.begin.date))
         out += run.end.date.german().substr(0, 6) + " ";
     return out + clock(run.end);
+}
+
+std::string runShareMark(const HistoryLine &run, const RunShare &share)
+{
+    if (!share.partial)
+        return std::string();
+    const bool acrossMonths =
+        run.begin.date.month != run.end.date.month || run.begin.date.year != run.end.date.year;
+    return std::string(acrossMonths ? "\xC3\xBC"
+                                      "ber den Monatswechsel"
+                                    : "\xC3\xBC"
+                                      "ber den Zeitraum hinaus") +
+           ", insgesamt " + hoursMinutes(run.counted);
+}
+
+std::string withMark(const std::string &note, const std::string &mark)
+{
+    if (mark.empty())
+        return note;
+    return "(" + mark + ")" + (note.empty() ? "" : " " + note);
 }
 
 std::string noHistoryText()
@@ -199,6 +261,8 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += unreadableHistoryText() + "\n";
     if (sheet.refused())
         return out + "\n" + refusedHistoryText(sheet) + "\n";
+    for (const std::string &problem : billingProblems(sheet))
+        out += "Achtung: " + problem + "\n";
     out += "\n";
     if (!sheet.historyExists)
         return out + noHistoryText() + "\n";
@@ -208,9 +272,7 @@ std::string timeSheetText(const TimeSheet &sheet)
     const std::string columns =
         padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
     for (const ProjectSheet &p : sheet.projects) {
-        const std::string earlier = earlierNamesText(p);
-        out +=
-            cp1252ToUtf8(projectLabel(p)) + (earlier.empty() ? "" : "  (" + earlier + ")") + "\n";
+        out += projectHeading(p) + "\n";
         for (const RunOverlap &overlap : p.overlaps)
             out += overlapText(overlap) + "\n";
         out += columns;
@@ -221,18 +283,28 @@ std::string timeSheetText(const TimeSheet &sheet)
                    figure(f.worked, hours.worked[i]) + figure(f.booked, hours.booked[i]) + "\n";
             ++i;
         }
-        out += tableLine("Summe", p.worked, p.booked);
-        out += billingLabel +
-               (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +
-               "  (Arbeitseinheit " + std::to_string(p.taktRund) + ", Summenrundung " +
-               std::to_string(p.sumRund) + ")\n";
-        if (p.handChanged != 0)
+        out += tableLine("Summe", p.worked, p.workedShown, p.booked, p.bookedShown);
+        out +=
+            billingTimeLabel +
+            (p.billingKnown ? figure(p.billing, hundredthsText(p.billingShown))
+                            : std::string(" nicht berechenbar")) +
+            (sheet.request.clientCopy ? std::string()
+                                      : "  (Arbeitseinheit " + std::to_string(p.taktRund) +
+                                            ", Summenrundung " + std::to_string(p.sumRund) + ")") +
+            "\n";
+        if (p.handChanged != 0 && !sheet.request.clientCopy)
             out += handChangedText(p) + "\n";
+        if (sheet.withAmounts)
+            out += amountLine(p);
         if (sheet.request.eachRun && !p.runs.empty())
             out += "\n" + runLines(p, sheet.byMachine);
+        if (sheet.request.eachRun && !p.days.empty())
+            out += "\n" + weekLines(p, sheet.request);
         out += "\n";
     }
-    out += tableLine("Gesamt", sheet.worked, sheet.booked);
-    out += billingLabel + figure(sheet.billing) + "\n";
+    out += tableLine("Gesamt", sheet.worked, sheet.workedShown, sheet.booked, sheet.bookedShown);
+    out += billingTimeLabel + figure(sheet.billing, hundredthsText(sheet.billingShown)) + "\n";
+    if (sheet.withAmounts)
+        out += totalLines(sheet);
     return out;
 }

@@ -27,10 +27,13 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool sameName(const std::string &s, std::size_t begin, std::size_t end, const std::string &name)
+bool sameName(const std::string &s, std::size_t begin, std::size_t end, const std::string &name,
+              bool exact = false)
 {
     if (end - begin != name.size())
         return false;
+    if (exact)
+        return s.compare(begin, end - begin, name) == 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (lower(s[begin + i]) != lower(name[i]))
             return false;
@@ -48,14 +51,15 @@ std::size_t contentStart(const std::string &line, bool firstLine)
     return skipBlanks(line, start, line.size());
 }
 
-// A section line "[name]": the name's bytes, blanks trimmed.
+// A section line "[name]": the name's bytes, blanks trimmed. The name ends at
+// the line's last "]", so "[projekt Büro [alt]]" names "projekt Büro [alt]".
 bool sectionName(const std::string &line, bool firstLine, std::size_t &begin, std::size_t &end)
 {
     const std::size_t open = contentStart(line, firstLine);
     if (open >= line.size() || line[open] != '[')
         return false;
-    const std::size_t close = line.find(']', open + 1);
-    if (close == std::string::npos)
+    const std::size_t close = line.rfind(']');
+    if (close == std::string::npos || close <= open)
         return false;
     begin = skipBlanks(line, open + 1, close);
     end = trimBlanksBack(line, begin, close);
@@ -83,7 +87,7 @@ bool keyValue(const std::string &line, bool firstLine, std::size_t &keyBegin, st
 
 } // namespace
 
-IniFile::IniFile(const std::string &text)
+IniFile::IniFile(const std::string &text, SectionNames names) : m_sectionNames(names)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -105,6 +109,43 @@ IniFile::IniFile(const std::string &text)
     }
 }
 
+bool IniFile::isSection(std::size_t i, const std::string &section) const
+{
+    std::size_t b = 0, e = 0;
+    return sectionName(m_lines[i].text, i == 0, b, e) &&
+           sameName(m_lines[i].text, b, e, section, m_sectionNames == SectionNames::Exact);
+}
+
+std::vector<std::string> IniFile::sections() const
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        std::size_t b = 0, e = 0;
+        if (!sectionName(m_lines[i].text, i == 0, b, e))
+            continue;
+        std::string name = m_lines[i].text.substr(b, e - b);
+        bool known = false;
+        for (const std::string &n : names)
+            known = known || sameName(n, 0, n.size(), name, m_sectionNames == SectionNames::Exact);
+        if (!known)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+bool IniFile::renameSection(const std::string &from, const std::string &to)
+{
+    bool found = false;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        std::size_t b = 0, e = 0;
+        if (isSection(i, from) && sectionName(m_lines[i].text, i == 0, b, e)) {
+            m_lines[i].text.replace(b, e - b, to);
+            found = true;
+        }
+    }
+    return found;
+}
+
 std::optional<IniFile::KeyLine> IniFile::findKey(const std::string &section,
                                                  const std::string &key) const
 {
@@ -113,7 +154,7 @@ std::optional<IniFile::KeyLine> IniFile::findKey(const std::string &section,
         const std::string &line = m_lines[i].text;
         std::size_t b = 0, e = 0, vb = 0, ve = 0;
         if (sectionName(line, i == 0, b, e)) {
-            inSection = sameName(line, b, e, section);
+            inSection = isSection(i, section);
         } else if (inSection && keyValue(line, i == 0, b, e, vb, ve) && sameName(line, b, e, key)) {
             return KeyLine{i, vb, ve};
         }
@@ -140,8 +181,7 @@ std::optional<std::string> IniFile::value(const std::string &section, const std:
 bool IniFile::hasSection(const std::string &section) const
 {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        std::size_t b = 0, e = 0;
-        if (sectionName(m_lines[i].text, i == 0, b, e) && sameName(m_lines[i].text, b, e, section))
+        if (isSection(i, section))
             return true;
     }
     return false;
@@ -167,7 +207,7 @@ void IniFile::setValue(const std::string &section, const std::string &key, const
         if (sectionName(line, i == 0, b, e)) {
             if (inSection)
                 break;
-            inSection = sameName(line, b, e, section);
+            inSection = isSection(i, section);
             if (inSection) {
                 sectionFound = true;
                 insertAt = i + 1;

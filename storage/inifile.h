@@ -13,17 +13,29 @@
 // end the file uses (its first one), or CR LF in a file that has none.
 //
 // Reading rules for hand-edited files: section and key names match without
-// regard to case (A-Z only); blanks and tabs around section names, keys and
+// regard to case (A-Z only), or section names byte for byte where the file's
+// sections are names of the user's (SectionNames::Exact: "[projekt Ölwerk]"
+// and "[projekt ölwerk]" are two projects); blanks and tabs around section names, keys and
 // values are ignored; one pair of matching quotes ("..." or '...') around a
-// value is taken off; lines starting with ";" or "#" are comments; the first
+// value is taken off; a section name ends at the last "]" of its line, so a
+// name that holds "]" reads back as written; lines starting with ";" or "#" are comments; the first
 // of several equal keys counts, and it is also the one that a write replaces.
 //
 // It neither reads nor writes files, and it does not interpret values.
 class IniFile
 {
 public:
+    enum class SectionNames { IgnoreCase, Exact };
+
     IniFile() = default;
-    explicit IniFile(const std::string &text);
+    explicit IniFile(const std::string &text, SectionNames names = SectionNames::IgnoreCase);
+
+    // The names of the "[section]" lines, in the file's order, each once.
+    std::vector<std::string> sections() const;
+
+    // Gives every "[from]" line the name `to` (keeping its keys, and every
+    // other byte of the line); false where there is none.
+    bool renameSection(const std::string &from, const std::string &to);
 
     // The value of the key, or nothing when the section or the key is missing.
     std::optional<std::string> value(const std::string &section, const std::string &key) const;
@@ -49,8 +61,10 @@ private:
     };
 
     std::optional<KeyLine> findKey(const std::string &section, const std::string &key) const;
+    bool isSection(std::size_t line, const std::string &section) const;
     void insertLine(std::size_t at, std::string text);
 
     std::vector<Line> m_lines;
     std::string m_lineEnd = "\r\n";
+    SectionNames m_sectionNames = SectionNames::IgnoreCase;
 };

@@ -154,6 +154,16 @@ void TestCommandLine::usageErrors_data()
         << QStringList{"--zeitnachweis", "-einzeln"} << "unbekannte Option \xE2\x80\x9E-einzeln";
     QTest::newRow("project twice") << QStringList{"--zeitnachweis", "--projekt=A", "--projekt", "B"}
                                    << "--projekt darf nur einmal stehen";
+    QTest::newRow("PDF and CSV") << QStringList{"--zeitnachweis", "--pdf", "--csv"}
+                                 << "--csv und --pdf schlie\xC3\x9F"
+                                    "en einander aus";
+    QTest::newRow("PDF and HTML") << QStringList{"--zeitnachweis", "--html", "--pdf"}
+                                  << "--html und --pdf schlie\xC3\x9F"
+                                     "en einander aus";
+    QTest::newRow("client's copy of all projects")
+        << QStringList{"--zeitnachweis", "--kunde", "--pdf"} << "--kunde gilt nur mit --projekt";
+    QTest::newRow("PDF without the sheet")
+        << QStringList{"--pdf"} << "\xE2\x80\x9E--pdf\xE2\x80\x9C gilt nur mit --zeitnachweis";
 }
 
 void TestCommandLine::usageErrors()
@@ -225,6 +235,11 @@ void TestCommandLine::timeSheet_data()
         << QStringList{"--einzeln", "--projekt=A", "--zeitnachweis"} << "2027-01-01"
         << "2027-01-31"
         << "A" << text << true;
+    QTest::newRow("the client's copy as PDF")
+        << QStringList{"--zeitnachweis", "2026-11", "--projekt", "A", "--kunde", "--pdf"}
+        << "2026-11-01"
+        << "2026-11-30"
+        << "A" << int(CommandLine::Form::Pdf) << false;
 }
 
 void TestCommandLine::timeSheet()
@@ -243,6 +258,7 @@ void TestCommandLine::timeSheet()
     QCOMPARE(QString::fromStdString(c.project), project);
     QCOMPARE(int(c.form), form);
     QCOMPARE(c.eachRun, eachRun);
+    QCOMPARE(c.clientCopy, args.contains("--kunde"));
 }
 
 // Two ways of writing the same time sheet.

@@ -80,6 +80,8 @@ private slots:
     void newProjectWithBadNumber();
     void changeThirdProject();
     void changeWithoutSelection();
+    void renameCarriesBillingSection_data();
+    void renameCarriesBillingSection();
     void deleteModeSurvivesNewProject();
     void changePanelRemembersNew();
     void onTopAndHelpDuringRun();
@@ -384,6 +386,54 @@ void TestCommands::changeThirdProject()
     QCOMPARE(ControlFixture::read(f.gridFile()), onDisk); // written at the next save only
     run(f, {"starten"});
     QVERIFY(ControlFixture::read(f.gridFile()).contains("Dritter"));
+}
+
+// The billing file keeps a project's rate under its label: a project renamed
+// in the window takes its section along, under the new name in UTF-8.
+void TestCommands::renameCarriesBillingSection_data()
+{
+    QTest::addColumn<QByteArray>("newName"); // Windows-1252, as typed into the table
+    QTest::addColumn<QByteArray>("before");  // "" for no billing file
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("renamed with an umlaut")
+        << QByteArray("\xD6l & Co")
+        << QByteArray("; Kunden\r\n[projekt P3]\r\nstundensatz=85,00\r\n[projekt P1]\r\n"
+                      "stundensatz=10\r\n")
+        << QByteArray("; Kunden\r\n[projekt \xC3\x96l & Co]\r\nstundensatz=85,00\r\n"
+                      "[projekt P1]\r\nstundensatz=10\r\n");
+    QTest::newRow("the new name's own section stays")
+        << QByteArray("P1")
+        << QByteArray("[projekt P3]\nstundensatz=1\n[projekt P1]\nstundensatz=2\n")
+        << QByteArray("[projekt P3]\nstundensatz=1\n[projekt P1]\nstundensatz=2\n");
+    QTest::newRow("only the minutes changed")
+        << QByteArray("P3") << QByteArray("[projekt P3]\nstundensatz=1\n")
+        << QByteArray("[projekt P3]\nstundensatz=1\n");
+    QTest::newRow("no billing file: none made")
+        << QByteArray("Dritter") << QByteArray() << QByteArray();
+}
+
+void TestCommands::renameCarriesBillingSection()
+{
+    QFETCH(QByteArray, newName);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    ControlFixture f;
+    const QString billing = f.workFolder + "taktomat-abrechnung.ini";
+    if (!before.isEmpty())
+        ControlFixture::write(billing, before);
+    start(f);
+    run(f, {"\xC3\xA4ndern"});
+    f.view->selected = 2;
+    run(f, {"Projektwerte \xC3\xA4ndern"});
+    f.view->edits[Edit::EditPName] = newName.toStdString();
+    f.view->edits[Edit::EditBegMin] = "45";
+    run(f, {"\xC3\x84nderung(en) \xC3\xBC"
+            "bernehmen"});
+    QVERIFY(f.view->errors.empty());
+    QCOMPARE(f.cell(Column::PName, 3), newName.toStdString());
+    QCOMPARE(QFile::exists(billing), !after.isEmpty());
+    QCOMPARE(ControlFixture::read(billing), after);
 }
 
 void TestCommands::changeWithoutSelection()

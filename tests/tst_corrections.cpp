@@ -155,6 +155,8 @@ private slots:
     void forgottenLunchOnTheMonth();
     void correctionJournalAfterFailedTableSave();
     void refusals();
+    void billedMonth_data();
+    void billedMonth();
     void waitWhileProjectValuesShown();
 };
 
@@ -264,15 +266,69 @@ void TestCorrections::correctionThroughControl()
     p.checkReplayInStep();
 }
 
+void TestCorrections::billedMonth_data()
+{
+    QTest::addColumn<QByteArray>("billing"); // the billing file before
+    QTest::addColumn<bool>("answer");        // to the question, where one is asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("corrected");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray billed = "[projekt P1]\r\nstundensatz=60\r\nabgerechnet_bis=2025-12\r\n";
+    QTest::newRow("billed, kept as it was") << billed << false << true << false << billed;
+    QTest::newRow("billed, changed all the same")
+        << billed << true << true << true
+        << QByteArray(billed + "nach_abrechnung_geaendert=2025-12\r\n");
+    const QByteArray before = "[projekt P1]\r\nabgerechnet_bis=2025-11\r\n";
+    QTest::newRow("only an earlier month billed") << before << false << false << true << before;
+    const QByteArray other = "[projekt P2]\r\nabgerechnet_bis=2025-12\r\n";
+    QTest::newRow("another project billed") << other << false << false << true << other;
+    QTest::newRow("no billing file") << QByteArray() << false << false << true << QByteArray();
+}
+
+// A run of a month whose client's copy is made: the correction asks first,
+// No by default; changed all the same, the month is marked for its next sheet.
+void TestCorrections::billedMonth()
+{
+    QFETCH(QByteArray, billing);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, corrected);
+    QFETCH(QByteArray, after);
+
+    Program p;
+    const QString billingFile = p.workFolder + "taktomat-abrechnung.ini";
+    if (!billing.isEmpty())
+        ControlFixture::write(billingFile, billing);
+    p.timeRun(1, at(11, 31), at(15, 35));
+    const std::size_t first = p.lines().size();
+    p.view->answers = {answer};
+    const RunList list = p.control->runs();
+    p.control->changeRun(list, p.runAt(list, local(11, 31)), local(11, 31), local(13, 35));
+
+    QCOMPARE(p.view->questions.size(), std::size_t(asked ? 1 : 0));
+    if (asked) {
+        QCOMPARE(p.view->questions[0].text,
+                 std::string("Dezember 2025 ist f\xFCr P1 schon abgerechnet. Trotzdem \xE4ndern?"));
+        QCOMPARE(p.view->questions[0].byDefault, MainWindowView::DefaultAnswer::Cancel);
+    }
+    QCOMPARE(p.lines().size() > first, corrected);
+    QCOMPARE(p.minutes(1), corrected ? 240 : 360);
+    QCOMPARE(ControlFixture::read(billingFile), after);
+}
+
 // 23:30–00:30 with 60 counted, its end moved to 00:10: the day before keeps
-// its 30 minutes, the day after 10, and the booking stays on the end day.
+// its 30 minutes, the day after 10, and the booking is spread over the two
+// days by those minutes.
 void TestCorrections::correctionOfRunAcrossMidnight()
 {
     Program p;
     p.timeRun(1, at(23, 30), at(0, 30, 1), 59);
     QCOMPARE(p.day("P1", 0).worked, 30);
     QCOMPARE(p.day("P1", 1).worked, 30);
-    QCOMPARE(p.day("P1", 1).booked, 60); // up(105 + 60, 15) − 105
+    // up(105 + 60, 15) − 105 = 60, half on each day
+    QCOMPARE(p.day("P1", 0).booked, 30);
+    QCOMPARE(p.day("P1", 1).booked, 30);
 
     const std::size_t first = p.lines().size();
     const RunList list = p.control->runs();
@@ -280,10 +336,11 @@ void TestCorrections::correctionOfRunAcrossMidnight()
     QCOMPARE(describe(p.lines(), first),
              "Storno 23:30-00:30 -60 165>105; Korrektur 23:30-00:10 40 105>150");
     QCOMPARE(p.minutes(1), 150);
+    // 45 booked over 30 and 10 worked: 33.75 and 11.25, the larger remainder up.
     QCOMPARE(p.day("P1", 0).worked, 30);
-    QCOMPARE(p.day("P1", 0).booked, 0);
+    QCOMPARE(p.day("P1", 0).booked, 34);
     QCOMPARE(p.day("P1", 1).worked, 10);
-    QCOMPARE(p.day("P1", 1).booked, 45);
+    QCOMPARE(p.day("P1", 1).booked, 11);
     p.checkReplayInStep();
 }
 

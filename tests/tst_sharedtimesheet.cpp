@@ -258,14 +258,15 @@ void TestSharedTimeSheet::machineColumn()
     QVERIFY(html.contains("<td>1:00</td><td>Laptop-Gross</td><td class=\"notiz\">Angebot</td>"));
     QVERIFY(html.contains("<p>Quelle: taktomat-verlauf-Buero.csv, "
                           "taktomat-verlauf-Laptop-Gross.csv."));
-    // The CSV: "Rechner" at the right of every row, filled on the run rows.
+    // The CSV: "Rechner" at the right of every row, after the rate and the
+    // amount, filled on the run rows.
     const QStringList rows = QString::fromStdString(timeSheetCsv(sheet)).split("\r\n");
-    QVERIFY(rows.first().endsWith(";Wochentag;Beginn;Ende;Notiz;Rechner"));
-    QCOMPARE(rows.filter(QRegularExpression("^Zeitnahme;.*;Buero$")).size(), 1);
-    QCOMPARE(rows.filter(QRegularExpression("^Zeitnahme;.*;Angebot;Laptop-Gross$")).size(), 1);
+    QVERIFY(rows.first().endsWith(";Wochentag;Beginn;Ende;Notiz;Stundensatz;Betrag;Rechner"));
+    QCOMPARE(rows.filter(QRegularExpression("^Zeitnahme;.*;;;Buero$")).size(), 1);
+    QCOMPARE(rows.filter(QRegularExpression("^Zeitnahme;.*;Angebot;;;Laptop-Gross$")).size(), 1);
     for (const QString &row : rows)
         if (!row.isEmpty())
-            QCOMPARE(row.count(';'), 17);
+            QCOMPARE(row.count(';'), 19);
 }
 
 // A shared folder that holds only this machine's history, or other machines'

@@ -285,6 +285,9 @@ void TestTForm1::menus_data()
                               << "&Verlauf…" << false << false;
     QTest::newRow("MZeitnachweis") << "projekt"
                                    << "&Zeitnachweis…" << false << false;
+    // Added below "Zeitnachweis…", it takes its key after the older items.
+    QTest::newRow("MAbrechnung") << "projekt"
+                                 << "Ab&rechnungsdaten…" << false << false;
     QTest::newRow("MEnde") << "projekt"
                            << "&beenden" << false << false;
     QTest::newRow("MHilfe") << "MHilfInfo"
@@ -311,7 +314,7 @@ void TestTForm1::menus()
     for (QAction *a : control<QMenu>(form, "projekt")->actions())
         projectItems << a->objectName();
     QCOMPARE(projectItems, (QStringList{"MenuStart", "Mauswerten", "Mneu", "Maendern", "Mdelete",
-                                        "MVerlauf", "MZeitnachweis", "MEnde"}));
+                                        "MVerlauf", "MZeitnachweis", "MAbrechnung", "MEnde"}));
 
     auto *action = control<QAction>(form, QTest::currentDataTag());
     QVERIFY(action);

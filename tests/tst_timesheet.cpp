@@ -9,6 +9,7 @@
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
 #include "timesheetnames.h"
 
 #include <QRegularExpression>
@@ -181,6 +182,11 @@ private slots:
     void damagedAndMissing();
     void runAcrossTheMonth();
     void runBegunBefore1970();
+    void amounts_data();
+    void amounts();
+    void changedAfterBilling();
+    void weeks_data();
+    void weeks();
     void timeTexts_data();
     void timeTexts();
     void hoursOfDays_data();
@@ -202,11 +208,13 @@ void TestTimeSheet::figures_data()
     QTest::addColumn<QStringList>("expected");
 
     // December. Müller: 23:00–01:00 with 121 counted gives 60 to 30 Nov and
-    // 61 to 1 Dec, all 135 booked on 1 Dec; 22:00 on the 5th to 02:00 on the
-    // 7th spreads 1680 as 120 / 1440 / 120 and books on the 7th; 23:50–00:10
-    // gives 10 to 31 Dec and books in January. Beta: 23:00–00:20 (80 clock
-    // minutes) with 41 counted: 41·60/80 = 30 (rounded down) on the 20th, 11
-    // on the 21st. Gamma is billed with the unit and step of its last line
+    // 61 to 1 Dec, all 135 booked on 1 Dec (the November part books where the
+    // run ended); 22:00 on the 5th to 02:00 on the 7th spreads 1680 as
+    // 120 / 1440 / 120, and its booking likewise; 23:50–00:10 gives 10 to
+    // 31 Dec and books in January. Beta: 23:00–00:20 (80 clock minutes) with
+    // 41 counted: 41·60/80 = 30 (rounded down) on the 20th, 11 on the 21st;
+    // its 45 booked in proportion: 32.93 and 12.07, the larger remainder
+    // rounded up: 33 and 12. Gamma is billed with the unit and step of its last line
     // (the change to 15 / 60): up(up(10, 15), 60) = 60, not 30. The
     // "Abgleich" of 15 minutes for Müller on the 8th mends the sum, it is no
     // time worked or booked.
@@ -215,15 +223,15 @@ void TestTimeSheet::figures_data()
                                      "<Gamma> 2026-12-10 8 10",
                                      "<Gamma> Summe 8 10 60 15/60",
                                      "Beta; \"B\" 2026-12-01 61 75",
-                                     "Beta; \"B\" 2026-12-14 30 0",
-                                     "Beta; \"B\" 2026-12-15 30 60",
-                                     "Beta; \"B\" 2026-12-20 30 0",
-                                     "Beta; \"B\" 2026-12-21 11 45",
+                                     "Beta; \"B\" 2026-12-14 30 30",
+                                     "Beta; \"B\" 2026-12-15 30 30",
+                                     "Beta; \"B\" 2026-12-20 30 33",
+                                     "Beta; \"B\" 2026-12-21 11 12",
                                      "Beta; \"B\" Summe 162 180 180 15/60",
                                      "Müller & Söhne 2026-12-01 61 135",
-                                     "Müller & Söhne 2026-12-05 120 0",
-                                     "Müller & Söhne 2026-12-06 1440 0",
-                                     "Müller & Söhne 2026-12-07 120 1680",
+                                     "Müller & Söhne 2026-12-05 120 120",
+                                     "Müller & Söhne 2026-12-06 1440 1440",
+                                     "Müller & Söhne 2026-12-07 120 120",
                                      "Müller & Söhne 2026-12-31 10 0",
                                      "Müller & Söhne Summe 1751 1815 1860 15/60",
                                      "Gesamt 1921 2005 2100",
@@ -250,7 +258,7 @@ void TestTimeSheet::figures_data()
         << QStringList{"<Gamma> 2026-12-10 8 10", "<Gamma> Summe 8 10 60 15/60", "Gesamt 8 10 60"};
     QTest::newRow("two days, both ends included")
         << request("2026-12-14", "2026-12-15")
-        << QStringList{"Beta; \"B\" 2026-12-14 30 0", "Beta; \"B\" 2026-12-15 30 60",
+        << QStringList{"Beta; \"B\" 2026-12-14 30 30", "Beta; \"B\" 2026-12-15 30 30",
                        "Beta; \"B\" Summe 60 60 60 15/60", "Gesamt 60 60 60"};
     QTest::newRow("one project") << request("2026-12-01", "2026-12-31", "<Gamma>")
                                  << QStringList{"<Gamma> 2026-12-10 8 10",
@@ -289,8 +297,8 @@ void TestTimeSheet::followedProjects_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList bakery{"Bäckerei Nord GmbH 2026-11-02 245 255",
-                             "Bäckerei Nord GmbH 2026-11-05 30 0",
-                             "Bäckerei Nord GmbH 2026-11-06 41 75",
+                             "Bäckerei Nord GmbH 2026-11-05 30 32",
+                             "Bäckerei Nord GmbH 2026-11-06 41 43",
                              "Bäckerei Nord GmbH 2026-11-11 61 75",
                              "Bäckerei Nord GmbH 2026-11-18 16 15",
                              "Bäckerei Nord GmbH Summe 393 420 420 15/60 früher: Bäckerei; Nord",
@@ -487,47 +495,46 @@ void TestTimeSheet::corrections_data()
     const QString sum = "Kunde Summe %1 %2 %3 15/60";
     QTest::newRow("none") << ""
                           << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
-                                         "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                         "Kunde 2026-11-09 60 67",       "Kunde 2026-11-10 61 68",
                                          sum.arg(427).arg(465).arg(480), "Gesamt 427 465 480"};
     // 11:31–13:35: 125 counted, from 105 up(105 + 125) − 105 = 135.
     QTest::newRow("shorten") << "shorten"
                              << QStringList{
                                     "Kunde 2026-11-02 125 135",     "Kunde 2026-11-05 61 75",
-                                    "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                    "Kunde 2026-11-09 60 67",       "Kunde 2026-11-10 61 68",
                                     sum.arg(307).arg(345).arg(360), "Gesamt 307 345 360"};
     // 09:00–11:00: 121 counted, from 360 up(481) − 360 = 135.
     QTest::newRow("lengthen") << "lengthen"
                               << QStringList{
                                      "Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 121 135",
-                                     "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                     "Kunde 2026-11-09 60 67",       "Kunde 2026-11-10 61 68",
                                      sum.arg(487).arg(525).arg(540), "Gesamt 487 525 540"};
     // 12:00–13:00 taken out: 29 + 156 counted, booked 30 + 165.
     QTest::newRow("split") << "split"
                            << QStringList{"Kunde 2026-11-02 185 195",     "Kunde 2026-11-05 61 75",
-                                          "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                          "Kunde 2026-11-09 60 67",       "Kunde 2026-11-10 61 68",
                                           sum.arg(367).arg(405).arg(420), "Gesamt 367 405 420"};
     QTest::newRow("delete") << "delete"
-                            << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-09 60 0",
-                                           "Kunde 2026-11-10 61 135",
-                                           sum.arg(366).arg(390).arg(420), "Gesamt 366 390 420"};
+                            << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-09 60 67",
+                                           "Kunde 2026-11-10 61 68", sum.arg(366).arg(390).arg(420),
+                                           "Gesamt 366 390 420"};
     // 12.11. 14:00–15:30: 90 counted, from 570 up(660) − 570 = 90.
     QTest::newRow("add") << "add"
                          << QStringList{"Kunde 2026-11-02 245 255", "Kunde 2026-11-05 61 75",
-                                        "Kunde 2026-11-09 60 0",    "Kunde 2026-11-10 61 135",
+                                        "Kunde 2026-11-09 60 67",   "Kunde 2026-11-10 61 68",
                                         "Kunde 2026-11-12 90 90",   sum.arg(517).arg(555).arg(600),
                                         "Gesamt 517 555 600"};
     QTest::newRow("undo of the shortening")
         << "shorten undo" << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
-                                         "Kunde 2026-11-09 60 0",        "Kunde 2026-11-10 61 135",
+                                         "Kunde 2026-11-09 60 67",       "Kunde 2026-11-10 61 68",
                                          sum.arg(427).arg(465).arg(480), "Gesamt 427 465 480"};
     // 23:20–01:00: 101 counted over 100 clock minutes, 40 (40,4) on the 9th;
-    // from 435 up(536) − 435 = 105. The Storno's −121 takes off 60 and 61
-    // exactly (rounded down it would be −61 and −60).
+    // from 435 up(536) − 435 = 105, booked 41.58 and 63.42: 42 and 63. The Storno's −121 takes off
+    // 60 and 61 exactly (rounded down it would be −61 and −60).
     QTest::newRow("across midnight, begun later")
-        << "midnight later"
-        << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
-                       "Kunde 2026-11-09 40 0",        "Kunde 2026-11-10 61 105",
-                       sum.arg(407).arg(435).arg(480), "Gesamt 407 435 480"};
+        << "midnight later" << QStringList{"Kunde 2026-11-02 245 255",     "Kunde 2026-11-05 61 75",
+                                           "Kunde 2026-11-09 40 42",       "Kunde 2026-11-10 61 63",
+                                           sum.arg(407).arg(435).arg(480), "Gesamt 407 435 480"};
     // 23:00–23:50: 51 counted, from 435 up(486) − 435 = 60, now booked on the
     // 9th; nothing is left on the 10th.
     QTest::newRow("across midnight, ended before it")
@@ -540,7 +547,7 @@ void TestTimeSheet::corrections_data()
     // up(up(345, 10), 30) = 360.
     QTest::newRow("a correction after a change of the unit")
         << "unit shorten" << QStringList{"Kunde 2026-11-02 125 135",      "Kunde 2026-11-05 61 75",
-                                         "Kunde 2026-11-09 60 0",         "Kunde 2026-11-10 61 135",
+                                         "Kunde 2026-11-09 60 67",        "Kunde 2026-11-10 61 68",
                                          "Kunde Summe 307 345 360 10/30", "Gesamt 307 345 360"};
 }
 
@@ -622,28 +629,38 @@ void TestTimeSheet::runsOfTheSheet_data()
         "Nacharbeit am Morgen",
         "B\u00E4ckerei: Do 12.11.2026 14:00\u201315:30 90 90 Telefonat mit <Herrn> "
         "M\u00FCller & Co., \"dringend\""};
-    const QString lastNight = "Kunde; A: Mo 30.11.2026 23:30\u201301.12. 00:30 60 60 ";
+    // The run into December is listed in both months with each month's share,
+    // its booking in December where it ends: the lists add up to the sums.
+    const QString lastNight = "Kunde; A: Mo 30.11.2026 23:30\u201301.12. 00:30 ";
+    const QString acrossMonths = " [\u00FCber den Monatswechsel, insgesamt 1:00]";
     QTest::newRow("November: the runs as they stand, by project")
         << eachRun(request("2026-11-01", "2026-11-30"))
         << bakery + QStringList{"Kunde; A: Mo 02.11.2026 11:31\u201313:35 125 135 Angebot "
                                 "geschrieben",
-                                lastNight}
+                                lastNight + "30 0 " + acrossMonths}
         << QString();
-    // The run into December is listed where it books.
     QTest::newRow("December") << eachRun(request("2026-12-01", "2026-12-31"))
-                              << QStringList{lastNight,
+                              << QStringList{lastNight + "30 60 " + acrossMonths,
                                              "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "}
                               << QString();
+    QTest::newRow("a range that cuts a run within a month")
+        << eachRun(request("2026-11-10", "2026-11-30", "B\u00E4ckerei"))
+        << QStringList{"B\u00E4ckerei: Mo 09.11.2026 23:00\u201310.11. 01:00 61 68 Server "
+                       "umgezogen;\r\nNacharbeit am Morgen [\u00FCber den Zeitraum hinaus, "
+                       "insgesamt 2:01]",
+                       bakery[2]}
+        << QString();
     QTest::newRow("one project") << eachRun(request("2026-11-01", "2026-11-30", "b\u00E4ckerei"))
                                  << bakery << QString();
     QTest::newRow("a day of a deleted run")
         << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{} << QString();
     QTest::newRow("not asked for")
         << request("2026-11-01", "2026-11-30") << QStringList{} << QString();
-    // Ending at 00:00 on the range's first day, it books there.
+    // Ending at 00:00 on the range's first day, it is listed there with
+    // its booking and none of its worked minutes.
     QTest::newRow("a run ending at midnight on the first day")
         << eachRun(request("2026-02-01", "2026-02-28"))
-        << QStringList{"Kunde: Sa 31.01.2026 23:00\u201301.02. 00:00 60 60 "}
+        << QStringList{"Kunde: Sa 31.01.2026 23:00\u201301.02. 00:00 0 60 " + acrossMonths}
         << QString("monatswechsel-verlauf.csv");
 }
 
@@ -656,12 +673,19 @@ void TestTimeSheet::runsOfTheSheet()
         history = "zeitnachweis-einzeln-verlauf.csv";
     const TimeSheet sheet = computeTimeSheet((data + "/" + history).toStdString(), req);
     QStringList runs;
-    for (const ProjectSheet &p : sheet.projects)
-        for (const HistoryLine &r : p.runs)
+    for (const ProjectSheet &p : sheet.projects) {
+        QCOMPARE(p.runShares.size(), p.runs.size());
+        for (std::size_t i = 0; i < p.runs.size(); ++i) {
+            const HistoryLine &r = p.runs[i];
+            const RunShare &share = p.runShares[i];
+            const std::string mark = runShareMark(r, share);
             runs << labelOf(p) + ": " +
                         QString::fromStdString(runDayText(r) + " " + runTimesText(r) + " " +
-                                               std::to_string(r.counted) + " " +
-                                               std::to_string(r.booked()) + " " + r.note);
+                                               std::to_string(share.worked) + " " +
+                                               std::to_string(share.booked) + " " + r.note +
+                                               (mark.empty() ? "" : " [" + mark + "]"));
+        }
+    }
     QCOMPARE(runs, expected);
     if (expected.isEmpty())
         QVERIFY(sheet.projects.empty() || !req.eachRun);
@@ -779,6 +803,154 @@ void TestTimeSheet::runAcrossTheMonth()
     QCOMPARE(sheet.booked, qint64(0));
     QCOMPARE(p.taktRund, 15);
     QCOMPARE(sheet.linesDamaged, quint64(0));
+}
+
+// The November sheet's money: billing time 420, 180 and 90 minutes for
+// "Bäckerei Nord GmbH" (renamed from "Bäckerei; Nord" in the month), "Ölwerk"
+// and "Ölwerk (2)". Rates as the billing file holds them, "-" for none.
+void TestTimeSheet::amounts_data()
+{
+    QTest::addColumn<QStringList>("rates"); // label=rate
+    QTest::addColumn<QString>("taxRate");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("expected"); // amounts in cents, net/tax/gross, labels
+
+    const QString bakery = "B\u00E4ckerei Nord GmbH=";
+    QTest::newRow("all with rates")
+        << QStringList{bakery + "85,50", "\u00D6lwerk=72", "\u00D6lwerk (2)=60,1"} << "19" << false
+        << "59850 21600 9015 | 90465 17188 107653 | Summe netto";
+    // 90 × 6010 / 60 = 9015; 19 % of 90465 = 17188.35.
+    QTest::newRow("no rate: left out and said")
+        << QStringList{bakery + "85,50", "\u00D6lwerk=72"} << "19" << false
+        << "59850 21600 - | 81450 15476 96926 | "
+           "Summe netto (ohne Projekte ohne Stundensatz)";
+    // 420 × 1 / 60 = 7 cents; 180 × 1 / 60 = 3; 90 / 60 = 1.5 → 2.
+    QTest::newRow("cents rounded half up once per project")
+        << QStringList{bakery + "0,01", "\u00D6lwerk=0,01", "\u00D6lwerk (2)=0,01"} << "7" << false
+        << "7 3 2 | 12 1 13 | Summe netto";
+    QTest::newRow("a rate of 0 is a rate")
+        << QStringList{bakery + "0", "\u00D6lwerk=0,00", "\u00D6lwerk (2)=0"} << "19" << false
+        << "0 0 0 | 0 0 0 | Summe netto";
+    QTest::newRow("small business: no tax")
+        << QStringList{bakery + "85,50", "\u00D6lwerk=72", "\u00D6lwerk (2)=60,1"} << "19" << true
+        << "59850 21600 9015 | 90465 0 90465 | Summe netto";
+    // The rate follows the project's section, not a name it had before.
+    QTest::newRow("a renamed project: the section of its label")
+        << QStringList{"B\u00E4ckerei; Nord=99", bakery + "60"} << "19" << false
+        << "42000 - - | 42000 7980 49980 | Summe netto (ohne Projekte ohne Stundensatz)";
+    QTest::newRow("a rate that is none, a bad tax rate: 19 %")
+        << QStringList{bakery + "85 Euro", "\u00D6lwerk=72"} << "neunzehn" << false
+        << "bad 21600 - | 21600 4104 25704 | Summe netto (ohne Projekte ohne Stundensatz)";
+    QTest::newRow("names told apart byte for byte")
+        << QStringList{"b\u00E4ckerei nord gmbh=10", "\u00F6lwerk=72"} << "19" << false
+        << "- - - | 0 0 0 | -";
+}
+
+void TestTimeSheet::amounts()
+{
+    QFETCH(QStringList, rates);
+    QFETCH(QString, taxRate);
+    QFETCH(bool, small);
+    QFETCH(QString, expected);
+    TimeSheet sheet = computeTimeSheet((data + "/zeitnachweis-november-verlauf.csv").toStdString(),
+                                       request("2026-11-01", "2026-11-30"));
+    BillingData billing;
+    for (const QString &r : rates)
+        billing.projects[r.section('=', 0, 0).toStdString()].rate = r.section('=', 1).toStdString();
+    billing.taxRate = taxRate.toStdString();
+    billing.smallBusiness = small;
+    addAmounts(sheet, billing);
+    QStringList amounts;
+    for (const ProjectSheet &p : sheet.projects)
+        amounts << (p.hasRate ? QString::number(p.amount) : p.badRate.empty() ? "-" : "bad");
+    const QString got = amounts.join(' ') +
+                        QString(" | %1 %2 %3 | ")
+                            .arg(sheet.totals.net)
+                            .arg(sheet.totals.tax)
+                            .arg(sheet.totals.gross) +
+                        (sheet.withAmounts ? QString::fromStdString(netSumLabel(sheet)) : "-");
+    QCOMPARE(got, expected);
+    // Every bad value is named, and only those.
+    const bool bad = expected.startsWith("bad");
+    QCOMPARE(billingProblems(sheet).size(), std::size_t(bad ? 2 : 0));
+    // The CSV carries the same figures in its last column.
+    const QString csv = QString::fromStdString(timeSheetCsv(sheet));
+    QCOMPARE(csv.contains("\r\nSumme brutto;"), sheet.withAmounts);
+    if (sheet.withAmounts)
+        QVERIFY(csv.contains(QString::fromStdString(";" + centsText(sheet.totals.gross) + "\r\n")));
+}
+
+// A billed month whose runs were corrected afterwards: its sheet says so at
+// the project, in every form with a heading; other months do not.
+void TestTimeSheet::changedAfterBilling()
+{
+    BillingData billing;
+    billing.projects["\xC3\x96lwerk"].changedAfterBilling = "2026-10,2026-11";
+    for (const char *month : {"2026-11", "2026-12"}) {
+        const QDate first = QDate::fromString(QString(month) + "-01", Qt::ISODate);
+        TimeSheet sheet = computeTimeSheet(
+            (data + "/zeitnachweis-november-verlauf.csv").toStdString(),
+            request(qPrintable(first.toString(Qt::ISODate)),
+                    qPrintable(first.addMonths(1).addDays(-1).toString(Qt::ISODate))));
+        addAmounts(sheet, billing);
+        const bool marked = QString(month) == "2026-11";
+        const QString text = QString::fromStdString(timeSheetText(sheet));
+        QCOMPARE(
+            text.contains("\n\u00D6lwerk  (fr\u00FCher: \u00F6lwerk)  \u2013 nach der Abrechnung "
+                          "ge\u00E4ndert\n"),
+            marked);
+        QCOMPARE(text.count("nach der Abrechnung"), marked ? 1 : 0);
+        QCOMPARE(QString::fromStdString(timeSheetHtml(sheet)).count("nach der Abrechnung"),
+                 marked ? 1 : 0);
+    }
+}
+
+// Calendar weeks by ISO 8601: the week of a year's first Thursday is its
+// first; a week across New Year belongs to the year of its Thursday.
+void TestTimeSheet::weeks_data()
+{
+    QTest::addColumn<QStringList>("days"); // ISO dates of the project's days
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("November 2026")
+        << QStringList{"2026-11-01", "2026-11-02", "2026-11-08", "2026-11-09", "2026-11-30"}
+        << "2026-11-01"
+        << "2026-11-30"
+        << QStringList{"KW 44 01.11. 1 1", "KW 45 02.11.\u201308.11. 2 2",
+                       "KW 46 09.11.\u201315.11. 1 1", "KW 49 30.11. 1 1"};
+    QTest::newRow("New Year 2027: week 53 of 2026")
+        << QStringList{"2026-12-31", "2027-01-01", "2027-01-03", "2027-01-04"} << "2026-12-01"
+        << "2027-01-31"
+        << QStringList{"KW 53 28.12.\u201303.01. 3 3", "KW 1 04.01.\u201310.01. 1 1"};
+    QTest::newRow("New Year 2026: week 1 begins in December")
+        << QStringList{"2025-12-29", "2026-01-01"} << "2025-12-01"
+        << "2026-01-31" << QStringList{"KW 1 29.12.\u201304.01. 2 2"};
+    QTest::newRow("a week cut by the range")
+        << QStringList{"2027-01-01"} << "2027-01-01"
+        << "2027-01-31" << QStringList{"KW 53 01.01.\u201303.01. 1 1"};
+}
+
+void TestTimeSheet::weeks()
+{
+    QFETCH(QStringList, days);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, expected);
+    const auto date = [](const QString &iso) {
+        const QDate d = QDate::fromString(iso, Qt::ISODate);
+        return CivilDate{d.year(), d.month(), d.day()};
+    };
+    ProjectSheet p;
+    for (const QString &d : days)
+        p.days[date(d).dayNumber()] = {1, 1};
+    const TimeSheetRequest range = request(qPrintable(from), qPrintable(to));
+    QStringList weeks;
+    for (const WeekFigures &w : weekFigures(p, range))
+        weeks << QString::fromStdString(weekText(w) + " " + weekDaysText(w) + " " +
+                                        std::to_string(w.worked) + " " + std::to_string(w.booked));
+    QCOMPARE(weeks, expected);
 }
 
 void TestTimeSheet::timeTexts_data()
@@ -1123,22 +1295,25 @@ void TestTimeSheet::forms_data()
     QTest::addColumn<QString>("historyFile");
     QTest::addColumn<TimeSheetRequest>("req");
     QTest::addColumn<QString>("expectedFile");
+    QTest::addColumn<QString>("billingFile"); // "" for none
     for (const char *form : {"txt", "csv", "html"}) {
         QTest::addRow("December %s", form)
             << form << "verlauf-monat.csv" << request("2026-12-01", "2026-12-31")
-            << QString("zeitnachweis-2026-12.%1").arg(form);
-        // Earlier names, two projects of one name, minutes changed by hand.
+            << QString("zeitnachweis-2026-12.%1").arg(form) << "";
+        // Earlier names, two projects of one name, minutes changed by hand;
+        // rates for two of the three projects, the sender, the day made.
         QTest::addRow("November %s", form)
             << form << "zeitnachweis-november-verlauf.csv" << request("2026-11-01", "2026-11-30")
-            << QString("zeitnachweis-2026-11.%1").arg(form);
-        // Runs after their corrections, notes with a line break and signs.
+            << QString("zeitnachweis-2026-11.%1").arg(form) << "abrechnung-november.ini";
+        // Runs after their corrections, notes with a line break and signs, a
+        // run across the month's end; a small business, a rate that is none.
         QTest::addRow("Einzelnachweis %s", form)
             << form << "zeitnachweis-einzeln-verlauf.csv"
             << eachRun(request("2026-11-01", "2026-11-30"))
-            << QString("zeitnachweis-2026-11-einzeln.%1").arg(form);
+            << QString("zeitnachweis-2026-11-einzeln.%1").arg(form) << "abrechnung-klein.ini";
         QTest::addRow("no history %s", form)
             << form << "fehlt.csv" << request("2026-12-01", "2026-12-31")
-            << QString("zeitnachweis-leer.%1").arg(form);
+            << QString("zeitnachweis-leer.%1").arg(form) << "";
     }
 }
 
@@ -1148,7 +1323,12 @@ void TestTimeSheet::forms()
     QFETCH(QString, historyFile);
     QFETCH(TimeSheetRequest, req);
     QFETCH(QString, expectedFile);
-    const TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(), req);
+    QFETCH(QString, billingFile);
+    TimeSheet sheet = computeTimeSheet((data + "/" + historyFile).toStdString(), req);
+    if (!billingFile.isEmpty()) {
+        addAmounts(sheet, readBillingFile((data + "/" + billingFile).toStdString()));
+        sheet.createdOn = CivilDate{2026, 12, 14};
+    }
     const std::string bytes = form == "txt"   ? timeSheetText(sheet)
                               : form == "csv" ? timeSheetCsv(sheet)
                                               : timeSheetHtml(sheet);

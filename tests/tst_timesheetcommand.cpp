@@ -124,8 +124,8 @@ void TestTimeSheetCommand::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << QStringList{"--zeitnachweis", "--pdf"}
-                                    << "unbekannte Option \xE2\x80\x9E--pdf\xE2\x80\x9C";
+    QTest::newRow("unknown option") << QStringList{"--zeitnachweis", "--odt"}
+                                    << "unbekannte Option \xE2\x80\x9E--odt\xE2\x80\x9C";
     QTest::newRow("unknown short option")
         << QStringList{"--zeitnachweis", "-x"} << "unbekannte Option \xE2\x80\x9E-x\xE2\x80\x9C";
     QTest::newRow("month 13") << QStringList{"--zeitnachweis", "2026-13"}
@@ -303,15 +303,26 @@ void TestTimeSheetCommand::eachRun()
     QDir().mkpath(work);
     QVERIFY(
         QFile::copy(data + "/zeitnachweis-einzeln-verlauf.csv", work + "/taktomat-verlauf.csv"));
+    // A small business with a rate that is no number for one project: the
+    // sheet names it, and so does the command, which fails.
+    QVERIFY(QFile::copy(data + "/abrechnung-klein.ini", work + "/taktomat-abrechnung.ini"));
     const Run r = run(work, args, noDisplay(fakeOpener(dir)));
-    QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(
+        QString::fromUtf8(r.err),
+        QString("taktomat: Stundensatz \u201Esechzig\u201C f\u00FCr \u201EB\u00E4ckerei\u201C in "
+                "taktomat-abrechnung.ini ist keine Zahl \u2265 0 mit h\u00F6chstens zwei "
+                "Nachkommastellen.\n"));
     if (page.isEmpty()) {
         QCOMPARE(r.out, fileBytes(data + "/" + expectedFile));
         return;
     }
     QCOMPARE(QString::fromUtf8(r.out), "Zeitnachweis: " + work + "/" + page + "\n");
-    QCOMPARE(fileBytes(work + "/" + page), fileBytes(data + "/" + expectedFile));
+    // The page is dated the day it is made.
+    QByteArray expected = fileBytes(data + "/" + expectedFile);
+    expected.replace("erstellt am 14.12.2026",
+                     "erstellt am " + QDate::currentDate().toString("dd.MM.yyyy").toUtf8());
+    QCOMPARE(fileBytes(work + "/" + page), expected);
     QCOMPARE(QString::fromUtf8(openedPath(dir)), work + "/" + page);
 }
 

@@ -37,6 +37,8 @@ private slots:
     void written();
     void escapeWritesNothing();
     void sharedFolder();
+    void pdf_data();
+    void pdf();
     void runGoing_data();
     void runGoing();
     void failures_data();
@@ -331,7 +333,7 @@ void TestTimeSheetDialog::eachRunChosen()
     auto *label = shown.dialog.findChild<QLabel *>("fileName");
     QVERIFY(!shown.dialog.request().eachRun);
     accessKey(Qt::Key_E);
-    QCOMPARE(QApplication::focusWidget(), shown.dialog.findChild<QCheckBox *>());
+    QCOMPARE(QApplication::focusWidget(), shown.dialog.findChild<QCheckBox *>("eachRun"));
     QVERIFY(shown.dialog.request().eachRun);
     QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11-einzeln.html im Ordner des Verlaufs");
     accessKey(Qt::Key_E);
@@ -357,7 +359,7 @@ void TestTimeSheetDialog::controlsNamed()
     }
     QVERIFY(reached.contains(shown.dialog.findChild<QDateEdit *>()));
     QVERIFY(reached.contains(shown.dialog.findChild<QComboBox *>()));
-    auto *eachRun = shown.dialog.findChild<QCheckBox *>();
+    auto *eachRun = shown.dialog.findChild<QCheckBox *>("eachRun");
     QVERIFY(reached.contains(eachRun));
     QCOMPARE(QAccessible::queryAccessibleInterface(eachRun)->text(QAccessible::Name),
              "Einzelnachweis");
@@ -496,6 +498,56 @@ void TestTimeSheetDialog::sharedFolder()
     QVERIFY2(boxes.seen.front().text.endsWith("nicht):\n" + copy),
              qPrintable(boxes.seen.front().text));
     QCOMPARE(p.files.opener.opened, std::vector<std::string>{path.toStdString()});
+}
+
+void TestTimeSheetDialog::pdf_data()
+{
+    QTest::addColumn<QString>("project"); // its first letter typed, or none
+    QTest::addColumn<bool>("clearClientCopy");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("one project: the client's copy")
+        << "m" << false << "zeitnachweis-2026-12-Mueller-Soehne-kunde.pdf";
+    QTest::newRow("one project, the box cleared: the full sheet")
+        << "m" << true << "zeitnachweis-2026-12-Mueller-Soehne.pdf";
+    QTest::newRow("all projects: the full sheet") << "" << false << "zeitnachweis-2026-12.pdf";
+}
+
+// "PDF" by its access key F; for one project the client's copy is ticked
+// by default and can be cleared with K.
+void TestTimeSheetDialog::pdf()
+{
+    QFETCH(QString, project);
+    QFETCH(bool, clearClientCopy);
+    QFETCH(QString, file);
+    Program p;
+    p.writeTable({"M\xFCller & S\xF6hne", "<Gamma>"});
+    p.start();
+    bool ticked = false, enabled = false;
+    DialogDriver driver([&](TimeSheetDialog &dialog) {
+        accessKey(Qt::Key_A);
+        press(Qt::Key_Tab);
+        type("122026");
+        if (!project.isEmpty()) {
+            accessKey(Qt::Key_P);
+            type(project);
+        }
+        accessKey(Qt::Key_F);
+        auto *clientCopy = dialog.findChild<QCheckBox *>("clientCopy");
+        ticked = clientCopy->isChecked();
+        enabled = clientCopy->isEnabled();
+        if (clearClientCopy)
+            accessKey(Qt::Key_K);
+        press(Qt::Key_Return);
+    });
+    p.chooseTimeSheet();
+    QVERIFY(driver.seen);
+    QVERIFY(!driver.leftOpen);
+    QCOMPARE(ticked, !project.isEmpty());
+    QCOMPARE(enabled, !project.isEmpty());
+    QCOMPARE(p.sheetsWritten(), QStringList{file});
+    QVERIFY(ControlFixture::read(p.files.workFolder + file).startsWith("%PDF-"));
+    QCOMPARE(p.files.opener.opened,
+             std::vector<std::string>{(p.files.workFolder + file).toStdString()});
 }
 
 // Escape cancels: no sheet, nothing opened; the save point before the

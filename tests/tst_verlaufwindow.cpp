@@ -221,10 +221,22 @@ void TestVerlaufWindow::opensFromMenu()
     QVERIFY(w->isWindow());
     QCOMPARE(w->day(), QDate(2025, 12, 14));
     QCOMPARE(tableRow(w, 0), (QStringList{"11:31", "15:35", "P1", "245", "255", ""}));
-    // The day before has no run; back to the day with its button's key.
+    // The week of the day, a Sunday: its one run.
+    const QString week =
+        "KW 50, 08.12.\u201314.12.: 4:05 (4,08 h) gearbeitet, 4:15 (4,25 h) gebucht";
+    QCOMPARE(w->findChild<QLabel *>("week")->text(), week);
+    // The day before has no run, but its week has; back to the day with its
+    // button's key.
     accessKey(Qt::Key_V);
     QCOMPARE(w->day(), QDate(2025, 12, 13));
     QCOMPARE(w->findChild<QTableWidget *>("runs")->rowCount(), 0);
+    QCOMPARE(w->findChild<QLabel *>("week")->text(), week);
+    accessKey(Qt::Key_C);
+    accessKey(Qt::Key_C);
+    QCOMPARE(w->findChild<QLabel *>("week")->text(),
+             "KW 51, 15.12.\u201321.12.: 0:00 (0,00 h) gearbeitet, 0:00 (0,00 h) gebucht");
+    accessKey(Qt::Key_V);
+    accessKey(Qt::Key_V);
     accessKey(Qt::Key_C);
     QCOMPARE(w->findChild<QTableWidget *>("runs")->rowCount(), 1);
     // The mode check marks stay as they were.

@@ -56,7 +56,7 @@ const QtOption qtOptions[] = {
     {"-dograb", false, false},
 };
 
-enum class Own { TimeSheet, LastMonth, Project, EachRun, Csv, Html, Help, Version };
+enum class Own { TimeSheet, LastMonth, Project, EachRun, Csv, Html, Pdf, Client, Help, Version };
 
 struct OwnOption {
     const char *name;
@@ -73,6 +73,8 @@ const OwnOption ownOptions[] = {
     {"--einzeln", Own::EachRun, false},
     {"--csv", Own::Csv, false},
     {"--html", Own::Html, false},
+    {"--pdf", Own::Pdf, false},
+    {"--kunde", Own::Client, false},
     {"--help", Own::Help, false},
     {"--version", Own::Version, false},
 };
@@ -174,7 +176,7 @@ bool parseCommandLineDay(const std::string &text, CivilDate &date)
 CommandLine parseCommandLine(const std::vector<std::string> &arguments, const CivilDate &today)
 {
     bool timeSheet = false, lastMonth = false, eachRun = false, csv = false, html = false,
-         help = false, version = false;
+         pdf = false, client = false, help = false, version = false;
     std::vector<std::string> projects;
     std::vector<std::string> words; // the arguments that are no option nor an option's value
     std::string firstQtOption;      // for the message when they stand beside a command
@@ -242,6 +244,12 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
         case Own::Html:
             html = true;
             break;
+        case Own::Pdf:
+            pdf = true;
+            break;
+        case Own::Client:
+            client = true;
+            break;
         case Own::Help:
             help = true;
             break;
@@ -253,11 +261,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
 
     if (!timeSheet && !help && !version) {
         // The window: Qt's options and nothing else.
-        if (lastMonth || eachRun || csv || html || !projects.empty())
+        if (lastMonth || eachRun || csv || html || pdf || client || !projects.empty())
             return usageError(quoted(lastMonth ? "--letzter-monat"
                                      : eachRun ? "--einzeln"
                                      : csv     ? "--csv"
                                      : html    ? "--html"
+                                     : pdf     ? "--pdf"
+                                     : client  ? "--kunde"
                                                : "--projekt") +
                               " gilt nur mit --zeitnachweis");
         if (!words.empty())
@@ -279,9 +289,14 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
         return result;
     }
 
-    if (csv && html)
-        return usageError("--csv und --html schlie\xC3\x9F"
+    if (int(csv) + int(html) + int(pdf) > 1)
+        return usageError(std::string(csv ? "--csv" : "--html") + " und " +
+                          (pdf ? "--pdf" : "--html") +
+                          " schlie\xC3\x9F"
                           "en einander aus");
+    // The client's copy is the sheet of the one project billed.
+    if (client && projects.empty())
+        return usageError("--kunde gilt nur mit --projekt");
     if (words.size() > 2)
         return usageError("zu viele Angaben: " + quoted(words[2]));
     if (lastMonth && !words.empty())
@@ -321,8 +336,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     result.oneProject = !projects.empty();
     if (result.oneProject)
         result.project = projects.front();
+    result.clientCopy = client;
     result.form = csv    ? CommandLine::Form::Csv
                   : html ? CommandLine::Form::Html
+                  : pdf  ? CommandLine::Form::Pdf
                          : CommandLine::Form::Text;
     return result;
 }

@@ -11,7 +11,7 @@
 //
 //   taktomat [Qt-Optionen]                            the window
 //   taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat]
-//            [--projekt NAME] [--einzeln] [--csv | --html]
+//            [--projekt NAME [--kunde]] [--einzeln] [--csv | --html | --pdf]
 //                                                     the time sheet
 //   taktomat --help | --version
 //
@@ -28,7 +28,7 @@
 // This parser does not read the history, open a file or touch a display.
 struct CommandLine {
     enum class Action { Window, TimeSheet, Help, Version, UsageError };
-    enum class Form { Text, Csv, Html };
+    enum class Form { Text, Csv, Html, Pdf };
 
     Action action = Action::Window;
     // UsageError: what is wrong, in German, e.g. "unbekannte Option „-y“".
@@ -39,7 +39,8 @@ struct CommandLine {
     CivilDate to;
     bool oneProject = false;
     std::string project;
-    bool eachRun = false; // --einzeln: the Einzelnachweis, every run listed too
+    bool eachRun = false;    // --einzeln: the Einzelnachweis, every run listed too
+    bool clientCopy = false; // --kunde: the sheet as the client receives it
     Form form = Form::Text;
 };
 

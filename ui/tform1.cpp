@@ -3,6 +3,7 @@
 #include "machinehistories.h"
 
 #include "absencequestion.h"
+#include "billingdialog.h"
 #include "controlnames.h"
 #include "cp1252.h"
 #include "enterpressesbutton.h"
@@ -140,6 +141,7 @@ void TForm1::connectHandlers()
             [this] { forward(&WindowControl::leaveSharedFolder); });
     connect(m_verlauf, &QAction::triggered, this, &TForm1::showVerlauf);
     connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
+    connect(m_abrechnung, &QAction::triggered, this, &TForm1::showBilling);
     connect(m_ende, &QAction::triggered, this, [this] { forward(&WindowControl::MEndeClick); });
     connect(m_hilfe, &QAction::triggered, this, [this] { forward(&WindowControl::MHilfeClick); });
 }
@@ -230,6 +232,16 @@ void TForm1::showTimeSheet()
         askForTimeSheet(this, *this, *m_opener, sources, m_control->projectLabels(), runGoing,
                         QDate::currentDate());
     });
+    keepFocusOnShownPanel();
+}
+
+// "Abrechnungsdaten…": the billing file's dialog, with the table's projects.
+void TForm1::showBilling()
+{
+    if (!m_control)
+        return;
+    runGuarded(*this,
+               [this] { askForBilling(this, m_control->historyPath(), m_listModel->names()); });
     keepFocusOnShownPanel();
 }
 

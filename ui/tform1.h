@@ -100,6 +100,7 @@ private:
     void connectClick(QPushButton *button, void (WindowControl::*handler)());
     void activateOnce();
     void showTimeSheet();
+    void showBilling();
     void showVerlauf();
     // "Gemeinsamer Ordner…": the folder, then this machine's name in it.
     void chooseSharedFolder();

@@ -383,6 +383,9 @@ void TForm1Layout::createMenu(QMainWindow *window)
         const char *name;
         const char *caption;
         bool checkable;
+        // An item added later takes its access key after the older items,
+        // wherever it stands, so theirs stay as users know them.
+        bool keyAfterOthers = false;
     };
     auto *checkStyle = new MenuCheckStyle;
     checkStyle->setParent(window);
@@ -391,12 +394,20 @@ void TForm1Layout::createMenu(QMainWindow *window)
         QMenu *menu = window->menuBar()->addMenu(title);
         menu->setObjectName(QString::fromLatin1(name));
         menu->setStyle(checkStyle);
-        QStringList captions;
-        for (const Item &item : items)
-            captions << QString::fromUtf8(item.caption);
-        captions = withAccessKeys(captions);
+        std::vector<std::size_t> keyOrder;
+        for (const bool later : {false, true})
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i].keyAfterOthers == later)
+                    keyOrder.push_back(i);
+        QStringList inKeyOrder;
+        for (const std::size_t i : keyOrder)
+            inKeyOrder << QString::fromUtf8(items[i].caption);
+        inKeyOrder = withAccessKeys(inKeyOrder);
+        std::vector<QString> captions(items.size());
+        for (std::size_t k = 0; k < keyOrder.size(); ++k)
+            captions[keyOrder[k]] = inKeyOrder[static_cast<qsizetype>(k)];
         for (std::size_t i = 0; i < items.size(); ++i) {
-            QAction *action = menu->addAction(captions[static_cast<qsizetype>(i)]);
+            QAction *action = menu->addAction(captions[i]);
             action->setObjectName(QString::fromLatin1(items[i].name));
             action->setCheckable(items[i].checkable);
             *items[i].slot = action;
@@ -416,6 +427,7 @@ void TForm1Layout::createMenu(QMainWindow *window)
              item(View::MenuItem::Mdelete, "löschen"),
              {&m_verlauf, "MVerlauf", "Verlauf…", false},
              {&m_zeitnachweis, "MZeitnachweis", "Zeitnachweis…", false},
+             {&m_abrechnung, "MAbrechnung", "Abrechnungsdaten…", false, true},
              {&m_ende, "MEnde", "beenden", false}});
     addMenu(menus[1], "MHilfInfo", {{&m_hilfe, "MHilfe", "Hilfe / Info", false}});
     addMenu(menus[2], "MOnTop",

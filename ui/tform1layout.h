@@ -36,6 +36,7 @@ protected:
     std::array<QAction *, 9> m_items{};
     QAction *m_verlauf = nullptr;
     QAction *m_zeitnachweis = nullptr;
+    QAction *m_abrechnung = nullptr;
     QAction *m_ende = nullptr;
     QAction *m_hilfe = nullptr;
     QPushButton *m_break = nullptr;

@@ -7,15 +7,20 @@
 #include "taktomaterror.h"
 #include "textcodec.h"
 #include "timesheet.h"
+#include "timesheetamounts.h"
+#include "timesheetpdf.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace
@@ -23,13 +28,13 @@ namespace
 
 const char *const usage =
     "Aufruf: taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat] [--projekt NAME] "
-    "[--einzeln] [--csv | --html]\n"
+    "[--kunde] [--einzeln] [--csv | --html | --pdf]\n"
     "        taktomat --help | --version\n"
     "        taktomat [Qt-Optionen]\n";
 
 const char *const help =
     "Aufruf: taktomat --zeitnachweis [JJJJ-MM | VON BIS] [--letzter-monat] [--projekt NAME]\n"
-    "                                [--einzeln] [--csv | --html]\n"
+    "                                [--kunde] [--einzeln] [--csv | --html | --pdf]\n"
     "        taktomat --help | --version\n"
     "        taktomat [Qt-Optionen]          startet das Fenster\n"
     "\n"
@@ -46,10 +51,15 @@ const char *const help =
     "  --csv              als CSV f\xC3\xBCr die Tabellenkalkulation auf die Standardausgabe\n"
     "  --html             als HTML-Seite neben den Verlauf schreiben und \xC3\xB6"
     "ffnen\n"
+    "  --pdf              als PDF (A4) neben den Verlauf schreiben\n"
+    "  --kunde            mit --projekt: die Ausfertigung f\xC3\xBCr den Kunden, ohne\n"
+    "                     Arbeitseinheit, Summenrundung und \xC3\x84nderungen von Hand\n"
     "  --help             diese Hilfe\n"
     "  --version          die Versionsnummer\n"
     "\n"
-    "Ohne --csv und --html kommt der Zeitnachweis als Text auf die Standardausgabe.\n"
+    "Ohne --csv, --html und --pdf kommt der Zeitnachweis als Text auf die\n"
+    "Standardausgabe. Stundens\xC3\xA4tze, Absender und Kunden stehen in\n"
+    "taktomat-abrechnung.ini im Arbeitsordner (Projekt > Abrechnungsdaten\xE2\x80\xA6).\n"
     "Ein Wert darf auch nach \"=\" stehen: --zeitnachweis=2026-12, --projekt=NAME.\n"
     "\n"
     "Qt-Optionen gelten nur f\xC3\xBCr das Fenster, mit einem oder zwei Strichen, etwa\n"
@@ -170,7 +180,13 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         break;
     }
 
-    QCoreApplication app(argc, argv);
+    // The PDF's fonts need Qt Gui, which needs a platform: the offscreen one,
+    // so the command runs without a display as the other forms do.
+    const bool pdf = commandLine.form == CommandLine::Form::Pdf;
+    if (pdf)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = pdf ? std::make_unique<QGuiApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("taktomat"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
 
@@ -178,6 +194,7 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     request.from = commandLine.from;
     request.to = commandLine.to;
     request.eachRun = commandLine.eachRun;
+    request.clientCopy = commandLine.clientCopy;
     if (commandLine.oneProject) {
         request.oneProject = true;
         // The table holds Windows-1252: the name is matched in that form.
@@ -194,11 +211,19 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     reportDamage(sheet);
     if (commandLine.form != CommandLine::Form::Text || !sheet.projectFound)
         reportNotRead(sheet);
+    // A rate that is no number: the sheet names it, and the command fails
+    // as for a history it cannot read.
+    const std::vector<std::string> billingErrors = addBilling(sheet, HistoryFile::fileName);
+    for (const std::string &problem : billingErrors)
+        writeErr("taktomat: " + problem + "\n");
     // A file that is no history, or a conflict copy in the shared folder:
     // the sheet says so at its top, and the command fails, so a script does
     // not bill from a sheet that lacks runs. A sorted history the same: its
     // figures would be another history's.
-    const int status = sheet.historyUnreadable || sheet.refused() || !sheet.notRead.empty() ? 1 : 0;
+    const int status = sheet.historyUnreadable || sheet.refused() || !sheet.notRead.empty() ||
+                               !billingErrors.empty()
+                           ? 1
+                           : 0;
     if (sheet.historyUnreadable)
         writeErr("taktomat: " + unreadableHistoryText() + "\n");
     if (sheet.refused())
@@ -209,6 +234,17 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     if (commandLine.form == CommandLine::Form::Html) {
         const int page = writeAndOpenPage(sheet);
         return page != 0 ? page : status;
+    }
+    if (pdf) {
+        // The PDF is made to be attached, not looked at: written, not opened.
+        const TimeSheetFile file =
+            writeTimeSheet(sheet, HistoryFile::fileName, TimeSheetFileForm::Pdf);
+        if (file.path.empty()) {
+            writeErr("taktomat: " + file.error + "\n");
+            return 1;
+        }
+        writeOut("Zeitnachweis: " + file.path + "\n");
+        return status;
     }
     if (commandLine.form == CommandLine::Form::Csv) {
         if (!sheet.historyExists)
@@ -225,10 +261,43 @@ namespace
 
 const char *extensionOf(TimeSheetFileForm form)
 {
-    return form == TimeSheetFileForm::Html ? ".html" : ".csv";
+    switch (form) {
+    case TimeSheetFileForm::Html:
+        return ".html";
+    case TimeSheetFileForm::Pdf:
+        return ".pdf";
+    case TimeSheetFileForm::Csv:
+        break;
+    }
+    return ".csv";
+}
+
+std::string bytesOf(const TimeSheet &sheet, TimeSheetFileForm form)
+{
+    switch (form) {
+    case TimeSheetFileForm::Html:
+        return timeSheetHtml(sheet);
+    case TimeSheetFileForm::Pdf:
+        return timeSheetPdf(sheet);
+    case TimeSheetFileForm::Csv:
+        break;
+    }
+    return timeSheetCsv(sheet);
 }
 
 } // namespace
+
+std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath)
+{
+    const QDate today = QDate::currentDate();
+    sheet.createdOn = CivilDate{today.year(), today.month(), today.day()};
+    try {
+        addAmounts(sheet, readBillingFile(billingFilePath(historyPath)));
+    } catch (const TaktomatError &e) {
+        return {std::string(billingFileName) + ": " + e.message()};
+    }
+    return billingProblems(sheet);
+}
 
 std::string timeSheetFileName(const TimeSheetRequest &request, TimeSheetFileForm form)
 {
@@ -245,8 +314,11 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
         QString::fromStdString(timeSheetFileName(sheet, extensionOf(form))));
     const std::string path = QFile::encodeName(file).toStdString();
     try {
-        AtomicFile::write(path, form == TimeSheetFileForm::Html ? timeSheetHtml(sheet)
-                                                                : timeSheetCsv(sheet));
+        AtomicFile::write(path, bytesOf(sheet, form));
+        // The client's copy bills the month: a later correction asks first.
+        if (sheet.request.clientCopy && sheet.projects.size() == 1)
+            noteBilledMonth(billingFilePath(historyPath), billingLabel(sheet.projects.front()),
+                            sheet.request.to.iso().substr(0, 7));
     } catch (const TaktomatError &e) {
         result.error = (form == TimeSheetFileForm::Html ? "Die Seite " : "Die Datei ") + path +
                        " kann nicht geschrieben werden: " + e.message();
@@ -291,5 +363,7 @@ TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeShee
                        timeSheetRange(sheet) + ".";
         return result;
     }
+    // A bad rate is named on the sheet itself.
+    addBilling(sheet, historyPath);
     return writeTimeSheet(sheet, historyPath, form);
 }

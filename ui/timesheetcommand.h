@@ -5,6 +5,7 @@
 #include "timesheet.h"
 
 #include <string>
+#include <vector>
 
 // The program's command-line side: the time sheet "taktomat --zeitnachweis
 // [JJJJ-MM | VON BIS] [--projekt NAME] [--einzeln] [--csv | --html]", "--help",
@@ -22,7 +23,12 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
 
 // --- the time sheet as a file, for "--html" and the window's "Zeitnachweis…" ---
 
-enum class TimeSheetFileForm { Html, Csv };
+// Takes the billing file beside the history into the sheet (rates, amounts,
+// sender, client) and dates it today. Returns what the sheet could not use
+// (a rate that is no number, a file that cannot be read), in German (UTF-8).
+std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath);
+
+enum class TimeSheetFileForm { Html, Csv, Pdf };
 
 // The sheet's file name: "zeitnachweis-2026-11.html" for a whole month,
 // "zeitnachweis-2026-11-14-bis-2026-11-15.csv" for other days; one project's

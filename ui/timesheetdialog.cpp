@@ -1,7 +1,9 @@
 #include "timesheetdialog.h"
 
+#include "billingdialog.h"
 #include "cp1252.h"
 #include "documentopener.h"
+#include "errorguard.h"
 #include "mainwindowview.h"
 #include "textcodec.h"
 
@@ -101,17 +103,30 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
     auto *formBox = new QGroupBox(QStringLiteral("Ausgabe"), this);
     m_html = radio(QStringLiteral("&HTML-Seite zum Ansehen und Drucken"), formBox);
     m_csv = radio(QStringLiteral("&CSV-Datei f\u00fcr die Tabellenkalkulation"), formBox);
+    m_pdf = radio(QStringLiteral("PD&F zum Anh\u00e4ngen an eine Rechnung"), formBox);
     m_html->setChecked(true);
+    m_clientCopy = new QCheckBox(
+        QStringLiteral("Ausfertigung f\u00fcr den &Kunden: ohne Arbeitseinheit, Summenrundung und "
+                       "\u00c4nderungen von Hand"),
+        formBox);
+    m_clientCopy->setObjectName(QStringLiteral("clientCopy"));
+    m_clientCopy->setAccessibleName(QStringLiteral("Ausfertigung f\u00fcr den Kunden"));
+    m_clientCopy->setAccessibleDescription(
+        QStringLiteral("nur f\u00fcr ein Projekt: ohne Arbeitseinheit, Summenrundung und "
+                       "\u00c4nderungen von Hand"));
     m_eachRun = new QCheckBox(
         QStringLiteral("&Einzelnachweis: jede Zeitnahme mit Beginn, Ende, Minuten und Notiz"),
         formBox);
+    m_eachRun->setObjectName(QStringLiteral("eachRun"));
     m_eachRun->setAccessibleName(QStringLiteral("Einzelnachweis"));
     m_eachRun->setAccessibleDescription(
         QStringLiteral("jede Zeitnahme mit Beginn, Ende, Minuten und Notiz"));
     auto *forms = new QVBoxLayout(formBox);
     forms->addWidget(m_html);
     forms->addWidget(m_csv);
+    forms->addWidget(m_pdf);
     forms->addWidget(m_eachRun);
+    forms->addWidget(m_clientCopy);
 
     m_fileName = new QLabel(this);
     m_fileName->setObjectName(QStringLiteral("fileName"));
@@ -127,6 +142,10 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
     write->setDefault(true);
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancel"));
+    m_billing =
+        buttons->addButton(QStringLiteral("A&brechnungsdaten\u2026"), QDialogButtonBox::ActionRole);
+    m_billing->setObjectName(QStringLiteral("billing"));
+    m_billing->setAccessibleName(QStringLiteral("Abrechnungsdaten"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -159,8 +178,20 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
 
     // Changing the other month chooses it; every choice shows its file name.
     connect(m_month, &QDateEdit::dateChanged, this, [this] { m_otherMonth->setChecked(true); });
-    for (QRadioButton *button : {m_thisMonth, m_lastMonth, m_otherMonth, m_html, m_csv})
+    // The client's copy is one project's; a PDF of one project is made for
+    // the client unless the box is cleared.
+    const auto offerClientCopy = [this] {
+        const bool oneProject = m_project->currentIndex() > 0;
+        m_clientCopy->setEnabled(oneProject);
+        m_clientCopy->setChecked(oneProject && m_pdf->isChecked());
+    };
+    for (QRadioButton *button : {m_html, m_csv, m_pdf})
+        connect(button, &QRadioButton::toggled, this, offerClientCopy);
+    connect(m_project, &QComboBox::currentIndexChanged, this, offerClientCopy);
+    offerClientCopy();
+    for (QRadioButton *button : {m_thisMonth, m_lastMonth, m_otherMonth, m_html, m_csv, m_pdf})
         connect(button, &QRadioButton::toggled, this, &TimeSheetDialog::showFileName);
+    connect(m_clientCopy, &QCheckBox::toggled, this, &TimeSheetDialog::showFileName);
     connect(m_month, &QDateEdit::dateChanged, this, &TimeSheetDialog::showFileName);
     connect(m_project, &QComboBox::currentIndexChanged, this, &TimeSheetDialog::showFileName);
     connect(m_eachRun, &QCheckBox::toggled, this, &TimeSheetDialog::showFileName);
@@ -189,12 +220,15 @@ TimeSheetRequest TimeSheetDialog::request() const
         r.project = m_projects[static_cast<std::size_t>(chosen - 1)];
     }
     r.eachRun = m_eachRun->isChecked();
+    r.clientCopy = r.oneProject && m_clientCopy->isChecked();
     return r;
 }
 
 TimeSheetFileForm TimeSheetDialog::form() const
 {
-    return m_csv->isChecked() ? TimeSheetFileForm::Csv : TimeSheetFileForm::Html;
+    return m_csv->isChecked()   ? TimeSheetFileForm::Csv
+           : m_pdf->isChecked() ? TimeSheetFileForm::Pdf
+                                : TimeSheetFileForm::Html;
 }
 
 void TimeSheetDialog::showFileName()
@@ -210,6 +244,10 @@ void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &open
                      bool runGoing, QDate today)
 {
     TimeSheetDialog dialog(projects, runGoing, today, parent);
+    // The rates and the sender can be set on the way to the sheet.
+    QObject::connect(dialog.billingButton(), &QPushButton::clicked, &dialog, [&] {
+        runGuarded(view, [&] { askForBilling(&dialog, sources.localHistory, projects); });
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
     const TimeSheetFile file = writeTimeSheetFile(sources, dialog.request(), dialog.form());

@@ -14,11 +14,13 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 // The small modal dialog of "Zeitnachweis…": which month (this one, the last
 // one, any other), all projects or one, and the form of the file (the page to
-// view and print, or the CSV for a spreadsheet). It shows the name of the file
+// view and print, the CSV for a spreadsheet, or the PDF to attach to an
+// invoice; of one project, the client's copy). It shows the name of the file
 // the choice gives and, while a run is going, that the run is not on the
 // sheet yet. Every control has an access key; Enter writes and opens, Escape
 // cancels. It only asks: the sheet is written by writeTimeSheetFile.
@@ -38,6 +40,9 @@ public:
     TimeSheetRequest request() const;
     TimeSheetFileForm form() const;
 
+    // "Abrechnungsdaten…": its dialog is opened by askForTimeSheet.
+    QPushButton *billingButton() const { return m_billing; }
+
 private:
     QDate chosenMonth() const;
     void showFileName();
@@ -51,8 +56,11 @@ private:
     QComboBox *m_project = nullptr;
     QRadioButton *m_html = nullptr;
     QRadioButton *m_csv = nullptr;
+    QRadioButton *m_pdf = nullptr;
+    QCheckBox *m_clientCopy = nullptr;
     QCheckBox *m_eachRun = nullptr;
     QLabel *m_fileName = nullptr;
+    QPushButton *m_billing = nullptr;
 };
 
 // "Zeitnachweis…" once its save point has run: the dialog, then the file

@@ -4,6 +4,8 @@
 #include "errorguard.h"
 #include "mainwindowview.h"
 #include "runcorrection.h"
+#include "timeformat.h"
+#include "timesheet.h"
 #include "windowcontrol.h"
 
 #include <QComboBox>
@@ -233,6 +235,10 @@ VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate
                            this);
     m_waiting->setObjectName(QStringLiteral("waiting"));
     m_waiting->setWordWrap(true);
+    m_week = new QLabel(this);
+    m_week->setObjectName(QStringLiteral("week"));
+    m_week->setTextFormat(Qt::PlainText);
+    m_week->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_change = button(QStringLiteral("&Zeiten \u00e4ndern\u2026"), "change", this);
     m_delete = button(QStringLiteral("&L\u00f6schen"), "delete", this);
@@ -256,6 +262,7 @@ VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(dayRow);
     layout->addLayout(middle, 1);
+    layout->addWidget(m_week);
     layout->addWidget(m_waiting);
     resize(720, 360);
 
@@ -376,6 +383,15 @@ void VerlaufWindow::showRows()
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // The day's week, so "how much this week" needs no arithmetic.
+    const WeekFigures week = weekOfRuns(m_list, civil(m_day));
+    const auto figure = [](std::int64_t minutes) {
+        return QString::fromStdString(hoursMinutes(minutes) + " (" + decimalHours(minutes) + " h)");
+    };
+    m_week->setText(QString::fromStdString(weekText(week) + ", " + weekDaysText(week) + ": ") +
+                    figure(week.worked) + QStringLiteral(" gearbeitet, ") + figure(week.booked) +
+                    QStringLiteral(" gebucht"));
+    m_week->setAccessibleName(QStringLiteral("Woche: ") + m_week->text());
     if (wasRunning && m_runningShown)
         keep = m_table->rowCount() - 1;
     if (m_table->rowCount() > 0)

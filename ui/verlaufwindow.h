@@ -16,7 +16,8 @@ class QPushButton;
 class QTableWidget;
 class WindowControl;
 
-// "Verlauf…": one day's runs as the history holds them, and the running run,
+// "Verlauf…": one day's runs as the history holds them (and the sums of its
+// calendar week), and the running run,
 // in a normal, resizable window (not on top, not modal), with the corrections
 // of runs (WindowControl). Each action asks what it needs in a small dialog,
 // asks once more where it would make runs overlap (or deletes), and is saved
@@ -80,6 +81,7 @@ private:
     QDateEdit *m_date = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_waiting = nullptr;
+    QLabel *m_week = nullptr; // the calendar week of the day shown, its sums
     QPushButton *m_change = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_add = nullptr;
