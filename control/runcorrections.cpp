@@ -170,7 +170,12 @@ void WindowControl::applyCorrection(const Correction &correction, std::int32_t r
         return;
     // A month whose client's copy is made: the user confirms, and the next
     // sheet of it says that it changed after billing.
-    const std::string name = m_book.PTabelle.cell(Column::PName, row);
+    // The project's section in the billing file is named by its label
+    // ("Müller & Söhne (2)" for the second of that name).
+    const std::vector<std::string> labels = projectLabels();
+    const std::string name = row >= 1 && static_cast<std::size_t>(row) <= labels.size()
+                                 ? labels[static_cast<std::size_t>(row - 1)]
+                                 : m_book.PTabelle.cell(Column::PName, row);
     const std::vector<std::string> billed = m_billing.billedMonths(correction.lines, name);
     for (const std::string &month : billed)
         if (!m_view.askOkCancel("Taktomat", BillingGuard::question(month, name),
