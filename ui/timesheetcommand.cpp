@@ -6,15 +6,14 @@
 #include "textcodec.h"
 #include "timesheet.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-
+#include <climits>
 #include <cstdio>
+#include <spawn.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace
 {
@@ -113,6 +112,24 @@ int projectNotFound(const TimeSheet &sheet)
     return 2;
 }
 
+// Starts the desktop's opener for `path` in a session of its own, so that
+// the browser it starts outlives the terminal the command ran in; it keeps
+// the command's standard output and error. False when it cannot be started.
+bool startOpener(const std::string &path)
+{
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char program[] = "xdg-open";
+    std::string file = path;
+    char *const argv[] = {program, file.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, program, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0;
+}
+
 // Writes the page beside the history and hands it to the desktop's opener
 // (xdg-open, which QDesktopServices also uses; that needs a GUI application
 // and so a display, which this command does without).
@@ -125,7 +142,7 @@ int writeAndOpenPage(const TimeSheet &sheet)
         return 1;
     }
     writeOut("Zeitnachweis: " + page.path + "\n");
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(page.path)}))
+    if (!startOpener(page.path))
         writeErr("taktomat: Die Seite lie\xC3\x9F sich nicht \xC3\xB6"
                  "ffnen (xdg-open fehlt).\n");
     return 0;
@@ -133,7 +150,7 @@ int writeAndOpenPage(const TimeSheet &sheet)
 
 } // namespace
 
-int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
+int runCommandLine(const CommandLine &commandLine)
 {
     switch (commandLine.action) {
     case CommandLine::Action::Window: // started by main(), never here
@@ -149,10 +166,6 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     case CommandLine::Action::TimeSheet:
         break;
     }
-
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("taktomat"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
 
     TimeSheetRequest request;
     request.from = commandLine.from;
@@ -202,6 +215,40 @@ const char *extensionOf(TimeSheetFileForm form)
     return form == TimeSheetFileForm::Html ? ".html" : ".csv";
 }
 
+// The folder of `path` as an absolute path without "." or ".." steps, and
+// without a "/" at its end but for the root: "taktomat-verlauf.csv" in
+// /home/anna/arbeit gives "/home/anna/arbeit".
+std::string absoluteFolderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    if (folder.empty() || folder.front() != '/') {
+        char current[PATH_MAX];
+        if (!::getcwd(current, sizeof current))
+            return folder.empty() ? "." : folder; // a working folder removed: as it is
+        folder = std::string(current) + "/" + folder;
+    }
+    std::vector<std::string> steps;
+    std::size_t from = 0;
+    while (from < folder.size()) {
+        std::size_t to = folder.find('/', from);
+        if (to == std::string::npos)
+            to = folder.size();
+        const std::string step = folder.substr(from, to - from);
+        if (step == "..") {
+            if (!steps.empty())
+                steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        from = to + 1;
+    }
+    std::string result;
+    for (const std::string &step : steps)
+        result += "/" + step;
+    return result.empty() ? "/" : result;
+}
+
 } // namespace
 
 std::string timeSheetFileName(const TimeSheetRequest &request, TimeSheetFileForm form)
@@ -214,10 +261,10 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
 {
     TimeSheetFile result;
     result.sheet = sheet;
-    const QString history = QFile::decodeName(QByteArray::fromStdString(historyPath));
-    const QString file = QFileInfo(history).absoluteDir().absoluteFilePath(
-        QString::fromStdString(timeSheetFileName(sheet, extensionOf(form))));
-    const std::string path = QFile::encodeName(file).toStdString();
+    std::string path = absoluteFolderOf(historyPath);
+    if (path.back() != '/')
+        path += '/';
+    path += timeSheetFileName(sheet, extensionOf(form));
     try {
         AtomicFile::write(path, form == TimeSheetFileForm::Html ? timeSheetHtml(sheet)
                                                                 : timeSheetCsv(sheet));

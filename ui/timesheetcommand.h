@@ -8,15 +8,15 @@
 // The program's command-line side: the time sheet "taktomat --zeitnachweis
 // [JJJJ-MM | VON BIS] [--projekt NAME] [--einzeln] [--csv | --html]", "--help",
 // "--version" and the usage message for a command line readCommandLine
-// refused. It runs on Qt Core alone, so it needs no display, opens no window
-// and takes no one-instance lock.
+// refused. It is plain C++ and POSIX, without Qt: the command loads no
+// library of the window, needs no display and takes no one-instance lock.
 
 // Runs a command line whose action is not Window (main() starts the window
-// itself). `argc` and `argv` are main()'s, for the QCoreApplication.
+// itself).
 // Exit status: 0 done, 1 the history or the page could not be read or
 // written, 2 a usage error or a --projekt name no project of the range has
 // had (German message on standard error).
-int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
+int runCommandLine(const CommandLine &commandLine);
 
 // --- the time sheet as a file, for "--html" and the window's "Zeitnachweis…" ---
 
