@@ -14,7 +14,8 @@ linked=$(ldd "$1")
 for library in libQt6Gui libQt6Widgets; do
     ! grep -q "$library" <<<"$linked" || fail "$1 links $library"
 done
-ldd "$2" | grep -q libQt6Widgets || fail "$2 does not link libQt6Widgets"
+# (grep -q on a pipe would end ldd early, which pipefail reports as a failure)
+grep -q libQt6Widgets <<<"$(ldd "$2")" || fail "$2 does not link libQt6Widgets"
 
 work="$tmp/work"
 mkdir "$work"

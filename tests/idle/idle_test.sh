@@ -14,8 +14,8 @@
 #         wayland  the same X server beside the stand-in compositor, which the
 #                  test starts: Wayland comes before X;
 #         none     weston with XWayland (tests/wayland_session.sh): no source.
-#   idle_test.sh libraries TAKTOMAT X11_MODULE WAYLAND_MODULE
-#       the program links neither libxcb-sync nor libwayland-client (ldd);
+#   idle_test.sh libraries WINDOW_MODULE X11_MODULE WAYLAND_MODULE
+#       the window links neither libxcb-sync nor libwayland-client (ldd);
 #       the modules do, so the check looks at the right names.
 set -euo pipefail
 
@@ -33,8 +33,9 @@ if [ "$desktop" = libraries ]; then
             exit 1
         fi
     done
-    ldd "$2" | grep -q libxcb-sync || { echo "FAIL: $2 does not link libxcb-sync"; exit 1; }
-    ldd "$3" | grep -q libwayland-client || { echo "FAIL: $3 does not link libwayland-client"; exit 1; }
+    # Not "ldd | grep -q": grep ending first would make ldd fail under pipefail.
+    grep -q libxcb-sync <<<"$(ldd "$2")" || { echo "FAIL: $2 does not link libxcb-sync"; exit 1; }
+    grep -q libwayland-client <<<"$(ldd "$3")" || { echo "FAIL: $3 does not link libwayland-client"; exit 1; }
     echo "1 passed, 0 failed"
     exit 0
 fi
