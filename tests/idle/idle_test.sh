@@ -33,7 +33,8 @@ if [ "$desktop" = libraries ]; then
             exit 1
         fi
     done
-    # Not "ldd | grep -q": grep ending first would make ldd fail under pipefail.
+    # ldd's whole output first: a grep -q in a pipe ends at its match, and
+    # under pipefail the ldd it cut off (SIGPIPE) would fail the check.
     grep -q libxcb-sync <<<"$(ldd "$2")" || { echo "FAIL: $2 does not link libxcb-sync"; exit 1; }
     grep -q libwayland-client <<<"$(ldd "$3")" || { echo "FAIL: $3 does not link libwayland-client"; exit 1; }
     echo "1 passed, 0 failed"
