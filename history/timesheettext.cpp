@@ -37,7 +37,12 @@ std::string tableLine(const std::string &label, std::int64_t worked, std::int64_
     return padRight(label, 16) + figure(worked) + figure(booked) + "\n";
 }
 
-const std::string billingLabel = padRight("Abrechnungszeit", 16) + std::string(19, ' ');
+// Made when a sheet is written, not when the program starts: a constant
+// built at start-up would run the text code of every start of the window too.
+std::string billingLabel()
+{
+    return padRight("Abrechnungszeit", 16) + std::string(19, ' ');
+}
 
 // Characters, not bytes: "–" and "ä" take one column each.
 std::size_t columns(const std::string &utf8)
@@ -176,7 +181,7 @@ std::string timeSheetText(const TimeSheet &sheet)
             ++i;
         }
         out += tableLine("Summe", p.worked, p.booked);
-        out += billingLabel +
+        out += billingLabel() +
                (p.billingKnown ? figure(p.billing) : std::string(" nicht berechenbar")) +
                "  (Arbeitseinheit " + std::to_string(p.taktRund) + ", Summenrundung " +
                std::to_string(p.sumRund) + ")\n";
@@ -187,6 +192,6 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += "\n";
     }
     out += tableLine("Gesamt", sheet.worked, sheet.booked);
-    out += billingLabel + figure(sheet.billing) + "\n";
+    out += billingLabel() + figure(sheet.billing) + "\n";
     return out;
 }
