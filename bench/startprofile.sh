@@ -69,7 +69,7 @@ run_profiled() { # FOLDER PROGRAM
     timeout 300 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null ||
         { echo "$1: no window under callgrind" >&2; cat "$1.log" >&2; exit 1; }
     sleep 8
-    callgrind_control -d "$pid" >/dev/null
+    callgrind_control -d "$pid" >/dev/null 2>&1
     sleep 1
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
@@ -113,7 +113,7 @@ for program in minimal "${builds[@]}"; do
     cell[$n:loader]=$(inclusive "$first" 'rtld.c:_dl_start ')
     # The module's loading: startWindow beyond the window it starts.
     start=$(inclusive "$first" ':startWindow\(')
-    window=$(inclusive "$first" ':taktomatWindow\(')
+    window=$(inclusive "$first" ':taktomatWindow[ (]')
     cell[$n:dlopen]=$([ -n "$start" ] && echo $((start - window)) || echo "")
     cell[$n:qapp]=$(inclusive "$first" ':QApplication::QApplication\(int&')
     cell[$n:form]=$(inclusive "$first" ':TForm1::TForm1\(')
