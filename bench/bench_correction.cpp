@@ -7,10 +7,10 @@
 //               timed), then BREAK: the save point that books it (table
 //               save, history append, settings file, run journal removed);
 //   correction  a forgotten run of row 2 added (addRun, as the "Verlauf"
-//               window does): the correction journal "taktomat.korrektur"
+//               window does): the journal of lines due "taktomat.faellig"
 //               written, the save point that does not book (table save,
 //               history append, settings file), the journal removed;
-//   journal     the same correction journal written through AtomicFile and
+//   journal     the same journal of lines due written through AtomicFile and
 //               removed once more, alone: what the journal adds to a
 //               correction.
 // The benchmark's time is the correction's; the counters "booking_us" and
@@ -22,7 +22,7 @@
 #include "atomicfile.h"
 #include "benchtable.h"
 #include "controlfixture.h"
-#include "correctionjournal.h"
+#include "duejournal.h"
 #include "runcorrection.h"
 #include "tablefile.h"
 
@@ -69,7 +69,7 @@ void BM_CorrectionVsBooking(benchmark::State &state)
     control.FormActivate();
     control.afterShown();
     program.clock.seconds = midnight + 8 * 3600;
-    const std::string journal = control.correctionJournalPath();
+    const std::string journal = control.dueJournalPath();
 
     double total = 0;
     double bookingTotal = 0;
@@ -100,7 +100,7 @@ void BM_CorrectionVsBooking(benchmark::State &state)
                                   std::stoi(program.cell(Column::TaktRund, 2)),
                                   std::stoi(program.cell(Column::SumRund, 2))};
             const std::string bytes =
-                correctionJournalBytes(addRun(row2, daysBack(day, 9), daysBack(day, 10), "").lines);
+                dueJournalBytes(addRun(row2, daysBack(day, 9), daysBack(day, 10), "").lines);
             start = Clock::now();
             AtomicFile::write(journal, bytes);
             std::remove(journal.c_str());

@@ -2,14 +2,16 @@
 
 #include "absence.h"
 #include "clock.h"
+#include "duejournal.h"
 #include "historyappender.h"
-#include "historyconversion.h"
 #include "historyfile.h"
+#include "historyorder.h"
 #include "historyreader.h"
 #include "int32.h"
 #include "numbertext.h"
 #include "projectbook.h"
 #include "projecttrail.h"
+#include "regularfile.h"
 #include "runkeys.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
@@ -89,6 +91,28 @@ HistoryKeeper::HistoryKeeper(const Clock &clock, std::string path)
 {
 }
 
+void HistoryKeeper::moveTo(std::string path, bool mayMake)
+{
+    m_path = std::move(path);
+    m_mayMake = mayMake;
+    m_fileChecked = false;
+    m_blocked = false;
+    m_lastState.reset();
+}
+
+std::optional<std::string> HistoryKeeper::checkReachable()
+{
+    if (m_mayMake || pathExists(m_path))
+        return std::nullopt;
+    m_fileChecked = true;
+    m_blocked = true;
+    auto text = notice("Der gemeinsame Ordner ist nicht erreichbar: " + m_path +
+                       " fehlt.\nZeitnahme und Speichern gehen weiter; die Zeilen des Verlaufs "
+                       "warten und werden geschrieben, sobald der Ordner wieder da ist.");
+    m_warned = true;
+    return text ? text : std::optional<std::string>(std::string());
+}
+
 LocalDateTime HistoryKeeper::localTime(std::int64_t seconds) const
 {
     const std::tm tm = m_clock.localTime(seconds);
@@ -166,7 +190,7 @@ void HistoryKeeper::runLine(const TimingRun &run, HistoryKind kind, std::int64_t
     l.row = run.row;
     l.name = run.name;
     // The parts before an absence taken out hold their own minutes.
-    l.counted = int32::clamp(std::int64_t(run.minzaehler) - run.bisher - run.countedBefore);
+    l.counted = run.countedSoFar();
     l.before = run.bisher;
     l.after = *booked;
     l.taktRund = run.TaktRund;
@@ -178,6 +202,30 @@ void HistoryKeeper::runLine(const TimingRun &run, HistoryKind kind, std::int64_t
 void HistoryKeeper::correctionMade(const std::vector<HistoryLine> &lines)
 {
     m_due.insert(m_due.end(), lines.begin(), lines.end());
+}
+
+void HistoryKeeper::linesWaited(const std::vector<HistoryLine> &lines)
+{
+    m_due.insert(m_due.end(), lines.begin(), lines.end());
+    m_checkFileEnd = true;
+    // Before start-up compares the history with the table: a line counted
+    // there as due and as written would be mended away.
+    dropLinesTheFileHolds();
+}
+
+void HistoryKeeper::dropLinesTheFileHolds()
+{
+    if (!m_checkFileEnd)
+        return;
+    try {
+        const std::size_t held = linesAtHistoryEnd(m_path, m_due);
+        m_due.erase(m_due.begin(), m_due.begin() + static_cast<std::ptrdiff_t>(held));
+        m_checkFileEnd = false;
+    } catch (const TaktomatError &) {
+        // A history that cannot be read (a folder, a pipe, a device in its
+        // place) cannot take lines either: the append that follows reports
+        // why, and the check comes again before the next one.
+    }
 }
 
 void HistoryKeeper::projectNew(const projekt &p)
@@ -208,6 +256,10 @@ void HistoryKeeper::projectDeleted(const ProjectBook &book, std::int32_t row)
 
 bool HistoryKeeper::holdsRun(const TimingRun &run) const
 {
+    const LocalDateTime begin = localTime(run.startTime);
+    for (const HistoryLine &l : m_due)
+        if (isRunKind(l.kind) && l.row == run.row && l.begin == begin)
+            return true;
     try {
         return historyHasRun(m_path, localTime(run.startTime), run.row);
     } catch (const TaktomatError &) {
@@ -271,7 +323,10 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
             numberIn(t.cellView(Column::PMinuten, r)) - (due == dueMinutes.end() ? 0 : due->second);
-        if (replay.anyLine && has == target)
+        // A row in step needs no line; without any line in the file, only
+        // a row the lines due already open (they waited from an earlier
+        // session, with the mending lines of then) is in step.
+        if ((replay.anyLine || due != dueMinutes.end()) && has == target)
             continue;
         l.row = r;
         l.name.assign(t.cellView(Column::PName, r));
@@ -292,18 +347,33 @@ std::optional<std::string> HistoryKeeper::notice(const std::string &utf8)
     return text;
 }
 
-// Once a session, and again before each write while it has failed: a file in
-// another form is converted, a file that is no history moved aside. Until
-// that has succeeded, nothing is appended (m_blocked).
+bool HistoryKeeper::fileUnchanged() const
+{
+    const std::optional<HistoryFileState> now = historyFileState(m_path);
+    return now && m_lastState && *now == *m_lastState && (!now->exists || now->ownHeader);
+}
+
+void HistoryKeeper::rememberFile()
+{
+    m_lastState = historyFileState(m_path);
+}
+
+// Once a session, again whenever the file is no longer the one last
+// appended to, and before each write while it has failed: a file in another
+// form is converted, a file that is no history moved aside; a history out of
+// order, or one whose lines cannot be read under its own column names, is
+// left as it is. Until the file takes lines, nothing is appended (m_blocked).
 std::optional<std::string> HistoryKeeper::prepareFile()
 {
-    if (m_fileChecked && !m_blocked)
+    if (auto unreachable = checkReachable())
+        return unreachable->empty() ? std::nullopt : unreachable;
+    if (m_fileChecked && !m_blocked && fileUnchanged())
         return std::nullopt;
     m_fileChecked = true;
     const std::string keepsGoing =
         "\nZeitnahme und Speichern gehen weiter; Taktomat schreibt nichts in diese Datei, "
-        "die Minuten werden im Verlauf beim n\xC3\xA4"
-        "chsten Start abgeglichen.";
+        "die Zeilen f\xC3\xBCr den Verlauf warten und werden geschrieben, sobald sie wieder "
+        "in Taktomats Form ist.";
     HistoryFileCheck check;
     try {
         check = checkHistoryFile(m_path);
@@ -312,20 +382,43 @@ std::optional<std::string> HistoryKeeper::prepareFile()
         // cannot be written either: the append reports it.
         check.appendable = true;
     }
+    if (check.outOfOrder.line != 0) {
+        // Neither converted nor appended to: the user's sort, or the
+        // ".bak", brings it back, and then the lines go in.
+        m_blocked = true;
+        auto text = notice(outOfOrderText(check.outOfOrder, m_path) + keepsGoing);
+        m_warned = true;
+        return text;
+    }
+    if (check.unreadable && check.namesColumns) {
+        // Its header names the history's columns: a history, never moved
+        // aside, whatever its lines hold.
+        m_blocked = true;
+        auto text = notice("Der Verlauf " + m_path +
+                           " hat die Spalten eines Taktomat-Verlaufs, aber mehr als die "
+                           "H\xC3\xA4lfte der ersten 100 Zeilen l\xC3\xA4sst sich nicht lesen "
+                           "(etwa Zeitangaben in einer unbekannten Form)." +
+                           keepsGoing);
+        m_warned = true;
+        return text;
+    }
     try {
         if (check.appendable) {
             m_blocked = false;
+            rememberFile();
             return std::nullopt;
         }
         if (check.unreadable) {
             const std::string aside = moveHistoryAside(m_path);
             m_blocked = false;
+            rememberFile();
             return notice("Die Datei " + m_path +
                           " ist kein lesbarer Taktomat-Verlauf. Sie liegt jetzt unter " + aside +
                           "; ein neuer Verlauf beginnt mit den Minuten der Projekttabelle.");
         }
         const ConversionResult result = convertHistoryFile(m_path);
         m_blocked = false;
+        rememberFile();
         std::string text = "Der Verlauf " + m_path +
                            " war von einem anderen Programm (etwa einer Tabellenkalkulation) "
                            "gespeichert und ist jetzt wieder in Taktomats eigener Form: " +
@@ -365,10 +458,13 @@ std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
         HistoryAppender appender(m_path, mendingPieceBytes);
         mendingLines(book, [&appender](const HistoryLine &l) { appender.add(l); });
         appender.finish();
+        rememberFile();
         return text;
     } catch (const TaktomatError &) {
         // Held instead, in front of the lines due, and tried again with
-        // them at the next save.
+        // them at the next save. An append cut short may have left some of
+        // them in the file.
+        m_checkFileEnd = true;
     }
     queueMendingLines(book);
     return text;
@@ -381,8 +477,11 @@ void HistoryKeeper::queueMendingLines(const ProjectBook &book)
         mendingLines(book, [&lines](const HistoryLine &l) { lines.push_back(l); });
         lines.insert(lines.end(), m_due.begin(), m_due.end());
         m_due = std::move(lines);
+        m_mendingDue = false;
     } catch (const TaktomatError &) {
-        // An unreadable history is reported when the first append fails.
+        // An unreadable history is reported when the first append fails;
+        // the mending lines are worked out once it can be read.
+        m_mendingDue = true;
     }
 }
 
@@ -391,34 +490,44 @@ std::optional<std::string> HistoryKeeper::write(const ProjectBook &book)
     if (m_due.empty())
         return std::nullopt;
     std::optional<std::string> text;
-    if (!m_fileChecked || m_blocked) {
+    // Saved over since the last append (a spreadsheet that saved it as its
+    // own CSV while the program ran): judged again before the lines go in.
+    const bool resaved = m_fileChecked && !m_blocked && !fileUnchanged();
+    if (!m_mayMake || !m_fileChecked || m_blocked || resaved) {
         const bool wasBlocked = m_blocked;
         text = prepareFile();
         if (m_blocked)
             return text;
-        // Converted or begun anew after reconcile() had to leave it: what
-        // the file holds now against the table, in front of the lines due.
-        if (wasBlocked)
-            queueMendingLines(book);
+        // Converted, begun anew or saved over since it was checked: what the
+        // file holds now is compared with the table before the append.
+        m_mendingDue = m_mendingDue || wasBlocked || resaved;
     }
     try {
-        HistoryFile(m_path).append(m_due);
+        dropLinesTheFileHolds();
+        // The mending lines go in front of the lines due, once the lines
+        // due the file holds are known (they must not be counted twice).
+        if (m_mendingDue && !m_checkFileEnd)
+            queueMendingLines(book);
+        if (!m_due.empty())
+            HistoryFile(m_path).append(m_due);
         m_due.clear();
+        m_checkFileEnd = false;
+        rememberFile();
         return text;
     } catch (const TaktomatError &e) {
-        m_due.clear();
-        // What the file holds now (some of the lines, perhaps) against the
-        // table just saved: the difference goes first with the next append.
-        queueMendingLines(book);
+        // The lines wait, all of them: the next write takes off those an
+        // append cut short has left in the file.
+        m_checkFileEnd = true;
         if (m_warned)
             return text;
         m_warned = true;
         std::string text;
-        utf8ToCp1252(e.message() +
-                         "\nZeitnahme und Speichern gehen weiter; die Minuten werden im Verlauf "
-                         "beim n\xC3\xA4"
-                         "chsten Speichern abgeglichen.",
-                     text);
+        utf8ToCp1252(
+            e.message() +
+                "\nZeitnahme und Speichern gehen weiter; die Zeilen f\xC3\xBCr den Verlauf "
+                "warten und werden geschrieben, sobald die Datei wieder geschrieben "
+                "werden kann.",
+            text);
         return text;
     }
 }

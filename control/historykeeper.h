@@ -1,5 +1,6 @@
 #pragma once
 
+#include "historyconversion.h"
 #include "historyline.h"
 
 #include <cstdint>
@@ -20,10 +21,11 @@ struct projekt;
 // true has succeeded, and then go to the file in one append.
 //
 // The history never stops timing or saving: a failed append is reported once
-// per session and its lines are dropped (an append that failed half-way may
-// have left some of them in the file, and writing them again would count
-// them twice). The lines that mend the sums are worked out at once from what
-// the file then holds, and go first with the next append.
+// per session, and its lines wait, in memory and in the journal of lines due
+// the save point keeps (duejournal.h), until an append succeeds, in this
+// session or a later one. An append cut short may have left some of them in
+// the file: before the lines that waited go out, those the file already
+// holds at its end are taken off, so none is written twice.
 //
 // At start-up reconcile() compares the history with the table: the history's
 // booked minutes (nachher − vorher of every line) must add up, row by row, to
@@ -37,6 +39,11 @@ public:
     HistoryKeeper(const Clock &clock, std::string path);
 
     const std::string &path() const { return m_path; }
+    // The history at another place from now on (a shared folder chosen or
+    // left). mayMake: whether a missing file may be made there; where not,
+    // a missing file counts as an unreachable folder and the lines wait.
+    void moveTo(std::string path, bool mayMake);
+    bool mayMake() const { return m_mayMake; }
 
     // A run booked into its row: "Zeitnahme" at a save point, ending now;
     // "Nachbuchung" at start-up from the run journal, ending at its last
@@ -52,6 +59,10 @@ public:
     // The lines of a correction of runs (runcorrection.h), due with the
     // table save that sets their row's minutes.
     void correctionMade(const std::vector<HistoryLine> &lines);
+    // Lines that waited in the journal of lines due from an earlier session
+    // and that the table as loaded holds, before any line of this session:
+    // due, less those the file already holds at its end.
+    void linesWaited(const std::vector<HistoryLine> &lines);
     // Project p was just entered into its row p.PNr as a new one.
     void projectNew(const projekt &p);
     // A project's values as a line gives them: a cell that holds no number
@@ -70,8 +81,9 @@ public:
     // Row `row` is about to be deleted.
     void projectDeleted(const ProjectBook &book, std::int32_t row);
 
-    // Whether the history already holds the run's line (start-up asks this
-    // for a journal whose run the table file already holds).
+    // Whether the history, or the lines due, already hold the run's line
+    // (start-up asks this for a journal whose run the table file already
+    // holds).
     bool holdsRun(const TimingRun &run) const;
 
     // Start-up, after the table is loaded and a crashed run recovered:
@@ -84,8 +96,13 @@ public:
 
     // After a table save succeeded: appends the lines due. Returns the
     // notice to show (Windows-1252) the first time an append fails in this
-    // session. While the history is in a form lines cannot be appended to,
-    // the lines wait: each write tries to bring it into the own form first.
+    // session; the lines then wait for the next write. While the history is
+    // in a form lines cannot be appended to, the lines wait too: each write
+    // tries to bring it into the own form first. A file saved over since the
+    // last append (a spreadsheet that saved it as its own CSV while the
+    // program ran) is judged again before the lines go into it, and
+    // converted back first. A history out of order (historyorder.h) takes no
+    // line at all; the notice says so once.
     std::optional<std::string> write(const ProjectBook &book);
 
     const std::vector<HistoryLine> &due() const { return m_due; }
@@ -106,9 +123,16 @@ private:
     // table, one by one.
     void mendingLines(const ProjectBook &book, const LineSink &sink) const;
     void queueMendingLines(const ProjectBook &book);
-    // Brings the file into a form lines may be appended to, once; sets
-    // m_blocked while it is not. The notice for the user, UTF-8.
+    // The lines due the file already holds at its end, taken off the front.
+    void dropLinesTheFileHolds();
+    // Brings the file into a form lines may be appended to, once and again
+    // whenever it is no longer the file last appended to; sets m_blocked
+    // while it is not. The notice for the user, UTF-8.
     std::optional<std::string> prepareFile();
+    // Whether the file is as the last append or check left it, headed by
+    // the own header row.
+    bool fileUnchanged() const;
+    void rememberFile();
     std::optional<std::string> notice(const std::string &utf8);
     static constexpr std::size_t mendingPieceBytes = 256 * 1024;
 
@@ -118,4 +142,15 @@ private:
     bool m_warned = false;
     bool m_fileChecked = false;
     bool m_blocked = false; // a file in another form, or no history: no append
+    bool m_mayMake = true;
+    // The file must exist and does not: the shared folder is not reachable.
+    // Then the lines wait, as they do for a file in another form.
+    std::optional<std::string> checkReachable();
+    // An append failed, or lines waited from an earlier session: the file's
+    // end is compared with the lines due before the next append.
+    bool m_checkFileEnd = false;
+    // reconcile() could not read the history to work out its mending lines:
+    // they are worked out before the next append instead.
+    bool m_mendingDue = false;
+    std::optional<HistoryFileState> m_lastState;
 };

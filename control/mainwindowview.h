@@ -20,7 +20,17 @@ public:
     enum class Button { BNeuOK, BChRun, BChange, BValues, BWeiter, BDelete };
     enum class Label { LPName, bisher, Takte, LSumRund, ActTime, SumTime, Uhrzeit };
     enum class Edit { EditPName, EditTaktRund, EditSumRund, EditBegMin };
-    enum class MenuItem { MenuStart, Mauswerten, Mneu, Maendern, Mdelete, StayonTop, MAbwesenheit };
+    enum class MenuItem {
+        MenuStart,
+        Mauswerten,
+        Mneu,
+        Maendern,
+        Mdelete,
+        StayonTop,
+        MAbwesenheit,
+        MGemeinsam,
+        MKeinGemeinsam
+    };
     // The button of a question that Enter presses.
     enum class DefaultAnswer { Ok, Cancel };
 
@@ -49,6 +59,7 @@ public:
     virtual bool isChecked(MenuItem item) const = 0;
     // An empty text takes the tool tip away.
     virtual void setToolTip(MenuItem item, const std::string &text) = 0;
+    virtual void setEnabled(MenuItem item, bool enabled) = 0;
 
     // Switching on a timer that is off starts a full minute; switching it to
     // the state it has changes nothing.

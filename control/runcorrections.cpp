@@ -2,20 +2,14 @@
 
 #include "windowcontrol.h"
 
-#include "atomicfile.h"
 #include "clock.h"
-#include "correctionjournal.h"
 #include "int32.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
-#include "regularfile.h"
 #include "runcorrection.h"
-#include "runjournal.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
-
-#include <cstdio>
 
 using Label = MainWindowView::Label;
 
@@ -38,11 +32,6 @@ ProjectNow projectNow(const ProjectBook &book, std::int32_t row)
 
 } // namespace
 
-std::string WindowControl::correctionJournalPath() const
-{
-    return m_workFolder + "taktomat.korrektur";
-}
-
 LocalDateTime WindowControl::localTime(std::int64_t seconds) const
 {
     return m_history.localTime(seconds);
@@ -53,9 +42,19 @@ LocalDateTime WindowControl::localNow() const
     return localTime(m_clock.now());
 }
 
-std::vector<std::string> WindowControl::projectNames() const
+std::vector<std::string> WindowControl::projectLabels(const ProjectTrail &trail) const
 {
-    return m_book.listboxfuellen();
+    return trail.rowLabels(m_book.listboxfuellen());
+}
+
+std::vector<std::string> WindowControl::projectLabels()
+{
+    try {
+        return projectLabels(readRunList(historyPath()).trail);
+    } catch (const TaktomatError &) {
+        // The sheet itself says what is wrong with the history.
+        return m_book.listboxfuellen();
+    }
 }
 
 const std::optional<TimingRun> &WindowControl::runningRun() const
@@ -150,27 +149,29 @@ void WindowControl::correctionsRowDeleted(std::int32_t row)
 }
 
 // The steps of a correction:
-//  1. the correction journal, so a kill after the table save still gets the
-//     lines into the history at the next start;
-//  2. in memory: the lines due, the row's minutes, and a run going on the
-//     row shifted by the booked change: bisher and the counter by the same
-//     minutes, so the run's own count stays and BREAK books it on top of the
-//     corrected minutes. Example, unit 15: the row holds 360, a run goes from
-//     bisher 360 with the counter at 371; an earlier run shortened from 255
-//     booked minutes to 135 takes the row to 240: bisher 240, counter 251,
-//     and BREAK books up(251) = 255, not up(371) = 375, which would undo
-//     the correction;
+//  1. its lines due, and the journal of lines due written with them, so a
+//     kill after the table save still gets them into the history at the
+//     next start, and a kill before it finds the running run's journal
+//     shifted by a correction the table never got (see settleDueJournal);
+//  2. in memory: the row's minutes, and a run going on the row shifted by
+//     the booked change: bisher and the counter by the same minutes, so the
+//     run's own count stays and BREAK books it on top of the corrected
+//     minutes. Example, unit 15: the row holds 360, a run goes from bisher
+//     360 with the counter at 371; an earlier run shortened from 255 booked
+//     minutes to 135 takes the row to 240: bisher 240, counter 251, and
+//     BREAK books up(251) = 255, not up(371) = 375, which would undo the
+//     correction;
 //  3. the run journal at once, so a crash recovery finds the table's minutes;
-//  4. the save point that does not book: table, history, settings;
-//  5. the correction journal removed once its lines are in the history.
+//  4. the save point that does not book: table, history, settings; the
+//     journal of lines due goes once its lines are in the history.
 void WindowControl::applyCorrection(const Correction &correction, std::int32_t row, bool undoable)
 {
     if (correction.lines.empty())
         return;
     const std::int32_t before = minutesIn(m_book, row);
-    AtomicFile::write(correctionJournalPath(), correctionJournalBytes(correction.lines));
-
     m_history.correctionMade(correction.lines);
+    journalDueLines();
+
     m_book.PTabelle.setCell(Column::PMinuten, row, intToStr(correction.minutes));
     const std::int64_t shift = std::int64_t(correction.minutes) - before;
     const std::optional<TimingRun> &running = m_book.run();
@@ -187,22 +188,7 @@ void WindowControl::applyCorrection(const Correction &correction, std::int32_t r
     }
     if (undoable)
         m_undo.push_back({row, correction.lines});
-    try {
-        savePoint(Booking::KeepRunning);
-    } catch (const TaktomatError &) {
-        dropCorrectionJournal(correction.lines.front());
-        throw;
-    }
-    dropCorrectionJournal(correction.lines.front());
-}
-
-void WindowControl::dropCorrectionJournal(const HistoryLine &first)
-{
-    // The lines wait while the table save fails: the journal stays for them.
-    for (const HistoryLine &l : m_history.due())
-        if (l == first)
-            return;
-    std::remove(correctionJournalPath().c_str());
+    savePoint(Booking::KeepRunning);
 }
 
 void WindowControl::moveRunStartBack(std::int32_t minutes)
@@ -231,55 +217,4 @@ void WindowControl::setRunningNote(const std::string &note)
     run.note = note;
     m_book.correctRun(run);
     writeJournal();
-}
-
-// A correction journal at start-up: the kill came after it was written.
-// - The table holds the correction's minutes in its row: the table save was
-//   done. Its lines are due unless the history holds them already (the kill
-//   came after the append).
-// - Otherwise the table save never happened: the correction is gone, and a
-//   run journal that the correction had shifted is shifted back, so the
-//   recovery finds the minutes the table holds.
-std::optional<HistoryLine> WindowControl::settleCorrectionJournal()
-{
-    std::vector<HistoryLine> lines;
-    try {
-        lines = readCorrectionJournal(correctionJournalPath());
-    } catch (const TaktomatError &) {
-        return std::nullopt; // not a file of ours: left where it is
-    }
-    if (lines.empty()) {
-        std::remove(correctionJournalPath().c_str());
-        return std::nullopt;
-    }
-    const HistoryLine &first = lines.front();
-    const HistoryLine &last = lines.back();
-    const std::int32_t row = last.row;
-    const bool tableSaved = m_book.holdsProject(row) &&
-                            m_book.PTabelle.cell(Column::PName, row) == last.name &&
-                            minutesIn(m_book, row) == last.after;
-    if (tableSaved) {
-        if (!historyHoldsLines(historyPath(), lines)) {
-            m_history.correctionMade(lines);
-            return first;
-        }
-    } else if (const std::int64_t shift = std::int64_t(last.after) - first.before; shift != 0) {
-        try {
-            const auto bytes = readRegularFile(journalPath());
-            std::optional<TimingRun> run = bytes ? parseRunJournal(*bytes) : std::nullopt;
-            if (run && run->row == row && run->bisher == int32::clamp(first.before + shift) &&
-                minutesIn(m_book, row) == first.before) {
-                run->bisher = first.before;
-                run->minzaehler = int32::clamp(run->minzaehler - shift);
-                if (run->absence)
-                    run->absence->counterAtBegin =
-                        int32::clamp(run->absence->counterAtBegin - shift);
-                AtomicFile::write(journalPath(), runJournalBytes(*run));
-            }
-        } catch (const TaktomatError &) {
-            // The run journal is recovered or kept aside as it is.
-        }
-    }
-    std::remove(correctionJournalPath().c_str());
-    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "documentopener.h"
 #include "evaluationreport.h"
+#include "fileerror.h"
 #include "historyfile.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
@@ -15,6 +16,7 @@
 #include "taktomaterror.h"
 #include "viewmodes.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOp
                              const Clock &clock, std::string programFolder, std::string workFolder)
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
-      m_history(clock, m_workFolder + HistoryFile::fileName)
+      m_place(m_workFolder), m_history(clock, m_place.path())
 {
 }
 
@@ -85,7 +87,21 @@ void WindowControl::FormActivate()
     // A first start with neither file is a new user, not a lost table: it
     // gets the sample project, as a stored count of 0 does.
     const bool firstStart = !fileExists(iniPath()) && !fileExists(gridPath());
-    applySettings(inilesen(iniPath()));
+    const Settings settings = inilesen(iniPath());
+    applySettings(settings);
+    try {
+        m_place.take(settings);
+    } catch (const TaktomatError &e) {
+        // The working folder's history counts until the move is done; the
+        // next start tries again.
+        followHistoryPlace();
+        const std::string before = "Der Verlauf konnte nicht in den gemeinsamen Ordner gebracht "
+                                   "werden und bleibt bis zum n\xE4"
+                                   "chsten Start im Arbeitsordner:\n";
+        m_view.showInformation("Taktomat", before + e.message(),
+                               {before.size() + e.path().offset, e.path().length});
+    }
+    followHistoryPlace();
     if (firstStart)
         m_book.panzahl = 0;
 
@@ -95,21 +111,34 @@ void WindowControl::FormActivate()
     if (m_book.panzahl != 0) {
         try {
             gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
-        } catch (const TaktomatError &) {
-            // No run can start from here, so no tick may count; and a table
-            // file that exists but could not be read is kept before a save
+        } catch (const TaktomatError &e) {
+            // No run can start from here, so no tick may count. A table file
+            // that exists but could not be opened (a read-only share) is
+            // never saved over: each save point tries it again. One that
+            // could not be read for its content is kept before a save
             // replaces it.
             m_view.setTimerEnabled(false);
-            m_keepTableAside = fileExists(gridPath());
+            if (fileExists(gridPath())) {
+                if (isAccessRefused(e.systemError()))
+                    m_tableRefused = true;
+                else
+                    m_keepTableAside = true;
+            }
             throw;
         }
         savedCount = m_book.panzahl;
     } else {
         m_book.musteranlegen();
     }
-    // A correction cut short by a kill, before the run journal is read: it
-    // may shift that journal back.
-    const std::optional<HistoryLine> corrected = settleCorrectionJournal();
+    startWithTable(savedCount);
+}
+
+void WindowControl::startWithTable(std::int32_t savedCount)
+{
+    // The lines a journal kept, before the run journal is read: a correction
+    // among them may shift that journal back, and a run among them is not
+    // booked twice.
+    const bool waited = settleDueJournal();
     const bool recovered = recoverRun(savedCount);
     // The table as loaded, with a recovered run booked: what the history is
     // compared with once the window is shown (afterShown).
@@ -123,11 +152,33 @@ void WindowControl::FormActivate()
 
     // A run booked from its journal is saved at once: the next run would
     // replace the journal, and a second crash before a save would lose it.
-    // So are the lines of a correction the table holds and the history not.
-    if (recovered || corrected)
+    // The lines that waited go to the history with the same save point.
+    if (recovered || waited)
         shutdown();
-    if (corrected)
-        dropCorrectionJournal(*corrected);
+}
+
+void WindowControl::requireTable()
+{
+    if (!m_tableRefused)
+        return;
+    try {
+        gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
+    } catch (const TaktomatError &e) {
+        if (isAccessRefused(e.systemError()) || !fileExists(gridPath()))
+            throw TaktomatError("Die Projekttabelle ", gridPath(),
+                                " kann nicht ge\xF6"
+                                "ffnet werden: " +
+                                    e.message() +
+                                    ".\nTaktomat speichert nichts, solange sie nicht ge\xF6"
+                                    "ffnet werden kann: weder die Tabelle noch den Verlauf noch "
+                                    "die Einstellungen.");
+        // Damaged by now: kept aside and replaced, as at start-up.
+        m_tableRefused = false;
+        m_keepTableAside = true;
+        throw;
+    }
+    m_tableRefused = false;
+    startWithTable(m_book.panzahl);
 }
 
 void WindowControl::afterShown()
@@ -135,6 +186,52 @@ void WindowControl::afterShown()
     reconcileHistory();
     m_shown = true;
     updateIdleWatch();
+}
+
+void WindowControl::followHistoryPlace()
+{
+    if (m_history.path() != m_place.path() || m_history.mayMake() != m_place.mayMake())
+        m_history.moveTo(m_place.path(), m_place.mayMake());
+    m_view.setToolTip(MenuItem::MGemeinsam, m_place.shared()
+                                                ? "Verlauf dieses Rechners: " + m_place.path()
+                                                : "Kein gemeinsamer Ordner: der Verlauf liegt im "
+                                                  "Arbeitsordner.");
+    m_view.setEnabled(MenuItem::MKeinGemeinsam, m_place.shared());
+}
+
+void WindowControl::chooseSharedFolder(const std::string &folder, const std::string &machine)
+{
+    savePoint(Booking::KeepRunning);
+    if (!m_history.due().empty())
+        throw TaktomatError("Der Verlauf wird erst verschoben, wenn seine wartenden Zeilen "
+                            "geschrieben sind: ",
+                            m_history.path());
+    m_place.choose(folder, machine, [this] { inischreiben(currentSettings(), iniPath()); });
+    followHistoryPlace();
+    // A machine without a history yet begins its file there now.
+    m_reconcileDue = true;
+    savePoint(Booking::KeepRunning);
+}
+
+void WindowControl::leaveSharedFolder()
+{
+    if (!m_place.shared())
+        return;
+    if (!m_view.askOkCancel("Keinen gemeinsamen Ordner",
+                            "Der Verlauf dieses Rechners kommt aus dem gemeinsamen Ordner zur\xFC"
+                            "ck in den Arbeitsordner. Die anderen Rechner sehen seine "
+                            "Zeitnahmen dann nicht mehr.",
+                            MainWindowView::DefaultAnswer::Cancel))
+        return;
+    savePoint(Booking::KeepRunning);
+    if (!m_history.due().empty())
+        throw TaktomatError("Der Verlauf wird erst verschoben, wenn seine wartenden Zeilen "
+                            "geschrieben sind: ",
+                            m_history.path());
+    m_place.leave([this] { inischreiben(currentSettings(), iniPath()); });
+    followHistoryPlace();
+    m_reconcileDue = true;
+    savePoint(Booking::KeepRunning);
 }
 
 void WindowControl::reconcileHistory()
@@ -171,6 +268,7 @@ Settings WindowControl::currentSettings() const
     settings.away = m_awayOn;
     settings.awayMinutes = m_awayMinutes;
     settings.awaySection = m_awaySection;
+    m_place.putInto(settings);
     return settings;
 }
 
@@ -283,12 +381,12 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     std::optional<AbsenceDecision> settled;
     if (j->absence)
         settled = settleAtBooking(*j, awayRules(), j->lastTick * 1000);
-    const TimingRun &booked = settled ? settled->run : *j;
+    TimingRun booked = settled ? settled->run : runAtItsEnd(*j, j->lastTick, awayRules());
     const auto recordInHistory = [&] {
         if (settled)
             m_history.absenceSettled(*settled, HistoryKind::Recovery);
         else
-            m_history.runBooked(*j, HistoryKind::Recovery);
+            m_history.runBooked(booked, HistoryKind::Recovery);
     };
     // A project entered with "neu" and timed at once reaches the table file
     // only at the next save point: a crash before it leaves its run in the
@@ -306,7 +404,14 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
             return false;
         }
         const std::string &minutes = m_book.PTabelle.cell(Column::PMinuten, j->row);
-        if (minutes == intToStr(booked.minutesToBook().value_or(booked.bisher))) {
+        const auto bookedText = [](const TimingRun &r) {
+            return intToStr(r.minutesToBook().value_or(r.bisher));
+        };
+        // The save that booked it ended it after its last tick, where a part
+        // after an absence may have held a minute it does not hold here.
+        if (!settled && minutes != bookedText(booked) && minutes == bookedText(*j))
+            booked = *j;
+        if (minutes == bookedText(booked)) {
             // Already in the table file: the save that booked it was cut
             // short before it could remove the journal. Its history line is
             // due if the same crash kept it from the history.
@@ -347,11 +452,15 @@ void WindowControl::recreateProject(const TimingRun &run)
 
 void WindowControl::appendHistory()
 {
-    if (const auto notice = m_history.write(m_book))
+    const auto notice = m_history.write(m_book);
+    dropDueJournal();
+    if (notice)
         m_view.showInformation("Taktomat", *notice);
 }
 
 // The one save point, in this order:
+//  0. a table file start-up could not open for access is loaded again; while
+//     it cannot be, the save point writes nothing (requireTable);
 //  1. the history brought in step with the table as start-up loaded it, if
 //     the window has not been shown yet (afterShown);
 //  2. BookRun: the timer stops and a running run is booked into its row and
@@ -361,32 +470,41 @@ void WindowControl::appendHistory()
 //     recovery expects after a crash; the session save takes an open
 //     absence out and closes its question;
 //  3. an unreadable table file kept aside as "gridsave.txt.bak";
-//  4. the table file;
-//  5. the history's lines due: only now that the table file holds what they
-//     say (a table save that fails writes none of them; they wait);
-//  6. the settings file;
-//  7. the run journal: written afresh while a run goes on, so it holds the
+//  4. the journal of the history's lines due, "taktomat.faellig";
+//  5. the table file;
+//  6. the history's lines due: only now that the table file holds what they
+//     say (a table save that fails writes none of them; they wait); the
+//     journal goes once they are in, and stays while they wait;
+//  7. the settings file;
+//  8. the run journal: written afresh while a run goes on, so it holds the
 //     minutes counted so far; removed once the table holds the booking.
 // A step that fails ends the save point there.
 void WindowControl::savePoint(Booking booking)
 {
     if (!m_started)
         return;
+    requireTable();
     reconcileHistory();
     if (booking == Booking::BookRun) {
         m_view.setTimerEnabled(false);
         bookRunWithAbsence(); // a run that held one is booked and ended by now
         if (const std::optional<TimingRun> run = m_book.run()) {
-            m_book.minutenbuchen();
-            m_history.runBooked(*run, HistoryKind::Run);
+            const TimingRun booked = runAtItsEnd(*run, m_clock.now(), awayRules());
+            m_book.bookRun(booked);
+            m_history.runBooked(booked, HistoryKind::Run);
         }
         updateIdleWatch();
     } else if (booking == Booking::SessionSave) {
         settleAbsenceKeepingRun();
     }
     keepUnreadableTableAside();
+    journalDueLines();
     datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
     appendHistory();
+    // Once this machine's file stands in the shared folder, it must be
+    // there: missing later, the folder is unreachable.
+    m_place.noteMade();
+    followHistoryPlace();
     inischreiben(currentSettings(), iniPath());
     if (m_book.runActive()) {
         writeJournal();
@@ -398,7 +516,14 @@ void WindowControl::savePoint(Booking booking)
 
 void WindowControl::MEndeClick()
 {
-    shutdown();
+    try {
+        shutdown();
+    } catch (const TaktomatError &) {
+        // A table never loaded holds nothing to lose: the closing says why
+        // nothing was saved, and ends.
+        if (!m_tableRefused)
+            throw;
+    }
     m_view.closeWindow();
 }
 
@@ -412,6 +537,9 @@ bool WindowControl::FormClose()
         // it and every change since the last save, so the user decides.
         // A stray Enter keeps the window open: Cancel is the default.
         m_view.reportError(e.message(), e.path());
+        // Nothing was loaded, so nothing can be lost.
+        if (m_tableRefused)
+            return true;
         return m_view.askOkCancel("Taktomat beenden",
                                   "Die Daten konnten nicht gespeichert werden.\n"
                                   "Taktomat trotzdem ohne Speichern beenden?",
@@ -423,6 +551,14 @@ bool WindowControl::FormClose()
 // first, so every line due is in the file.
 bool WindowControl::prepareTimeSheet()
 {
+    // A table never loaded has no line due: the history is read as it is.
+    if (m_tableRefused) {
+        try {
+            requireTable();
+        } catch (const TaktomatError &) {
+            return false;
+        }
+    }
     savePoint(Booking::KeepRunning);
     return m_book.runActive();
 }
@@ -469,6 +605,8 @@ void WindowControl::MaendernClick()
 
 void WindowControl::BNeuOKClick()
 {
+    // A project entered into a table never loaded would be saved over it.
+    requireTable();
     // All three numbers are converted before the count moves, so a typing
     // error leaves no empty project behind: "abc" in the work unit reports
     // "'abc' is not a valid integer value" and the table stays as it was.
@@ -581,8 +719,22 @@ void WindowControl::reportNotOpened(const std::string &what, const std::string &
     m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
 }
 
+// Without a page in the working folder there is nothing to open: the
+// desktop's opener would show nothing, or a message of its own in English.
 void WindowControl::MHilfeClick()
 {
+    struct stat st {
+    };
+    const bool none = ::stat(helpPath().c_str(), &st) == 0 ? S_ISDIR(st.st_mode)
+                                                           : errno == ENOENT || errno == ENOTDIR;
+    if (none) {
+        const std::string before = "Es gibt keine Hilfeseite: im Arbeitsordner liegt keine "
+                                   "Datei taktomathilfe.html.\n"
+                                   "Gesucht wurde:\n";
+        const std::string file = absolutePath(helpPath());
+        m_view.showInformation("Taktomat", before + file, {before.size(), file.size()});
+        return;
+    }
     if (!m_opener.open(helpPath()))
         reportNotOpened("Die Hilfeseite", helpPath());
 }

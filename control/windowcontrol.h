@@ -2,6 +2,7 @@
 
 #include "absence.h"
 #include "historykeeper.h"
+#include "historyplace.h"
 #include "idlesource.h"
 #include "runlist.h"
 #include "sleepwatch.h"
@@ -91,6 +92,17 @@ public:
     void BDeleteClick();
     void Timer1Timer();
 
+    // --- the shared folder of several machines ---
+    // "Gemeinsamer Ordner…": this machine's history moves into `folder` as
+    // "taktomat-verlauf-MACHINE.csv" (the window asks for both); first the
+    // save point that does not book, so the file is whole when it moves.
+    void chooseSharedFolder(const std::string &folder, const std::string &machine);
+    // "Keinen gemeinsamen Ordner": the history moves back.
+    void leaveSharedFolder();
+    // The shared folder that applies, or empty; this machine's name there.
+    const std::string &sharedFolder() const { return m_place.folder(); }
+    const std::string &machineName() const { return m_place.machine(); }
+
     // --- evaluation report ---
     void BGetValuesClick();
 
@@ -135,8 +147,12 @@ public:
     // The control clock's local time: now, and of a moment (the running run's start).
     LocalDateTime localTime(std::int64_t seconds) const;
     LocalDateTime localNow() const;
-    // The table's project names, row 1 first, for a forgotten run.
-    std::vector<std::string> projectNames() const;
+    // The labels of the table's projects, row 1 first (ProjectTrail::
+    // rowLabels: "Müller & Söhne (2)" where two share a name), for a
+    // forgotten run and the time sheet. Without a trail the history is read;
+    // one that cannot be read gives the names as they are.
+    std::vector<std::string> projectLabels(const ProjectTrail &trail) const;
+    std::vector<std::string> projectLabels();
     // "Projektwerte ändern" shows a project: the window's actions wait.
     bool correctionsWait() const { return m_valuesShown; }
     void changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,
@@ -156,7 +172,9 @@ public:
     // lines. Undone corrections are not redone.
     bool canUndo() const { return !m_undo.empty(); }
     void undoCorrection();
-    std::string correctionJournalPath() const;
+
+    // The journal of the history's lines due (duelines.cpp).
+    std::string dueJournalPath() const;
 
     // The lines of the run history not yet written (for the tests).
     const HistoryKeeper &history() const { return m_history; }
@@ -169,6 +187,14 @@ private:
     void showMonitor(const MonitorTexts &texts);
     void showClock();
     void keepUnreadableTableAside();
+    // Start-up once the table is loaded (FormActivate, or the save point
+    // that loads a table refused at start-up): the lines a journal kept, a
+    // crashed run, the list. savedCount: the projects the table file held
+    // (0 when the sample project was seeded).
+    void startWithTable(std::int32_t savedCount);
+    // A table file start-up could not open for access is loaded again; while
+    // it still cannot be, TaktomatError: nothing may be saved over it.
+    void requireTable();
     void startRun();
     void writeJournal();
     // True when a run was booked from its journal. savedCount: the projects
@@ -211,9 +237,13 @@ private:
     std::string m_programFolder;
     std::string m_workFolder;
     bool m_started = false;
-    // The table file failed to load although it exists: it is copied to
-    // "gridsave.txt.bak" before the first save overwrites it.
+    // The table file failed to load for its content although it exists: it
+    // is copied to "gridsave.txt.bak" before the first save overwrites it.
     bool m_keepTableAside = false;
+    // The table file exists but could not be opened at start-up for access
+    // (no permission, a read-only file system): the list is empty, and no
+    // save point writes anything until it loads (requireTable).
+    bool m_tableRefused = false;
     // The row whose values "Projektwerte ändern" loaded into the edits; 0 when
     // the last attempt failed, so "Änderung(en) übernehmen" writes nowhere.
     int m_changeRow = 0;
@@ -226,7 +256,10 @@ private:
     // yet. It must be before the first line of this session is appended, and
     // before a deletion moves rows.
     bool m_reconcileDue = false;
+    HistoryPlace m_place;
     HistoryKeeper m_history;
+    // The history keeper at the place's file; the menu items say where it is.
+    void followHistoryPlace();
 
     // --- away time ---
     std::int64_t m_minuteMs = 60000;
@@ -245,16 +278,26 @@ private:
     std::string m_questionText; // the question's text while it is shown
 
     // --- corrections (runcorrections.cpp) ---
-    // The correction's lines journaled, the row set, the running run of the
+    // The correction's lines due and journaled, the row set, the running run of the
     // row shifted, then the save point. `undoable`: kept for "Rückgängig".
     void applyCorrection(const Correction &correction, std::int32_t row, bool undoable);
     std::int32_t rowOfRun(const RunList &list, std::size_t index) const;
-    // At start-up, before a crashed run is recovered: a correction journal
-    // left behind. Its first line when its lines are due: a save point must
-    // follow, then dropCorrectionJournal.
-    std::optional<HistoryLine> settleCorrectionJournal();
-    // The correction journal removed once none of its lines waits.
-    void dropCorrectionJournal(const HistoryLine &first);
+
+    // --- the journal of lines due (duelines.cpp) ---
+    std::string oldCorrectionJournalPath() const;
+    // The lines due written to the journal, unless it holds them already;
+    // a journal that cannot be written is no reason to stop saving.
+    void journalDueLines();
+    // The journal removed once no line waits.
+    void dropDueJournal();
+    // At start-up, before a crashed run is recovered: the lines a journal
+    // kept. True when lines are due from it: a save point must follow.
+    bool settleDueJournal();
+    // A run journal shifted by corrections whose table save never happened.
+    void shiftRunJournalBack(const std::vector<HistoryLine> &notSaved);
+    // What the journal on disk holds (empty: no journal of ours).
+    std::vector<HistoryLine> m_journaled;
+
     // A correction of this session: its row (moved up by deletions) and lines.
     struct DoneCorrection {
         std::int32_t row = 0;

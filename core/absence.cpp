@@ -180,7 +180,7 @@ AbsenceDecision decideAbsence(const TimingRun &run, AbsenceAnswer answer, const 
         // The part before the absence, with the minutes counted up to its
         // beginning; the part after it books the whole run when it ends.
         if (begin > r.startTime) {
-            const std::int64_t left = std::int64_t(r.minzaehler) - r.bisher - r.countedBefore;
+            const std::int64_t left = r.countedSoFar();
             const std::int64_t before = std::int64_t(a.counterAtBegin) - r.bisher - r.countedBefore;
             const auto counted = static_cast<std::int32_t>(
                 std::clamp<std::int64_t>(before, 0, std::max<std::int64_t>(left, 0)));
@@ -196,9 +196,28 @@ AbsenceDecision decideAbsence(const TimingRun &run, AbsenceAnswer answer, const 
         d.ends = true;
         d.end = begin;
         r.lastTick = begin;
+        r = runAtItsEnd(r, d.end, rules);
         break;
     }
     return d;
+}
+
+TimingRun runAtItsEnd(const TimingRun &run, std::int64_t end, const AbsenceRules &rules)
+{
+    TimingRun r = run;
+    if (r.countedBefore <= 0 || rules.minuteMs <= 0)
+        return r;
+    // The minutes as the ticks count them: clock minutes, or the fast-tick
+    // build's 200 ms.
+    const auto minuteOf = [&rules](std::int64_t s) {
+        const __int128 ms = static_cast<__int128>(s) * 1000;
+        const __int128 q = ms / rules.minuteMs;
+        return ms % rules.minuteMs < 0 ? q - 1 : q;
+    };
+    if (minuteOf(end) > minuteOf(r.startTime))
+        return r;
+    r.minzaehler = std::min(r.minzaehler, int32::add(r.bisher, r.countedBefore));
+    return r;
 }
 
 AbsenceDecision settleAtSessionSave(const TimingRun &run, const AbsenceRules &rules,
@@ -214,5 +233,6 @@ AbsenceDecision settleAtBooking(const TimingRun &run, const AbsenceRules &rules,
     AbsenceDecision d = decideAbsence(run, AbsenceAnswer::Drop, rules, endMs);
     d.ends = true;
     d.end = std::max(d.run.startTime, seconds(endMs));
+    d.run = runAtItsEnd(d.run, d.end, rules);
     return d;
 }

@@ -115,6 +115,15 @@ struct AbsenceDecision {
 AbsenceDecision decideAbsence(const TimingRun &run, AbsenceAnswer answer, const AbsenceRules &rules,
                               std::int64_t nowMs);
 
+// The run as it is booked when it ends at `end` (seconds since 1970). Where
+// an absence was taken out and the run went on, the part after it that holds
+// no minute books nothing: back at 13:11:00 and ended at 13:11:40, that part
+// counts 0 and the run books what its parts before counted. A tick in that
+// minute still belongs to the absence (away 12:04:50 to 13:11:00 takes out 66
+// whole minutes, while 67 ticks counted them), and the minute every start
+// counts lies with the run's start, in the first part.
+TimingRun runAtItsEnd(const TimingRun &run, std::int64_t end, const AbsenceRules &rules);
+
 // The session save of a log-out, which does not book: an open absence is
 // taken out as Drop takes it out, and the run goes on.
 AbsenceDecision settleAtSessionSave(const TimingRun &run, const AbsenceRules &rules,

@@ -32,6 +32,18 @@ public:
     std::string message() const { return what(); }
     PathSpan path() const { return m_path; }
 
+    // The system's error code (errno) of a failed file operation, 0 for any
+    // other error: it tells a file that may not be opened (EACCES, EROFS,
+    // EPERM) from one whose content is damaged, which the message alone does
+    // not ("File access denied" stands for a folder in the file's place too).
+    int systemError() const { return m_systemError; }
+    TaktomatError &withSystemError(int err)
+    {
+        m_systemError = err;
+        return *this;
+    }
+
 private:
     PathSpan m_path;
+    int m_systemError = 0;
 };

@@ -29,6 +29,11 @@ std::int32_t TimingRun::ticks() const
     return int32::sub(minzaehler, int32::add(bisher, 1));
 }
 
+std::int32_t TimingRun::countedSoFar() const
+{
+    return int32::clamp(std::int64_t(minzaehler) - bisher - countedBefore);
+}
+
 std::int32_t TimingRun::billingTime() const
 {
     return ::billingTime(minzaehler, TaktRund, SumRund);

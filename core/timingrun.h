@@ -62,6 +62,10 @@ struct TimingRun {
     // The timer events so far: minzaehler - (bisher + 1).
     std::int32_t ticks() const;
 
+    // The minutes this run counts that no history line holds yet: the
+    // counter above bisher, less the parts before an absence taken out.
+    std::int32_t countedSoFar() const;
+
     // The billing time the monitor shows: the counter up to whole work units,
     // then up to whole steps. Booked 0, unit 10, step 15: 15 at the start,
     // 30 after ten ticks (counter 11 -> 20 -> 30).

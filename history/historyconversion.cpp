@@ -61,14 +61,60 @@ HistoryFileCheck checkHistoryFile(const std::string &path)
     check.exists = true;
     HistoryReader reader([](const HistoryLine &, std::uint64_t) {}, {});
     const auto buffer = std::make_unique<char[]>(readPieceBytes);
-    // The first lines are enough; the rest of a long history is not read.
-    while (!reader.judged())
-        if (!feedPiece(file.get(), buffer.get(), reader, path))
-            reader.finish();
+    // The first lines tell the form; the order takes every line.
+    while (feedPiece(file.get(), buffer.get(), reader, path)) {
+    }
+    reader.finish();
     check.form = reader.form();
     check.unreadable = reader.unreadable();
-    check.appendable = reader.appendable();
+    check.namesColumns = reader.namesColumns();
+    check.appendable = reader.appendable() && reader.order().inOrder();
+    check.outOfOrder = reader.order().firstOutOfOrder();
     return check;
+}
+
+bool HistoryFileState::operator==(const HistoryFileState &o) const
+{
+    return exists == o.exists && ownHeader == o.ownHeader && device == o.device &&
+           inode == o.inode && size == o.size && changedSeconds == o.changedSeconds &&
+           changedNanoseconds == o.changedNanoseconds;
+}
+
+std::optional<HistoryFileState> historyFileState(const std::string &path)
+{
+    HistoryFileState state;
+    const FileDescriptor file = openRegularFile(path, O_RDONLY, ENODEV);
+    if (!file.isOpen()) {
+        if (errno == ENOENT)
+            return state;
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+        return std::nullopt;
+    state.exists = true;
+    state.device = static_cast<std::uint64_t>(st.st_dev);
+    state.inode = static_cast<std::uint64_t>(st.st_ino);
+    state.size = static_cast<std::int64_t>(st.st_size);
+    state.changedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    state.changedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    // The first line: the byte-order mark, the header (the longer one) and
+    // its CRLF fit in this.
+    char first[256];
+    ssize_t n;
+    do
+        n = ::pread(file.get(), first, sizeof first, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return std::nullopt;
+    std::string_view line(first, static_cast<std::size_t>(n));
+    const std::string_view bom(utf8Bom);
+    if (line.substr(0, bom.size()) == bom)
+        line.remove_prefix(bom.size());
+    const std::size_t end = line.find("\r\n");
+    state.ownHeader =
+        n == 0 || (end != std::string_view::npos && isHistoryHeader(line.substr(0, end)));
+    return state;
 }
 
 std::string freeBackupName(const std::string &path)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "historyline.h"
+#include "historyorder.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Brings a history that a spreadsheet saved back into this program's own
@@ -12,15 +14,36 @@
 // a file in another form: they would stand there in a form none of its other
 // lines has.
 
-// What the first lines of the history file say (HistoryReader::judged()).
+// What the history file says of itself, read through.
 struct HistoryFileCheck {
     bool exists = false;
     HistoryForm form;
-    bool unreadable = false; // no Taktomat history: never appended to
-    bool appendable = true;  // lines in the own form may be appended
+    bool unreadable = false;   // no Taktomat history: never appended to
+    bool namesColumns = false; // its header names the history's columns
+    // Lines in the own form may be appended: the own form, in order.
+    bool appendable = true;
+    OutOfOrderLine outOfOrder; // a history sorted: never appended to
 };
 // TaktomatError when the file cannot be read.
 HistoryFileCheck checkHistoryFile(const std::string &path);
+
+// What tells whether the history is still the file last appended to: a
+// spreadsheet that saves it writes a new file (another inode) or the old one
+// anew (another size, another time of change), and heads it with its own
+// header row. Compared before each append, so a file saved over meanwhile is
+// judged again before a line goes into it.
+struct HistoryFileState {
+    bool exists = false;
+    bool ownHeader = false; // its first line is the own header row, or it is empty
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    bool operator==(const HistoryFileState &o) const;
+};
+// Nothing when the file cannot be looked at (the append then says why).
+std::optional<HistoryFileState> historyFileState(const std::string &path);
 
 // The first name of "taktomat-verlauf.csv.bak", "taktomat-verlauf.csv.1.bak",
 // "taktomat-verlauf.csv.2.bak", … that nothing stands under: a file kept

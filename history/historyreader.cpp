@@ -201,26 +201,61 @@ bool HistoryReader::readHeader(std::string_view bytes)
     const bool crLf = bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n";
     const bool utf8 = isValidUtf8(record);
     const std::string text = utf8 ? std::string(record) : cp1252ToUtf8(record);
-    const std::vector<std::string> &names = headerNames();
     for (const char separator : {';', ',', '\t'}) {
         if (!splitCsvRecord(text, fields_, unquoted_, separator))
             continue;
         std::size_t count = fields_.size();
         while (count > historyColumnCountWithoutNote && fields_[count - 1].empty())
             --count;
-        if (count != historyColumnCount && count != historyColumnCountWithoutNote)
-            continue;
-        if (!std::equal(fields_.begin(), fields_.begin() + static_cast<std::ptrdiff_t>(count),
-                        names.begin()))
+        if (!findColumns(count))
             continue;
         known_ = true;
+        namesColumns_ = true;
         form_.separator = separator;
         form_.windows1252 = !utf8;
-        holding_ = crLf && isHistoryHeader(record);
+        holding_ = !columnsMoved_ && crLf && isHistoryHeader(record);
         form_.spreadsheet = !holding_;
         return true;
     }
     return false;
+}
+
+// The history's columns among the header's first `count` names (the first
+// of a name that stands twice). Where they stand in their own places with
+// nothing after them (this program's header, or the older one of ten), the
+// fields are read where they are; else each record is put in order first.
+bool HistoryReader::findColumns(std::size_t count)
+{
+    const std::vector<std::string> &names = headerNames();
+    columnAt_.fill(noColumn);
+    for (std::size_t f = 0; f < count; ++f)
+        for (std::size_t c = 0; c < names.size(); ++c)
+            if (columnAt_[c] == noColumn && fields_[f] == names[c]) {
+                columnAt_[c] = f;
+                break;
+            }
+    for (std::size_t c = 0; c < historyColumnCountWithoutNote; ++c)
+        if (columnAt_[c] == noColumn)
+            return false;
+    bool inPlace = count == historyColumnCount || count == historyColumnCountWithoutNote;
+    for (std::size_t c = 0; c < historyColumnCount && inPlace; ++c)
+        inPlace = columnAt_[c] == c ||
+                  (c == historyColumnCountWithoutNote && count == historyColumnCountWithoutNote);
+    columnsMoved_ = !inPlace;
+    return true;
+}
+
+bool HistoryReader::orderFields()
+{
+    ordered_.assign(historyColumnCount, std::string_view());
+    for (std::size_t c = 0; c < historyColumnCount; ++c) {
+        const std::size_t f = columnAt_[c];
+        if (f < fields_.size())
+            ordered_[c] = fields_[f];
+        else if (c < historyColumnCountWithoutNote)
+            return false; // a row cut short before one of the ten
+    }
+    return true;
 }
 
 void HistoryReader::hold(std::string_view bytes, std::uint64_t number, bool tooLong)
@@ -319,19 +354,24 @@ bool HistoryReader::record(std::string_view bytes, std::uint64_t number, bool on
     }
 
     const bool split = splitCsvRecord(bytes, fields_, unquoted_, form_.separator);
-    if (split && decodeHistoryFields(fields_, line_, damage, form_)) {
+    const bool placed = split && (!columnsMoved_ || orderFields());
+    if (placed && decodeHistoryFields(columnsMoved_ ? ordered_ : fields_, line_, damage, form_)) {
         tally(number, false);
         known_ |= number == 1;
+        order_.add(line_, number);
         if (!windowSet_ || !outside(line_.begin, line_.end)) {
             ++linesRead_;
             onLine_(line_, number);
         }
         return true;
     }
-    if (oneLine && windowSet_ && datesOutsideWindow(bytes)) {
+    if (oneLine && windowSet_ &&
+        (columnsMoved_ ? placed && movedDatesOutsideWindow() : datesOutsideWindow(bytes))) {
         tally(number, false);
         return true;
     }
+    if (split && !placed)
+        damage = LineDamage::FieldCount;
     if (!split)
         damage = LineDamage::Quoting;
     if (!isValidUtf8(bytes))
@@ -371,6 +411,14 @@ bool HistoryReader::datesOutsideWindow(std::string_view bytes) const
         !parseIsoDateTime(bytes.substr(17, 16), end) || end < begin)
         return false;
     return outside(begin, end);
+}
+
+// The same for a record put in order (orderFields()).
+bool HistoryReader::movedDatesOutsideWindow() const
+{
+    LocalDateTime begin, end;
+    return parseSpreadsheetDateTime(ordered_[0], begin) &&
+           parseSpreadsheetDateTime(ordered_[1], end) && !(end < begin) && outside(begin, end);
 }
 
 void HistoryReader::damaged(std::uint64_t number, LineDamage damage)

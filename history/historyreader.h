@@ -1,7 +1,9 @@
 #pragma once
 
 #include "historyline.h"
+#include "historyorder.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,6 +36,13 @@
 // cell): they are held until that is judged, at most judgedLines of them
 // and maxLineBytes / 2 bytes. A file whose first line is a good line of the
 // own form is a history whose header was taken out by hand.
+//
+// A spreadsheet's header is read by its column names: the history's ten
+// columns (and "Notiz", where it is there) in any order among others a user
+// added ("Betrag"), whose cells are passed over.
+//
+// The good lines also go through HistoryOrder: whether the file stands in
+// the order this program writes it in is known once the file has ended.
 class HistoryReader
 {
 public:
@@ -69,6 +78,11 @@ public:
     // are read, or the file has ended.
     bool judged() const;
     static constexpr std::uint64_t judgedLines = 100;
+    // Whether the header row names the history's columns: such a file is a
+    // history, however many of its lines are damaged.
+    bool namesColumns() const { return namesColumns_; }
+    // The order of the good lines read so far.
+    const HistoryOrder &order() const { return order_; }
 
     std::uint64_t linesRead() const { return linesRead_; }
     std::uint64_t linesDamaged() const { return linesDamaged_; }
@@ -86,6 +100,10 @@ private:
     void appendCurrent(std::string_view piece);
     void physicalLine(std::string_view bytes, std::uint64_t number, bool tooLong);
     bool readHeader(std::string_view bytes);
+    bool findColumns(std::size_t count);
+    // The fields of the record in the history's order, from a header whose
+    // columns stand elsewhere; false when one of the ten is missing.
+    bool orderFields();
     void hold(std::string_view bytes, std::uint64_t number, bool tooLong);
     void judgeHeldLines();
     void tally(std::uint64_t number, bool damaged);
@@ -96,6 +114,7 @@ private:
     bool record(std::string_view bytes, std::uint64_t number, bool oneLine, LineDamage &damage);
     bool outside(const LocalDateTime &begin, const LocalDateTime &end) const;
     bool datesOutsideWindow(std::string_view bytes) const;
+    bool movedDatesOutsideWindow() const;
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
 
@@ -115,6 +134,14 @@ private:
     bool pendingOdd_ = false;
 
     HistoryForm form_;
+    bool namesColumns_ = false;
+    // Where the header has the history's columns in another place or among
+    // others: the field of each column of the history, or noColumn.
+    static constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
+    bool columnsMoved_ = false;
+    std::array<std::size_t, historyColumnCount> columnAt_{};
+    std::vector<std::string_view> ordered_;
+    HistoryOrder order_;
     bool lineSeen_ = false;
     bool known_ = false;   // a header read, or a good first line
     bool holding_ = false; // the lines after an own header wait for judging

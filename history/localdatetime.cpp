@@ -244,11 +244,18 @@ bool parseSpreadsheetDateTime(std::string_view text, LocalDateTime &out)
             !readNumber(text, pos, 1, 2, d))
             return false;
     } else {
-        // "02.11.2026", "2.11.2026".
+        // "02.11.2026", "2.11.2026", and "02.11.26" as LibreOffice writes
+        // the date by default: a history holds no day before 2000, so a
+        // two-digit year is one of this century.
         d = first;
         if (pos > 2 || !skip(text, pos, '.') || !readNumber(text, pos, 1, 2, m) ||
-            !skip(text, pos, '.') || !readNumber(text, pos, 4, 4, y))
+            !skip(text, pos, '.'))
             return false;
+        const std::size_t yearAt = pos;
+        if (!readNumber(text, pos, 2, 4, y) || (pos - yearAt != 2 && pos - yearAt != 4))
+            return false;
+        if (pos - yearAt == 2)
+            y += 2000;
     }
     int h, mi, s = 0;
     if (!skip(text, pos, ' ') || !readNumber(text, pos, 1, 2, h) || !skip(text, pos, ':') ||

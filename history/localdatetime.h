@@ -75,7 +75,8 @@ bool parseIsoDateTime(std::string_view text, LocalDateTime &out);
 
 // A date and time as a spreadsheet writes it back when it saves the history:
 // the form above, "2026/11/02 09:54" (gnumeric), "02.11.2026 09:54" (a German
-// spreadsheet), with one-digit day, month or hour ("2.11.2026 9:54") and with
-// seconds ("02.11.2026 09:54:00"; they are dropped). The same rules for the
-// day as above.
+// spreadsheet), with one-digit day, month or hour ("2.11.2026 9:54"), with a
+// two-digit year ("02.11.26 09:54", LibreOffice's default: 2026; always
+// 2000 to 2099) and with seconds ("02.11.2026 09:54:00"; they are dropped).
+// The same rules for the day as above.
 bool parseSpreadsheetDateTime(std::string_view text, LocalDateTime &out);

@@ -12,8 +12,7 @@ ProjectId ProjectTrail::add(const HistoryLine &line)
         const auto at = farRows_.find(line.name);
         ProjectId id = at == farRows_.end() ? noProject : at->second;
         if (id == noProject || line.kind == HistoryKind::New) {
-            id = projects_.size();
-            projects_.push_back({{line.name}, true});
+            id = bring(line.name, true);
             farRows_[line.name] = id;
         }
         if (line.kind == HistoryKind::Deletion)
@@ -22,9 +21,7 @@ ProjectId ProjectTrail::add(const HistoryLine &line)
     }
     if (line.kind == HistoryKind::Deletion && r > rows_.size()) {
         // A row never seen: its project ends at once, and no row moves.
-        const ProjectId id = projects_.size();
-        projects_.push_back({{line.name}, true});
-        return id;
+        return bring(line.name, true);
     }
     if (r > rows_.size())
         rows_.resize(r, noProject);
@@ -58,15 +55,66 @@ ProjectId ProjectTrail::start(std::size_t row, const std::string &name)
     ProjectId &at = rows_[row - 1];
     if (at != noProject)
         projects_[at].deleted = true;
-    at = projects_.size();
-    projects_.push_back({{name}, false});
+    at = bring(name, false);
     return at;
+}
+
+ProjectId ProjectTrail::bring(const std::string &name, bool deleted)
+{
+    const ProjectId id = projects_.size();
+    projects_.push_back({{name}, deleted});
+    bearers_[name].push_back(id);
+    return id;
 }
 
 void ProjectTrail::nameSeen(ProjectId id, const std::string &name)
 {
-    if (projects_[id].newestName() != name)
-        projects_[id].names.push_back(name);
+    if (projects_[id].newestName() == name)
+        return;
+    projects_[id].names.push_back(name);
+    // A name given back after a rename keeps its number.
+    std::vector<ProjectId> &bearers = bearers_[name];
+    if (std::find(bearers.begin(), bearers.end(), id) == bearers.end())
+        bearers.push_back(id);
+}
+
+int ProjectTrail::sameNameNumber(ProjectId id, const std::string &name) const
+{
+    const auto at = bearers_.find(name);
+    if (at == bearers_.end())
+        return 1;
+    const auto place = std::find(at->second.begin(), at->second.end(), id);
+    return place == at->second.end() ? 1 : static_cast<int>(place - at->second.begin()) + 1;
+}
+
+std::string ProjectTrail::label(ProjectId id, const std::string &name) const
+{
+    return sameNameLabel(name, sameNameNumber(id, name));
+}
+
+std::string ProjectTrail::label(ProjectId id) const
+{
+    return label(id, projects_[id].newestName());
+}
+
+std::vector<std::string> ProjectTrail::rowLabels(const std::vector<std::string> &tableNames) const
+{
+    std::vector<std::string> labels;
+    labels.reserve(tableNames.size());
+    for (std::size_t r = 0; r < tableNames.size(); ++r) {
+        const ProjectId id = projectAt(static_cast<std::int32_t>(r + 1));
+        labels.push_back(id != noProject && projects_[id].newestName() == tableNames[r]
+                             ? label(id)
+                             : tableNames[r]);
+    }
+    return labels;
+}
+
+std::string sameNameLabel(const std::string &name, int number)
+{
+    if (number <= 1)
+        return name;
+    return name + " (" + std::to_string(number) + ")";
 }
 
 ProjectId ProjectTrail::projectAt(std::int32_t row) const

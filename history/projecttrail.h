@@ -38,6 +38,13 @@
 // (project 1), "Änderung" at row 1 "Ölwerk" (project 0, now named as 1 is),
 // "Löschung" at row 1 (project 0 ends; row 2 becomes row 1), "Zeitnahme" at
 // row 1 (project 1).
+//
+// Projects that share a name are told apart by a label that stays the same
+// from month to month: they are numbered by the first line that gave each of
+// them that name in the whole history, and the first keeps the plain name.
+// "Müller & Söhne" made, deleted and made again: the first is "Müller &
+// Söhne" for good, the second "Müller & Söhne (2)", whichever of them a
+// month's lines show.
 using ProjectId = std::size_t;
 constexpr ProjectId noProject = static_cast<ProjectId>(-1);
 
@@ -64,6 +71,20 @@ public:
 
     const std::vector<TrailProject> &projects() const { return projects_; }
 
+    // The project's label under `name`, one of its names (Windows-1252): the
+    // name, with " (2)", " (3)", … for the second, third … project that bore
+    // it. Without a name: under its newest name.
+    std::string label(ProjectId id) const;
+    std::string label(ProjectId id, const std::string &name) const;
+    // The number of that label: 1 for the first project of the name (and
+    // for a name the project never bore).
+    int sameNameNumber(ProjectId id, const std::string &name) const;
+    // The labels of the table's projects, row 1 first: a row's project as
+    // the history follows it, where it holds the row under the table's name
+    // (the history and the table agree after a save point); else the
+    // table's name as it is.
+    std::vector<std::string> rowLabels(const std::vector<std::string> &tableNames) const;
+
     // The project at `row` after the lines so far; noProject for a row the
     // history has not seen.
     ProjectId projectAt(std::int32_t row) const;
@@ -73,10 +94,17 @@ public:
 private:
     // A new project at `row`; the one there before holds no row any more.
     ProjectId start(std::size_t row, const std::string &name);
+    ProjectId bring(const std::string &name, bool deleted);
     void nameSeen(ProjectId id, const std::string &name);
 
     std::vector<ProjectId> rows_; // row 1 at index 0
     // The projects of rows far past the others, by name (Windows-1252).
     std::unordered_map<std::string, ProjectId> farRows_;
     std::vector<TrailProject> projects_;
+    // Every name, with the projects that bore it in the order they first did.
+    std::unordered_map<std::string, std::vector<ProjectId>> bearers_;
 };
+
+// "Ölwerk", "Ölwerk (2)": a name and its number among the projects that bore
+// it (Windows-1252).
+std::string sameNameLabel(const std::string &name, int number);

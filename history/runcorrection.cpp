@@ -192,6 +192,17 @@ TimingRun startMovedBack(const TimingRun &run, std::int32_t minutes)
     return moved;
 }
 
+std::optional<std::string> longRunQuestion(const LocalDateTime &begin, const LocalDateTime &end)
+{
+    constexpr std::int64_t longestDay = 12 * 60;
+    const std::int64_t minutes = end.minuteNumber() - begin.minuteNumber();
+    if (minutes <= longestDay && end.date.dayNumber() - begin.date.dayNumber() <= 1)
+        return std::nullopt;
+    const std::string rest = std::to_string(minutes % 60);
+    return "Die Zeitnahme dauert " + std::to_string(minutes / 60) + ":" +
+           (rest.size() < 2 ? "0" + rest : rest) + " Stunden. Trotzdem \xFC" + "bernehmen?";
+}
+
 std::vector<std::size_t> overlappingRuns(const RunList &list, const LocalDateTime &begin,
                                          const LocalDateTime &end,
                                          const std::vector<std::size_t> &leaving)

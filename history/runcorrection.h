@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,13 @@ Correction undoCorrection(const std::vector<HistoryLine> &lines, const ProjectNo
 // them too. Booked 105, counter 150, started 11:31: four minutes back gives
 // counter 154, started 11:27.
 TimingRun startMovedBack(const TimingRun &run, std::int32_t minutes);
+
+// The question a run typed in by hand from `begin` to `end` asks before it is
+// made, where it is longer than a day's work would be: more than 12 hours, or
+// over more than one midnight (a slip such as 30.12. for 30.11. bills a day
+// or a month). "Die Zeitnahme dauert 25:43 Stunden. Trotzdem übernehmen?"
+// (Windows-1252); none for a run of 12 hours or less.
+std::optional<std::string> longRunQuestion(const LocalDateTime &begin, const LocalDateTime &end);
 
 // The runs of `list` (their places) whose minutes a run from `begin` to
 // `end` would share, of any project, leaving out the places in `leaving`

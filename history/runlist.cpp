@@ -1,6 +1,7 @@
 #include "runlist.h"
 
 #include "historyreader.h"
+#include "taktomaterror.h"
 
 #include <algorithm>
 
@@ -25,7 +26,10 @@ ProjectId RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         return project;
     const std::int64_t begin = line.begin.minuteNumber();
     const std::int64_t end = line.end.minuteNumber();
-    if (windowed_ && (begin > toMinute_ || end < fromMinute_))
+    // An empty window keeps nothing, not even a run begun before 1970 (a
+    // year mistyped by hand, "1026"), whose Beginn lies before any window's
+    // end.
+    if (windowed_ && (fromMinute_ > toMinute_ || begin > toMinute_ || end < fromMinute_))
         return project;
     if (addsRun(line.kind)) {
         standing_.emplace(Key{project, begin, end, line.counted}, list_.runs.size());
@@ -92,8 +96,12 @@ RunList runListOf(const std::vector<HistoryLine> &lines)
 RunList readRunList(const std::string &path)
 {
     RunListBuilder builder;
-    readHistory(
-        path, [&builder](const HistoryLine &l, std::uint64_t number) { builder.add(l, number); },
+    HistoryReader reader(
+        [&builder](const HistoryLine &l, std::uint64_t number) { builder.add(l, number); },
         [&builder](std::uint64_t, LineDamage) { builder.damaged(); });
+    readHistoryFile(path, reader);
+    // A sorted history's runs would stand under other projects.
+    if (!reader.order().inOrder())
+        throw TaktomatError(outOfOrderText(reader.order().firstOutOfOrder(), path));
     return builder.finish();
 }

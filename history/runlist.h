@@ -75,6 +75,7 @@ private:
 
 // The list from lines held in memory (numbered 2, 3, … as one-line records
 // after the header), and from the history file (throws TaktomatError with the
-// German message when it cannot be read; no file: an empty list).
+// German message when it cannot be read or is out of order, historyorder.h;
+// no file: an empty list).
 RunList runListOf(const std::vector<HistoryLine> &lines);
 RunList readRunList(const std::string &path);

@@ -43,16 +43,14 @@ void sortForTheSheet(std::vector<ProjectSheet> &projects)
 
 std::string projectLabel(const ProjectSheet &project)
 {
-    if (project.sameNameNumber <= 1)
-        return project.name;
-    return project.name + " (" + std::to_string(project.sameNameNumber) + ")";
+    return sameNameLabel(project.name, project.sameNameNumber);
 }
 
-TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request)
+TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request, bool keepRuns)
     : request_(request), fromDay_(request.from.dayNumber()), toDay_(request.to.dayNumber())
 {
     // The runs only for the Einzelnachweis: else an empty window.
-    if (request_.eachRun)
+    if (request_.eachRun || keepRuns)
         runs_.keepOnly(fromMinute(), toMinute());
     else
         runs_.keepOnly(1, 0);
@@ -77,6 +75,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (inWindow && projects_[id].inRange == none) {
         InRange entry;
         entry.project = id;
+        entry.firstMinute = end;
         // The name it came into the range with, before this line renames it.
         if (!isNew)
             entry.names.push_back(projects_[id].name);
@@ -94,6 +93,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         project.sumRund = line.sumRund;
         project.unitKnown = true;
         project.unitOfACorrection = correction;
+        project.unitMinute = end;
     }
     if (!inWindow)
         return;
@@ -102,6 +102,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (std::find(entry.names.begin(), entry.names.end(), line.name) == entry.names.end())
         entry.names.push_back(line.name);
     entry.sheet.name = line.name;
+    entry.nameMinute = end;
     if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
         entry.sheet.handChanged += line.booked();
     if (countsAsWork(line.kind))
@@ -150,38 +151,54 @@ void TimeSheetBuilder::damaged(std::uint64_t lineNumber)
         damagedLines_.push_back(lineNumber);
 }
 
-bool TimeSheetBuilder::matches(const ProjectSheet &project, bool folded) const
+namespace
 {
-    const auto same = [&](const std::string &name) {
-        return folded ? foldedName(name) == foldedName(request_.project) : name == request_.project;
-    };
+
+// Whether the project has the name asked for among its names or its label
+// in the range, apart from case and accents.
+bool matches(const TimeSheetRequest &request, const ProjectSheet &project)
+{
+    const std::string asked = foldedName(request.project);
+    const auto same = [&](const std::string &name) { return foldedName(name) == asked; };
     return same(project.name) || same(projectLabel(project)) ||
            std::any_of(project.earlierNames.begin(), project.earlierNames.end(), same);
 }
 
-TimeSheet TimeSheetBuilder::finish(bool historyExists)
+} // namespace
+
+SheetParts TimeSheetBuilder::finishParts()
 {
-    TimeSheet sheet;
-    sheet.request = request_;
-    sheet.historyExists = historyExists;
-    sheet.linesDamaged = linesDamaged_;
-    sheet.damagedLines = damagedLines_;
+    SheetParts result;
+    result.linesDamaged = linesDamaged_;
+    result.damagedLines = damagedLines_;
+    const std::vector<TrailProject> &trail = runs_.trail().projects();
+    std::vector<std::vector<std::string>> allNames(inRange_.size());
+    for (std::size_t i = 0; i < inRange_.size(); ++i)
+        allNames[i] = trail[inRange_[i].project].names;
 
     // The Einzelnachweis: each run to its project.
-    for (Run &run : runs_.finish().runs)
+    RunList list = runs_.finish();
+    for (Run &run : list.runs)
         inRange_[projects_[run.project].inRange].sheet.runs.push_back(std::move(run.line));
+    const ProjectTrail &followed = list.trail;
+    // The project asked for, where it is a label of this history.
+    std::vector<bool> labelled(followed.projects().size(), false);
+    if (request_.oneProject)
+        for (ProjectId id = 0; id < followed.projects().size(); ++id)
+            for (const std::string &name : followed.projects()[id].names)
+                if (followed.label(id, name) == request_.project)
+                    result.requestIsLabel = labelled[id] = true;
 
     // The projects with figures, changes by hand or runs in the range, in
     // the order first met there.
-    std::vector<ProjectSheet> shown;
-    std::unordered_map<std::string, int> sameName;
-    for (InRange &entry : inRange_) {
+    for (std::size_t i = 0; i < inRange_.size(); ++i) {
+        InRange &entry = inRange_[i];
         ProjectSheet &p = entry.sheet;
         // A run and its "Storno" on a day: nothing left to show there.
         for (auto day = p.days.begin(); day != p.days.end();)
             day = day->second.worked == 0 && day->second.booked == 0 ? p.days.erase(day)
                                                                      : std::next(day);
-        if (p.days.empty() && p.handChanged == 0 && p.runs.empty())
+        if (p.days.empty() && p.handChanged == 0 && (p.runs.empty() || !request_.eachRun))
             continue;
         std::stable_sort(p.runs.begin(), p.runs.end(),
                          [](const HistoryLine &a, const HistoryLine &b) {
@@ -190,37 +207,69 @@ TimeSheet TimeSheetBuilder::finish(bool historyExists)
         const Project &project = projects_[entry.project];
         p.taktRund = project.taktRund;
         p.sumRund = project.sumRund;
-        for (std::string &name : entry.names)
-            if (name != p.name)
-                p.earlierNames.push_back(std::move(name));
-        p.sameNameNumber = ++sameName[p.name];
-        shown.push_back(std::move(p));
+        p.sameNameNumber = followed.sameNameNumber(entry.project, p.name);
+        SheetPart part;
+        part.rangeNames = std::move(entry.names);
+        part.allNames = std::move(allNames[i]);
+        part.firstMinute = entry.firstMinute;
+        part.nameMinute = entry.nameMinute;
+        part.unitMinute = project.unitMinute;
+        part.pickedByLabel = labelled[entry.project];
+        part.sheet = std::move(p);
+        result.parts.push_back(std::move(part));
     }
     inRange_.clear();
+    return result;
+}
 
-    if (request_.oneProject && historyExists) {
-        // Exactly first; only where no name is the same, apart from case
-        // and accents.
+TimeSheet TimeSheetBuilder::finish(bool historyExists)
+{
+    SheetParts parts = finishParts();
+    std::vector<ProjectSheet> shown;
+    std::vector<bool> picked;
+    shown.reserve(parts.parts.size());
+    for (SheetPart &part : parts.parts) {
+        ProjectSheet &p = part.sheet;
+        for (std::string &name : part.rangeNames)
+            if (name != p.name)
+                p.earlierNames.push_back(std::move(name));
+        shown.push_back(std::move(p));
+        picked.push_back(part.pickedByLabel);
+    }
+    TimeSheet sheet = assembleTimeSheet(request_, std::move(shown), historyExists,
+                                        parts.requestIsLabel ? picked : std::vector<bool>());
+    sheet.linesDamaged = parts.linesDamaged;
+    sheet.damagedLines = std::move(parts.damagedLines);
+    return sheet;
+}
+
+TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<ProjectSheet> shown,
+                            bool historyExists, const std::vector<bool> &pickedByLabel)
+{
+    TimeSheet sheet;
+    sheet.request = request;
+    sheet.historyExists = historyExists;
+
+    if (request.oneProject && historyExists) {
+        // A label picks its project alone; only what is no label is looked
+        // up among the range's names, apart from case and accents.
         std::vector<ProjectSheet> found;
-        for (const bool folded : {false, true}) {
-            for (const ProjectSheet &p : shown)
-                if (matches(p, folded))
-                    found.push_back(p);
-            if (!found.empty())
-                break;
-        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (pickedByLabel.empty() ? matches(request, shown[i]) : pickedByLabel[i])
+                found.push_back(shown[i]);
         if (found.empty()) {
             sheet.projectFound = false;
             for (ProjectSheet &p : shown) {
                 p.days.clear();
                 p.runs.clear();
+                p.runMachines.clear();
+                p.overlaps.clear();
             }
             sortForTheSheet(shown);
             sheet.rangeProjects = std::move(shown);
         }
         shown = std::move(found);
     }
-
     sortForTheSheet(shown);
     for (ProjectSheet &project : shown) {
         // A unit or step of 0 has no billing time (the division fails).
@@ -263,5 +312,16 @@ TimeSheet computeTimeSheet(const std::string &path, const TimeSheetRequest &requ
     const bool exists = readHistoryFile(path, reader);
     TimeSheet sheet = builder.finish(exists);
     sheet.historyUnreadable = reader.unreadable();
+    if (!reader.order().inOrder()) {
+        // Not one figure of a sorted history: the rows and the sums it
+        // gives are those of another history.
+        TimeSheet refused;
+        refused.request = sheet.request;
+        refused.historyExists = true;
+        refused.outOfOrder = reader.order().firstOutOfOrder();
+        refused.linesDamaged = sheet.linesDamaged;
+        refused.damagedLines = std::move(sheet.damagedLines);
+        return refused;
+    }
     return sheet;
 }

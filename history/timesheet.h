@@ -1,6 +1,7 @@
 #pragma once
 
 #include "historyline.h"
+#include "historyorder.h"
 #include "localdatetime.h"
 #include "runlist.h"
 
@@ -36,7 +37,8 @@
 // A project is followed through the history by its table row, not by its
 // name (ProjectTrail, projecttrail.h): a renamed project keeps its minutes
 // together under its newest name in the range, with its earlier names
-// beside it, and two projects of the same name stay apart.
+// beside it, and two projects of the same name stay apart under their
+// labels ("Müller & Söhne", "Müller & Söhne (2)").
 //
 // The whole history is read, every line from the first: a project's row and
 // name in the range depend on every line before it. Memory grows with the
@@ -47,14 +49,27 @@
 struct TimeSheetRequest {
     CivilDate from;
     CivilDate to; // inclusive
-    // One project: every project of the range that has this among its names
-    // in the range, exactly; where none has, every one that has it apart from
-    // case and accents (foldedName). Its label ("Ölwerk (2)") counts as a name.
+    // One project: the project whose label (ProjectTrail::label: "Ölwerk",
+    // "Ölwerk (2)", under any name it bore) this is, exactly, and no other of
+    // its name; it is not found where it has no line in the range. Only what
+    // is no label of the history picks every project of the range that has
+    // it among its names or labels there apart from case and accents
+    // (foldedName).
     bool oneProject = false;
     std::string project; // Windows-1252, as in the table
     // "Einzelnachweis": every run of the range listed as well, as it stands
     // after its corrections.
     bool eachRun = false;
+};
+
+// Two runs of one client timed on two machines at once (several machine
+// histories only): the minutes both cover, and the two machines, the one
+// whose run began first named first.
+struct RunOverlap {
+    LocalDateTime from;
+    LocalDateTime to;
+    std::string firstMachine;
+    std::string secondMachine;
 };
 
 struct DayFigures {
@@ -65,8 +80,9 @@ struct DayFigures {
 struct ProjectSheet {
     std::string name;                      // Windows-1252: its newest name in the range
     std::vector<std::string> earlierNames; // its other names in the range, as met
-    // 2, 3, … for the second, third … project of the range with this name, by
-    // first appearance in the range; 1 for the first (and any other).
+    // 2, 3, … for the second, third … project that bore this name in the
+    // whole history (ProjectTrail::sameNameNumber), the same in every month;
+    // 1 for the first.
     int sameNameNumber = 1;
     std::map<std::int64_t, DayFigures> days; // by CivilDate::dayNumber
     std::int64_t worked = 0;
@@ -84,19 +100,33 @@ struct ProjectSheet {
     // order of the file. A run's Beginn, Ende, count, booked minutes and
     // note are those of its line.
     std::vector<HistoryLine> runs;
+    // From several machine histories: runs[i] was timed on runMachines[i];
+    // empty for one history.
+    std::vector<std::string> runMachines;
+    // From several machine histories: the times it was timed on two
+    // machines at once, by their start.
+    std::vector<RunOverlap> overlaps;
 };
 
 // "Ölwerk", "Ölwerk (2)" (Windows-1252), as the sheet heads the project.
 std::string projectLabel(const ProjectSheet &project);
 // "früher: ölwerk, Oelwerk" (UTF-8), or "" for a project of one name.
 std::string earlierNamesText(const ProjectSheet &project);
+// "überschneidet sich: 10.11.2026 10:30–11:00, Laptop und Buero" (UTF-8).
+std::string overlapText(const RunOverlap &overlap);
+// "nicht gelesen: taktomat-verlauf-Laptop.sync-conflict-20261110-103000-ABCDEFG.csv"
+std::string notReadText(const std::string &fileName);
 // "von Hand geändert: −120 min" (UTF-8, with a minus sign; "+10 min").
 std::string handChangedText(const ProjectSheet &project);
 
 struct TimeSheet {
     TimeSheetRequest request;
     bool historyExists = false;
-    bool historyUnreadable = false;     // no header known, or mostly damaged
+    bool historyUnreadable = false; // no header known, or mostly damaged
+    // A history not in the order this program writes it (HistoryOrder): a
+    // sorted file bills wrongly, so the sheet holds no figures at all.
+    OutOfOrderLine outOfOrder;
+    bool refused() const { return outOfOrder.line != 0; }
     std::vector<ProjectSheet> projects; // by name (germanNameLess), then sameNameNumber
     std::int64_t worked = 0;
     std::int64_t booked = 0;
@@ -109,19 +139,63 @@ struct TimeSheet {
     std::uint64_t linesDamaged = 0;
     std::vector<std::uint64_t> damagedLines; // the first maxDamagedListed
     static constexpr std::size_t maxDamagedListed = 100;
+    // From a shared folder (sharedtimesheet.h): the machine histories read,
+    // by file name, and the other "taktomat-verlauf…" files there, never
+    // read (a sync tool's conflict copies). Both empty for one history.
+    std::vector<std::string> sources;
+    std::vector<std::string> notRead;
+    // The sheet's runs come from two or more machines: the Einzelnachweis
+    // names each run's machine ("Rechner").
+    bool byMachine = false;
 };
+
+// A project of one history with a line in the range, before the sheet is
+// put together: its figures, and what joins it to the projects of other
+// machines' histories (sharedtimesheet.h).
+struct SheetPart {
+    ProjectSheet sheet;                  // name: its newest name in the range
+    std::vector<std::string> rangeNames; // its names in the range, as met
+    std::vector<std::string> allNames;   // every name it had in the history
+    std::int64_t firstMinute = 0;        // Ende of its first line in the range
+    std::int64_t nameMinute = 0;         // Ende of its last line in the range
+    std::int64_t unitMinute = 0;         // Ende of the line its unit and step are from
+    // The project asked for is a label of the history (ProjectTrail::label),
+    // and this is its project.
+    bool pickedByLabel = false;
+};
+
+struct SheetParts {
+    std::vector<SheetPart> parts; // in the order first met in the range
+    // The project asked for is a label of this history: it picks its
+    // project alone, no name is looked up.
+    bool requestIsLabel = false;
+    std::uint64_t linesDamaged = 0;
+    std::vector<std::uint64_t> damagedLines;
+};
+
+// The sheet of the projects `shown` (each with its days, runs, unit and
+// step, and its same-name number): the one project asked for picked out,
+// sorted, billed and added up. `pickedByLabel`, beside `shown`, where the
+// project asked for is a label: those projects alone; otherwise every
+// project with the name among its names, apart from case and accents.
+TimeSheet assembleTimeSheet(const TimeSheetRequest &request, std::vector<ProjectSheet> shown,
+                            bool historyExists, const std::vector<bool> &pickedByLabel = {});
 
 // Collects lines one by one, in the file's order; the file reading is kept
 // apart so tests and the benchmark can feed lines directly.
 class TimeSheetBuilder
 {
 public:
-    explicit TimeSheetBuilder(const TimeSheetRequest &request);
+    // `keepRuns`: the range's runs are kept even without the Einzelnachweis
+    // (to find the runs two machines timed at once).
+    explicit TimeSheetBuilder(const TimeSheetRequest &request, bool keepRuns = false);
 
     // `lineNumber`: the line's number in the file (the header is line 1).
     void add(const HistoryLine &line, std::uint64_t lineNumber = 0);
     void damaged(std::uint64_t lineNumber);
     TimeSheet finish(bool historyExists);
+    // The projects before the sheet is put together.
+    SheetParts finishParts();
 
     // The minutes [from 00:00, to 24:00) as LocalDateTime::minuteNumber.
     std::int64_t fromMinute() const { return fromDay_ * 1440; }
@@ -136,7 +210,8 @@ private:
         std::int32_t sumRund = 0;
         bool unitKnown = false;
         bool unitOfACorrection = false; // known only from a correction's line
-        std::size_t inRange = none;     // index into inRange_
+        std::int64_t unitMinute = 0;
+        std::size_t inRange = none; // index into inRange_
     };
     // A project with a line in the range, in the order first met there.
     // Shown where it has a figure there, minutes changed by hand or a run.
@@ -144,10 +219,11 @@ private:
         ProjectSheet sheet;
         std::size_t project;
         std::vector<std::string> names; // as met in the range
+        std::int64_t firstMinute = 0;
+        std::int64_t nameMinute = 0;
     };
 
     void addRun(const HistoryLine &line, ProjectSheet &project);
-    bool matches(const ProjectSheet &project, bool folded) const;
 
     TimeSheetRequest request_;
     std::int64_t fromDay_;
@@ -205,3 +281,6 @@ std::string noHistoryText();
 // What every form says at its top where the file is no history that can be
 // read (HistoryReader::unreadable()), UTF-8, no line end.
 std::string unreadableHistoryText();
+// What every form says in place of its figures where the history is out of
+// order (outOfOrderText), UTF-8, no line end.
+std::string refusedHistoryText(const TimeSheet &sheet);

@@ -3,6 +3,8 @@
 #include "timeformat.h"
 #include "timesheet.h"
 
+#include <algorithm>
+
 // The CSV form, with the history's conventions (byte-order mark, ";", CRLF,
 // quotes where a field needs them). The first column says what a row is:
 // "Tag" for a project's day, "Summe" for a project with its billing time,
@@ -30,11 +32,11 @@ std::string earlierNames(const ProjectSheet &p)
     return out;
 }
 
-// A record, with the Einzelnachweis' four columns (empty but for a run).
-std::string record(bool eachRun, std::vector<std::string> fields)
+// A record, with the Einzelnachweis' four columns (empty but for a run),
+// and with the runs of several machines a fifth, "Rechner".
+std::string record(std::size_t width, std::vector<std::string> fields)
 {
-    if (eachRun)
-        fields.resize(17);
+    fields.resize(std::max(fields.size(), width));
     return csvRecord(fields);
 }
 
@@ -43,6 +45,8 @@ std::string record(bool eachRun, std::vector<std::string> fields)
 std::string timeSheetCsv(const TimeSheet &sheet)
 {
     const bool eachRun = sheet.request.eachRun;
+    const bool byMachine = eachRun && sheet.byMachine;
+    const std::size_t width = byMachine ? 18 : eachRun ? 17 : 13;
     std::string out = utf8Bom;
     std::vector<std::string> header{"Zeile",
                                     "Projekt",
@@ -59,38 +63,59 @@ std::string timeSheetCsv(const TimeSheet &sheet)
                                     "fr\xC3\xBCher"};
     if (eachRun)
         header.insert(header.end(), {"Wochentag", "Beginn", "Ende", "Notiz"});
+    if (byMachine)
+        header.push_back("Rechner");
     if (sheet.historyUnreadable)
         out += csvRecord({"Hinweis", unreadableHistoryText()});
+    if (sheet.refused())
+        return out + csvRecord({"Hinweis", refusedHistoryText(sheet)});
     out += csvRecord(header);
     for (const ProjectSheet &p : sheet.projects) {
         const std::string name = cp1252ToUtf8(projectLabel(p));
         const DayHours hours = dayHours(p);
         std::size_t i = 0;
         for (const auto &[day, f] : p.days) {
-            out += record(eachRun,
-                          {"Tag", name, CivilDate::fromDayNumber(day).iso(),
-                           std::to_string(f.worked), hours.worked[i], std::to_string(f.booked),
-                           hours.booked[i], "", "", "", "", "", ""});
+            out +=
+                record(width, {"Tag", name, CivilDate::fromDayNumber(day).iso(),
+                               std::to_string(f.worked), hours.worked[i], std::to_string(f.booked),
+                               hours.booked[i], "", "", "", "", "", ""});
             ++i;
         }
-        out += record(eachRun,
+        out += record(width,
                       {"Summe", name, "", std::to_string(p.worked), decimalHours(p.worked),
                        std::to_string(p.booked), decimalHours(p.booked),
                        p.billingKnown ? std::to_string(p.billing) : "",
                        p.billingKnown ? decimalHours(p.billing) : "", std::to_string(p.taktRund),
                        std::to_string(p.sumRund), "", earlierNames(p)});
         if (p.handChanged != 0)
-            out += record(eachRun, {"von Hand ge\xC3\xA4ndert", name, "", "", "", "", "", "", "",
-                                    "", "", std::to_string(p.handChanged), ""});
-        for (const HistoryLine &run : p.runs)
-            out +=
-                csvRecord({"Zeitnahme", name, run.begin.date.iso(), std::to_string(run.counted),
-                           decimalHours(run.counted), std::to_string(run.booked()),
-                           decimalHours(run.booked()), "", "", "", "", "", "",
-                           runDayText(run).substr(0, 2), run.begin.iso(), run.end.iso(), run.note});
+            out += record(width, {"von Hand ge\xC3\xA4ndert", name, "", "", "", "", "", "", "", "",
+                                  "", std::to_string(p.handChanged), ""});
+        for (std::size_t r = 0; r < p.runs.size(); ++r) {
+            const HistoryLine &run = p.runs[r];
+            std::vector<std::string> fields{"Zeitnahme",
+                                            name,
+                                            run.begin.date.iso(),
+                                            std::to_string(run.counted),
+                                            decimalHours(run.counted),
+                                            std::to_string(run.booked()),
+                                            decimalHours(run.booked()),
+                                            "",
+                                            "",
+                                            "",
+                                            "",
+                                            "",
+                                            "",
+                                            runDayText(run).substr(0, 2),
+                                            run.begin.iso(),
+                                            run.end.iso(),
+                                            run.note};
+            if (byMachine)
+                fields.push_back(p.runMachines[r]);
+            out += csvRecord(fields);
+        }
     }
     if (!sheet.projects.empty())
-        out += record(eachRun,
+        out += record(width,
                       {"Gesamt", "", "", std::to_string(sheet.worked), decimalHours(sheet.worked),
                        std::to_string(sheet.booked), decimalHours(sheet.booked),
                        std::to_string(sheet.billing), decimalHours(sheet.billing), "", "", "", ""});

@@ -258,17 +258,21 @@ table.einzeln .notiz { text-align: left; white-space: pre-line; width: 100%; }
 
 // The Einzelnachweis of a project: a run a row, its note as written (its
 // line breaks kept); the head row again on each printed page.
-std::string runTable(const ProjectSheet &p)
+// With the runs of several machines, each run's machine before its note.
+std::string runTable(const ProjectSheet &p, bool byMachine)
 {
     std::string out = "<h3>Einzelnachweis</h3>\n<table class=\"einzeln\">\n<thead><tr><th>Tag</th>"
-                      "<th>Beginn&ndash;Ende</th><th>gez&auml;hlt</th><th>gebucht</th>"
+                      "<th>Beginn&ndash;Ende</th><th>gez&auml;hlt</th><th>gebucht</th>" +
+                      std::string(byMachine ? "<th>Rechner</th>" : "") +
                       "<th class=\"notiz\">Notiz</th></tr></thead>\n<tbody>\n";
-    for (const HistoryLine &run : p.runs) {
+    for (std::size_t r = 0; r < p.runs.size(); ++r) {
+        const HistoryLine &run = p.runs[r];
         std::string note = escape(run.note);
         note.erase(std::remove(note.begin(), note.end(), '\r'), note.end());
         out += "<tr><td>" + runDayText(run) + "</td><td>" + runTimesText(run) + "</td><td>" +
-               hoursMinutes(run.counted) + "</td><td>" + hoursMinutes(run.booked()) +
-               "</td><td class=\"notiz\">" + note + "</td></tr>\n";
+               hoursMinutes(run.counted) + "</td><td>" + hoursMinutes(run.booked()) + "</td>" +
+               (byMachine ? "<td>" + escape(p.runMachines[r]) + "</td>" : "") +
+               "<td class=\"notiz\">" + note + "</td></tr>\n";
     }
     return out + "</tbody>\n</table>\n";
 }
@@ -288,6 +292,8 @@ std::string timeSheetHtml(const TimeSheet &sheet)
     if (sheet.request.eachRun)
         out += " &middot; mit Einzelnachweis";
     out += "</p>\n";
+    for (const std::string &name : sheet.notRead)
+        out += "<p class=\"hinweis\">" + escape(notReadText(name)) + "</p>\n";
     if (sheet.historyUnreadable)
         out += "<p class=\"hinweis\">" + escape(unreadableHistoryText()) + "</p>\n";
 
@@ -301,6 +307,11 @@ std::string timeSheetHtml(const TimeSheet &sheet)
             out += " und " + std::to_string(sheet.linesDamaged - sheet.damagedLines.size()) +
                    " weitere";
         out += ").</p>\n";
+    }
+    if (sheet.refused()) {
+        out += "<p class=\"hinweis\">" + escape(refusedHistoryText(sheet)) +
+               "</p>\n</body>\n</html>\n";
+        return out;
     }
     if (!sheet.historyExists) {
         out += "<p class=\"leer\">" + escape(noHistoryText()) + "</p>\n</body>\n</html>\n";
@@ -328,8 +339,10 @@ std::string timeSheetHtml(const TimeSheet &sheet)
            decimalHours(sheet.billing) + " h</td><td></td><td></td></tr>\n</table>\n";
 
     for (const ProjectSheet &p : sheet.projects) {
-        out += "<h2>" + namesOf(p) +
-               "</h2>\n<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
+        out += "<h2>" + namesOf(p) + "</h2>\n";
+        for (const RunOverlap &overlap : p.overlaps)
+            out += "<p class=\"hinweis\">" + escape(overlapText(overlap)) + "</p>\n";
+        out += "<table>\n<tr><th>Datum</th><th>gearbeitet</th>"
                "<th></th><th>gebucht</th><th></th></tr>\n";
         const DayHours hours = dayHours(p);
         std::size_t i = 0;
@@ -346,9 +359,12 @@ std::string timeSheetHtml(const TimeSheet &sheet)
                    "</td></tr>\n";
         out += "</table>\n";
         if (sheet.request.eachRun && !p.runs.empty())
-            out += runTable(p);
+            out += runTable(p, sheet.byMachine);
     }
-    out += "<p>Quelle: " + escape(HistoryFile::fileName) +
+    std::string source;
+    for (const std::string &name : sheet.sources)
+        source += (source.empty() ? "" : ", ") + name;
+    out += "<p>Quelle: " + escape(source.empty() ? HistoryFile::fileName : source) +
            ". Abrechnungszeit je Projekt: gebuchte Minuten "
            "aufgerundet auf die Arbeitseinheit, dann auf die Summenrundung.</p>\n"
            "</body>\n</html>\n";

@@ -3,6 +3,8 @@
 #include "timeformat.h"
 #include "timesheet.h"
 
+#include <algorithm>
+
 // The plain-text form for standard output: one block per project, its days,
 // its sum and its billing time (and with the Einzelnachweis its runs), then
 // the totals.
@@ -69,18 +71,32 @@ std::string padLeftColumns(const std::string &utf8, std::size_t width)
 // under its first.
 //   Tag             Beginn–Ende         gezählt  gebucht  Notiz
 //   Mo 02.11.2026   11:31–13:35            2:05     2:15  Angebot
-std::string runLines(const ProjectSheet &p)
+// With the runs of several machines, "Rechner" stands before the note:
+//   Tag             Beginn–Ende         gezählt  gebucht  Rechner  Notiz
+std::string runLines(const ProjectSheet &p, bool byMachine)
 {
-    const std::size_t noteColumn = 16 + 20 + 8 + 9 + 2;
+    std::size_t machineWidth = 0;
+    if (byMachine) {
+        machineWidth = std::string("Rechner").size();
+        for (const std::string &machine : p.runMachines)
+            machineWidth = std::max(machineWidth, machine.size());
+        machineWidth += 2;
+    }
+    const std::size_t noteColumn = 16 + 20 + 8 + 9 + 2 + machineWidth;
     std::string out = "Einzelnachweis\n" + padRight("Tag", 16) +
                       padRightColumns("Beginn\xE2\x80\x93"
                                       "Ende",
                                       20) +
-                      padLeftColumns("gez\xC3\xA4hlt", 8) + padLeft("gebucht", 9) + "  Notiz\n";
-    for (const HistoryLine &run : p.runs) {
+                      padLeftColumns("gez\xC3\xA4hlt", 8) + padLeft("gebucht", 9) +
+                      (byMachine ? "  " + padRight("Rechner", machineWidth - 2) : "") + "  Notiz\n";
+    for (std::size_t r = 0; r < p.runs.size(); ++r) {
+        const HistoryLine &run = p.runs[r];
         std::string line = padRight(runDayText(run), 16) + padRightColumns(runTimesText(run), 20) +
                            padLeft(hoursMinutes(run.counted), 8) +
                            padLeft(hoursMinutes(run.booked()), 9);
+        if (byMachine)
+            line += "  " + (run.note.empty() ? p.runMachines[r]
+                                             : padRight(p.runMachines[r], machineWidth - 2));
         // A note's line breaks (CRLF or LF) start lines of their own.
         std::size_t from = 0;
         bool first = true;
@@ -132,12 +148,35 @@ std::string unreadableHistoryText()
            "digt).";
 }
 
+std::string refusedHistoryText(const TimeSheet &sheet)
+{
+    return outOfOrderText(sheet.outOfOrder, HistoryFile::fileName) +
+           " Der Zeitnachweis zeigt keine Zahlen aus dieser Datei.";
+}
+
 std::string earlierNamesText(const ProjectSheet &project)
 {
     std::string out;
     for (const std::string &name : project.earlierNames)
         out += (out.empty() ? "fr\xC3\xBCher: " : ", ") + cp1252ToUtf8(name);
     return out;
+}
+
+std::string overlapText(const RunOverlap &overlap)
+{
+    std::string times =
+        overlap.from.date.german() + " " + overlap.from.iso().substr(11) + "\xE2\x80\x93";
+    if (!(overlap.to.date == overlap.from.date))
+        times += overlap.to.date.german().substr(0, 6) + " ";
+    return "\xC3\xBC"
+           "berschneidet sich: " +
+           times + overlap.to.iso().substr(11) + ", " + overlap.firstMachine + " und " +
+           overlap.secondMachine;
+}
+
+std::string notReadText(const std::string &fileName)
+{
+    return "nicht gelesen: " + fileName;
 }
 
 std::string handChangedText(const ProjectSheet &project)
@@ -159,8 +198,12 @@ std::string timeSheetText(const TimeSheet &sheet)
     std::string out = "Zeitnachweis " + timeSheetRange(sheet) + "\n";
     if (sheet.request.oneProject)
         out += "Projekt: " + cp1252ToUtf8(sheet.request.project) + "\n";
+    for (const std::string &name : sheet.notRead)
+        out += notReadText(name) + "\n";
     if (sheet.historyUnreadable)
         out += unreadableHistoryText() + "\n";
+    if (sheet.refused())
+        return out + "\n" + refusedHistoryText(sheet) + "\n";
     out += "\n";
     if (!sheet.historyExists)
         return out + noHistoryText() + "\n";
@@ -171,8 +214,11 @@ std::string timeSheetText(const TimeSheet &sheet)
         padRight("Datum", 16) + padLeft("gearbeitet", 19) + padLeft("gebucht", 19) + "\n";
     for (const ProjectSheet &p : sheet.projects) {
         const std::string earlier = earlierNamesText(p);
-        out += cp1252ToUtf8(projectLabel(p)) + (earlier.empty() ? "" : "  (" + earlier + ")") +
-               "\n" + columns;
+        out +=
+            cp1252ToUtf8(projectLabel(p)) + (earlier.empty() ? "" : "  (" + earlier + ")") + "\n";
+        for (const RunOverlap &overlap : p.overlaps)
+            out += overlapText(overlap) + "\n";
+        out += columns;
         const DayHours hours = dayHours(p);
         std::size_t i = 0;
         for (const auto &[day, f] : p.days) {
@@ -188,7 +234,7 @@ std::string timeSheetText(const TimeSheet &sheet)
         if (p.handChanged != 0)
             out += handChangedText(p) + "\n";
         if (sheet.request.eachRun && !p.runs.empty())
-            out += "\n" + runLines(p);
+            out += "\n" + runLines(p, sheet.byMachine);
         out += "\n";
     }
     out += tableLine("Gesamt", sheet.worked, sheet.booked);

@@ -46,12 +46,6 @@ const ErrorText *errorText(int err)
     return nullptr;
 }
 
-bool isFolder(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 std::string fileErrorMessage(int err, const std::string &path)
@@ -72,7 +66,12 @@ std::string fileErrorReason(int err)
 
 void throwFileError(int err, const std::string &path)
 {
-    throw TaktomatError(fileErrorMessage(err, path));
+    throw TaktomatError(fileErrorMessage(err, path)).withSystemError(err);
+}
+
+bool isAccessRefused(int err)
+{
+    return err == EACCES || err == EROFS || err == EPERM;
 }
 
 void throwEndOfFile()

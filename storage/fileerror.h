@@ -16,8 +16,14 @@ std::string fileErrorMessage(int err, const std::string &path);
 // code without one of its own is "Systemfehler <code>".
 std::string fileErrorReason(int err);
 
-// Raises TaktomatError with fileErrorMessage(err, path).
+// Raises TaktomatError with fileErrorMessage(err, path), `err` kept as its
+// systemError().
 [[noreturn]] void throwFileError(int err, const std::string &path);
+
+// Whether `err` means the file may not be opened as asked (no permission, a
+// read-only file system, an operation not permitted), as opposed to a file
+// that is missing or whose content is damaged.
+bool isAccessRefused(int err);
 
 // Raises TaktomatError "Read beyond end of file": a read got fewer bytes than
 // it must have.

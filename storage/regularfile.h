@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The program's data files are plain files. A pipe, a device or a folder that
 // stands under one of their names is refused at once instead of being waited
@@ -49,6 +50,25 @@ std::optional<std::string> readRegularFile(const std::string &path);
 
 // The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
 std::string folderOf(const std::string &path);
+
+// The names in `folder` (without "." and ".."), in no particular order.
+// TaktomatError with the file error's message when it cannot be read.
+std::vector<std::string> namesInFolder(const std::string &folder);
+
+// The absolute path of the current directory ("" when it has none).
+std::string currentFolder();
+
+// Whether `path` is a folder (a link to one counts).
+bool isFolder(const std::string &path);
+
+// Whether anything stands under `path` (a file, a folder, a dangling link).
+bool pathExists(const std::string &path);
+
+// Renames `from` to `to` (one file system), replacing `to`, and flushes the
+// folder; removes the file at `path` and flushes its folder. TaktomatError
+// with the file error's message when it fails.
+void renameFile(const std::string &from, const std::string &to);
+void removeFile(const std::string &path);
 
 // Flushes the folder that holds `path`, so that a file just made or renamed
 // there is still in it after a power cut. A failure is not reported: the file

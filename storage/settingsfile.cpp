@@ -74,7 +74,26 @@ Settings inilesen(const std::string &iniPath)
     const std::int32_t minutes = readInt(ini, "abwesenheit", "minuten", settings.awayMinutes);
     if (minutes >= 1)
         settings.awayMinutes = minutes;
+    settings.sharedSection = ini.hasSection("gemeinsam");
+    settings.sharedFolder = ini.value("gemeinsam", "ordner").value_or(std::string());
+    settings.machine = ini.value("gemeinsam", "rechner").value_or(std::string());
+    settings.sharedWorkFolder = ini.value("gemeinsam", "arbeitsordner").value_or(std::string());
+    settings.sharedMade = readInt(ini, "gemeinsam", "angelegt", 0) != 0;
     return settings;
+}
+
+std::string Settings::sharedFolderFor(const std::string &workFolder) const
+{
+    if (sharedFolder.empty() || sharedFolder.front() != '/' || machine.empty())
+        return std::string();
+    const auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    if (!sharedWorkFolder.empty() && trimmed(sharedWorkFolder) != trimmed(workFolder))
+        return std::string();
+    return sharedFolder;
 }
 
 void inischreiben(const Settings &settings, const std::string &iniPath)
@@ -95,6 +114,12 @@ void inischreiben(const Settings &settings, const std::string &iniPath)
     if (settings.away || settings.awaySection) {
         ini.setValue("abwesenheit", "an", settings.away ? "1" : "0");
         ini.setValue("abwesenheit", "minuten", intToStr(settings.awayMinutes));
+    }
+    if (!settings.sharedFolder.empty() || settings.sharedSection) {
+        ini.setValue("gemeinsam", "ordner", settings.sharedFolder);
+        ini.setValue("gemeinsam", "rechner", settings.machine);
+        ini.setValue("gemeinsam", "arbeitsordner", settings.sharedWorkFolder);
+        ini.setValue("gemeinsam", "angelegt", settings.sharedMade ? "1" : "0");
     }
     try {
         AtomicFile::write(iniPath, ini.text());

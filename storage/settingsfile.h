@@ -19,6 +19,23 @@ struct Settings {
     bool away = false;             // "an", 0 or 1
     std::int32_t awayMinutes = 10; // "minuten": the threshold, at least 1
     bool awaySection = false;      // the file has the section
+
+    // The shared folder, "gemeinsam": this machine's history lives there, as
+    // "taktomat-verlauf-RECHNER.csv", beside the other machines' histories.
+    // A file without the section keeps its bytes until a folder is chosen;
+    // leaving the folder empties "ordner" and keeps the section.
+    std::string sharedFolder;     // "ordner": an absolute path, or empty for none
+    std::string machine;          // "rechner": [A-Za-z0-9_-] only
+    std::string sharedWorkFolder; // "arbeitsordner": where it was chosen; empty: any
+    // "angelegt": this machine's history was made in the folder. Missing
+    // there afterwards, the folder counts as unreachable (an unmounted
+    // share) and the file is never made anew.
+    bool sharedMade = false;
+    bool sharedSection = false; // the file has the section
+
+    // The shared folder when it applies to the working folder `workFolder`
+    // (absolute): chosen there, or chosen without one. Empty otherwise.
+    std::string sharedFolderFor(const std::string &workFolder) const;
 };
 
 // inilesen: the four values, each with its default (20, 10, 1, set) where the

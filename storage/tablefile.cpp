@@ -258,11 +258,13 @@ void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::st
 
 void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path)
 {
-    // Opened for reading and writing, as the table file always was: a table
-    // file that may not be written is refused at the load already. Only a
-    // regular file is a table file: a pipe or a device in its place is
-    // refused without waiting for it.
-    const FileDescriptor file = openRegularFile(path, O_RDWR);
+    // Read only: the load needs no more. A table file that may not be
+    // written is refused all the same, as it always was (the program never
+    // shows projects it cannot save), and the error names why: no permission
+    // (EACCES), a read-only file system (EROFS). Only a regular file is a
+    // table file: a pipe or a device in its place is refused without waiting
+    // for it.
+    const FileDescriptor file = openRegularFile(path, O_RDONLY);
     if (!file.isOpen())
         throwFileError(errno, path);
     const int fd = file.get();
@@ -270,9 +272,11 @@ void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &pa
     struct stat st;
     if (::fstat(fd, &st) != 0)
         throwFileError(errno, path);
-    // Root may open a read-only file for writing; its permissions still say no.
+    // Root may write a read-only file; its permissions still say no.
     if ((st.st_mode & 0222) == 0)
         throwFileError(EACCES, path);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throwFileError(errno, path);
 
     // A buffer of 64 KiB, or for a smaller file its size and one byte more
     // (38 bytes for the sample table): a small table costs little memory.

@@ -22,7 +22,10 @@ void datensichern(const ProjectTable &table, std::int32_t panzahl, const std::st
 // number of columns that hold texts, at least 5. Row panzahl + 1 is emptied
 // at the end. Raises TaktomatError ("File not found", "File access denied" -
 // also for a pipe, a device or a folder in the file's place -,
-// "Read beyond end of file", "I/O error %d", ...).
+// "Read beyond end of file", "I/O error %d", ...); an error of the file
+// system carries its code (TaktomatError::systemError), so a table refused
+// for access (isAccessRefused) is told from a damaged one. A table file that
+// may not be written is refused too, as the program has always done.
 void gridladen(ProjectTable &table, std::int32_t &panzahl, const std::string &path);
 
 // gridladen from the file's bytes held in memory, with the same rules; the

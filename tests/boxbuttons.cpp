@@ -1,6 +1,6 @@
 // Opens the window's question box and its error box in a program of its own,
-// as Taktomat starts (Qt's translations loaded for the environment's
-// language), and prints the texts of their buttons, one box a line:
+// as Taktomat starts (Qt's own German translation loaded), and prints the
+// texts of their buttons, one box a line:
 //   question: OK|Abbrechen
 //   error: OK
 // tst_translations runs it once for each locale.

@@ -38,6 +38,7 @@ public:
                                     {MenuItem::Mdelete, false},     {MenuItem::StayonTop, true},
                                     {MenuItem::MAbwesenheit, false}};
     std::map<MenuItem, std::string> toolTips;
+    std::map<MenuItem, bool> enabledItems;
     bool timerOn = true;
     int top = 218;
     int left = 505;
@@ -98,6 +99,7 @@ public:
     void setChecked(MenuItem item, bool checked) override { checks[item] = checked; }
     bool isChecked(MenuItem item) const override { return checks.at(item); }
     void setToolTip(MenuItem item, const std::string &text) override { toolTips[item] = text; }
+    void setEnabled(MenuItem item, bool enabled) override { enabledItems[item] = enabled; }
     void setTimerEnabled(bool enabled) override { timerOn = enabled; }
     int windowTop() const override { return top; }
     int windowLeft() const override { return left; }

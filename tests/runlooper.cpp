@@ -13,7 +13,7 @@
 // after the start-up. It runs until killed.
 //
 // With "nachtrag", iteration i adds a forgotten run of one minute at minute
-// 2·i to row 1 instead (a correction: the correction journal, the table
+// 2·i to row 1 instead (a correction: the journal of lines due, the table
 // save, the history append, the settings file, the journal's removal).
 
 #include "controlfixture.h"

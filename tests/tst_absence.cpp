@@ -183,6 +183,27 @@ void TestAbsence::decisions_data()
         << "Abwesend von 12:03 bis 13:10 (66 Minuten)." << 200 << 255
         << QStringList{"14 09:00/14 12:03 184 10>10", "14 13:10/14 13:15 6 10>210"};
 
+    // Away from 12:04:50 to 13:11: 66 whole minutes come out, while 67
+    // ticks (12:05 to 13:11) counted them; the counter stood at 195 when it
+    // began and is 262 at 13:11. Answered and ended in the minute of the
+    // return, the part after holds no minute and books nothing: the run books
+    // what the part before counted, up(195, 15) = 195, not up(196, 15) = 210.
+    const QString q66 = "Abwesend von 12:04 bis 13:11 (66 Minuten).";
+    const QStringList noMinuteAfter{"14 09:00/14 12:04 185 10>10", "14 13:11/14 13:11 0 10>195"};
+    QTest::newRow("part after with no minute, Nicht zählen")
+        << m << 540 << "i184.8333-251" << 251 << "Nicht zählen" << true << q66 << 196 << 251
+        << noMinuteAfter;
+    QTest::newRow("part after with no minute, quit")
+        << m << 540 << "i184.8333-251" << 251 << "Beenden" << true << q66 << 195 << 0
+        << noMinuteAfter;
+    QTest::newRow("part after with no minute, crash")
+        << m << 540 << "i184.8333-251" << 251 << "Absturz" << true << q66 << 195 << 0
+        << QStringList{"14 09:00/14 12:04 185 10>10", "14 13:11/14 13:11 0 10>195"};
+    // A minute later it holds one, and its tick counts.
+    QTest::newRow("part after with a minute, Nicht zählen")
+        << m << 540 << "i184.8333-251" << 251 << "Nicht zählen" << true << q66 << 196 << 252
+        << QStringList{"14 09:00/14 12:04 185 10>10", "14 13:11/14 13:12 2 10>210"};
+
     // Asleep from 11:00 to 11:45: no tick counted it; the counter stood at
     // 131 when the sleep began and is 137 at 11:50.
     const QString q45 = "Abwesend von 11:00 bis 11:45 (45 Minuten).";

@@ -57,20 +57,23 @@ struct AwayRig {
 
     std::int64_t nowMs() const { return f.clock.seconds * 1000; }
 
-    void minutes(int n, bool asleep)
+    void minutes(int n, bool asleep) { pass(60 * n, asleep); }
+
+    void pass(int seconds, bool asleep)
     {
-        f.clock.seconds += 60 * n;
-        bootMs += 60000 * n;
+        f.clock.seconds += seconds;
+        bootMs += 1000 * seconds;
         if (!asleep)
-            monoMs += 60000 * n;
+            monoMs += 1000 * seconds;
     }
 
-    // "R" start a run, "t5" five minute ticks, "s45" asleep 45 minutes,
+    // "R" start a run, "t5" five minute ticks, "p50" 50 seconds pass
+    // between ticks, "s45" asleep 45 minutes,
     // "i" idle since the threshold ago (reported as it passes), "a" active
     // again, "M" / "N" / "E" the three answers, "S" the session save, "Z" the
-    // save before a time sheet (or a correction: the user is at the desk), "Q"
-    // quit, "B" BREAK, "C" a crash and the next start, "off" the option
-    // switched.
+    // save before a time sheet (or a correction: the user is at the desk), "K10"
+    // the history's first run shortened by ten minutes, "Q" quit, "B" BREAK,
+    // "C" a crash and the next start, "off" the option switched.
     void run(const QString &script)
     {
         for (const QString &step : script.split(' ', Qt::SkipEmptyParts)) {
@@ -79,10 +82,13 @@ struct AwayRig {
                 f.view->setListSelectedIndex(0);
                 guarded(*f.view, [this] { f.control->BWeiterClick(); });
             } else if (step[0] == 't') {
+                // The ticks fall on whole minutes after 9:00.
                 for (int i = 0; i < n; ++i) {
-                    minutes(1, false);
+                    pass(60 - static_cast<int>((f.clock.seconds - nine) % 60), false);
                     f.control->Timer1Timer();
                 }
+            } else if (step[0] == 'p') {
+                pass(n, false);
             } else if (step[0] == 's') {
                 minutes(n, true);
             } else if (step == "i") {
@@ -98,6 +104,15 @@ struct AwayRig {
                 f.control->savePoint(WindowControl::Booking::SessionSave);
             } else if (step == "Z") {
                 f.control->prepareTimeSheet();
+            } else if (step[0] == 'K') {
+                // The history's first run ends n minutes earlier.
+                guarded(*f.view, [&] {
+                    const RunList list = f.control->runs();
+                    const HistoryLine &first = list.runs.front().line;
+                    LocalDateTime end = first.end;
+                    end.minute -= n;
+                    f.control->changeRun(list, 0, first.begin, end);
+                });
             } else if (step == "Q") {
                 QVERIFY(f.control->FormClose());
             } else if (step == "B") {
@@ -165,6 +180,14 @@ void TestAwayTime::scripts_data()
     QTest::newRow("idle, Nicht zählen und beenden")
         << true << idle67 + " E" << q67 << QStringList{"Z 09:00/12:03 184 10>195"} << 195;
 
+    // The last input at 12:04:50 (counter 195), back at 13:11 (262): 66
+    // whole minutes come out, while 67 ticks counted them. BREAK in the
+    // minute of the return: the part after holds no minute and books nothing.
+    QTest::newRow("idle, Nicht zählen, BREAK in the minute of the return")
+        << true << "R t194 p50 i t57 a N B"
+        << QStringList{"Abwesend von 12:04 bis 13:11 (66 Minuten)."}
+        << QStringList{"Z 09:00/12:04 185 10>10", "Z 13:11/13:11 0 10>195"} << 195;
+
     // Asleep from 11:00 to 11:45, noticed by the tick at 11:46: no tick
     // counted it; the counter 131 at 11:00, 136 at 11:50.
     const QStringList q45{"Abwesend von 11:00 bis 11:45 (45 Minuten)."};
@@ -216,6 +239,14 @@ void TestAwayTime::scripts_data()
         << true << "R t193 i t27 off t3 N B"
         << QStringList{"Abwesend von 12:03 bis 12:40 (37 Minuten)."}
         << QStringList{"Z 09:00/12:03 184 10>10", "Z 12:40/12:43 3 10>200"} << 200;
+
+    // An earlier run of the row shortened while away: 09:00-09:10 books 15
+    // instead of 25, so the row and the running run's count go down by 10,
+    // and with them the count where the absence began (199 at 12:03, now
+    // 189): ending there books up(189) = 190.
+    QTest::newRow("an earlier run shortened while away, then Nicht zählen und beenden")
+        << true << "R t20 B R t173 i t57 a K10 E" << q67
+        << QStringList{"Z 09:00/09:20 21 10>35", "Z 09:20/12:03 164 25>190"} << 190;
 
     // Off: a sleep is left out by the ticks as always, and nothing asks.
     QTest::newRow("off: nothing changes") << false << "R t120 s45 t5 B" << QStringList()
@@ -270,7 +301,8 @@ void TestAwayTime::noIdleSource()
     });
     f.control->FormActivate();
     QVERIFY(f.view->checks[MainWindowView::MenuItem::MAbwesenheit]);
-    QVERIFY(f.view->toolTips.empty()); // not asked before the window is shown
+    // Not asked before the window is shown.
+    QVERIFY(!f.view->toolTips.count(MainWindowView::MenuItem::MAbwesenheit));
     f.control->afterShown();
     QCOMPARE(f.view->toolTips[MainWindowView::MenuItem::MAbwesenheit], std::string("kein Melder"));
 

@@ -83,6 +83,8 @@ private slots:
     void deleteModeSurvivesNewProject();
     void changePanelRemembersNew();
     void onTopAndHelpDuringRun();
+    void helpMissing_data();
+    void helpMissing();
     void helpNotOpened_data();
     void helpNotOpened();
 };
@@ -462,6 +464,7 @@ void TestCommands::onTopAndHelpDuringRun()
     start(f);
     run(f, {"Zeitnahme starten", "tick"});
     const QByteArray onDisk = ControlFixture::read(f.gridFile());
+    ControlFixture::write(f.workFolder + "taktomathilfe.html", "<html></html>");
     run(f, {"stay on top", "Hilfe / Info", "stay on top", "tick"});
     QVERIFY(f.book->runActive());
     QVERIFY(f.view->timerOn);
@@ -471,6 +474,37 @@ void TestCommands::onTopAndHelpDuringRun()
              std::vector<std::string>{(f.workFolder + "taktomathilfe.html").toStdString()});
     QVERIFY(f.view->panels[View::Panel::GMonitor]);
     QVERIFY(f.view->informations.empty()); // an opener that works is not reported
+}
+
+void TestCommands::helpMissing_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no file of that name") << false;
+    QTest::newRow("a folder of that name") << true;
+}
+
+// Without a help page in the working folder nothing is handed to the opener:
+// the notice says there is none and where it was looked for; a run goes on.
+void TestCommands::helpMissing()
+{
+    QFETCH(bool, folder);
+    ControlFixture f;
+    start(f);
+    run(f, {"Zeitnahme starten"});
+    if (folder)
+        QVERIFY(QDir(f.workFolder).mkdir("taktomathilfe.html"));
+    run(f, {"Hilfe / Info", "tick"});
+
+    QVERIFY(f.opener.opened.empty());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    const auto &notice = f.view->informations[0];
+    QCOMPARE(QString::fromLatin1(notice.text.substr(0, notice.path.offset)),
+             QString("Es gibt keine Hilfeseite: im Arbeitsordner liegt keine Datei "
+                     "taktomathilfe.html.\nGesucht wurde:\n"));
+    QCOMPARE(notice.pathText(), (f.workFolder + "taktomathilfe.html").toStdString());
+    QVERIFY(f.view->errors.empty());
+    QVERIFY(f.book->runActive());
+    QCOMPARE(f.book->minzaehler(), 12);
 }
 
 void TestCommands::helpNotOpened_data()
@@ -491,6 +525,7 @@ void TestCommands::helpNotOpened()
     start(f);
     run(f, {"Zeitnahme starten"});
     f.opener.fails = true;
+    ControlFixture::write(f.workFolder + "taktomathilfe.html", "<html></html>");
     const QString before = QDir::currentPath();
     std::unique_ptr<WindowControl> inCwd;
     WindowControl *c = f.control.get();

@@ -1,4 +1,5 @@
 #include "controlfixture.h"
+#include "duejournal.h"
 #include "historycheck.h"
 #include "runjournal.h"
 #include "timesheet.h"
@@ -197,6 +198,24 @@ void TestCorrections::correctionThroughControl_data()
         p.control->setRunNote(p.control->runs(), theRun(p), "Angebot");
     }) << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-15:35 245 105>360"
                           << 360 << 245 << 255;
+    // Killed after the table save of a shortening, before its lines reached
+    // the history, and the correction journal damaged since (its Storno
+    // unreadable): nothing of it can be trusted, so no half correction (a
+    // Korrektur without its Storno) is appended; the start mends the row.
+    QTest::newRow("a damaged correction journal at start-up") << Correct([theRun](Program &p) {
+        const QString history = QString::fromStdString(p.control->historyPath());
+        const QByteArray before = ControlFixture::read(history);
+        p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));
+        const QList<QByteArray> added =
+            ControlFixture::read(history).mid(before.size()).split('\n');
+        QCOMPARE(added.size(), 3); // Storno, Korrektur and the empty rest
+        ControlFixture::write(history, before);
+        ControlFixture::write(p.workFolder + "taktomat.korrektur",
+                              QByteArray::fromStdString(dueJournalBytes({})) + "kaputt\r\n" +
+                                  added[1] + '\n');
+        p.restart();
+        p.start();
+    }) << "Abgleich 15:35-15:35 0 360>240" << 240 << 245 << 255;
     QTest::newRow("undo of shorten")
         << Correct([theRun](Program &p) {
                p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));
@@ -241,7 +260,7 @@ void TestCorrections::correctionThroughControl()
     QCOMPARE(day.worked, worked);
     QCOMPARE(day.booked, booked);
     QVERIFY(p.control->history().due().empty());
-    QVERIFY(!QFile::exists(QString::fromStdString(p.control->correctionJournalPath())));
+    QVERIFY(!QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     p.checkReplayInStep();
 }
 
@@ -402,7 +421,7 @@ void TestCorrections::correctionJournalAfterFailedTableSave()
     QVERIFY(QDir().mkdir(p.gridFile())); // a folder: the save cannot replace it
     QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->changeRun(list, p.runAt(list, local(11, 31)),
                                                                  local(11, 31), local(13, 35)));
-    QVERIFY(QFile::exists(QString::fromStdString(p.control->correctionJournalPath())));
+    QVERIFY(QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     QCOMPARE(
         parseRunJournal(
             ControlFixture::read(QString::fromStdString(p.control->journalPath())).toStdString())
@@ -415,7 +434,7 @@ void TestCorrections::correctionJournalAfterFailedTableSave()
     const std::size_t before = p.lines().size();
     p.restart();
     p.start();
-    QVERIFY(!QFile::exists(QString::fromStdString(p.control->correctionJournalPath())));
+    QVERIFY(!QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     // Recovered from 360 with 11 counted: up(372, 15) = 375.
     QCOMPARE(p.minutes(1), 375);
     const auto lines = p.lines();

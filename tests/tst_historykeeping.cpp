@@ -2,6 +2,7 @@
 #include "historycheck.h"
 #include "historyfile.h"
 #include "runjournal.h"
+#include "timesheet.h"
 
 #include <QtTest>
 
@@ -169,6 +170,15 @@ QByteArray openingHistory(ControlFixture &f)
     return bytes;
 }
 
+// The minutes the time sheet books over all the fixture clock's years.
+std::int64_t sheetBooked(const QString &history)
+{
+    TimeSheetRequest all;
+    all.from = {1970, 1, 1};
+    all.to = {2099, 12, 31};
+    return computeTimeSheet(history.toStdString(), all).booked;
+}
+
 QString informationTexts(const ControlFixture &f)
 {
     QStringList texts;
@@ -177,7 +187,54 @@ QString informationTexts(const ControlFixture &f)
     return texts.join("\n");
 }
 
+// How a spreadsheet saves the history back while the program runs.
+struct Resave {
+    char separator = ',';
+    bool windows1252 = false;
+    enum Dates { Iso, German, TwoDigitYear } dates = German;
+    bool betrag = false;  // a column "Betrag" added on the right
+    bool inPlace = false; // the same file written anew, not a new one put in its place
+};
+
+// The history's lines in that form (names without separators or quotes, as
+// the fixture's are), every row padded to the widest.
+QByteArray resaved(const QByteArray &own, const Resave &form)
+{
+    QString out;
+    for (QString line : QString::fromUtf8(own.mid(3)).split("\r\n", Qt::SkipEmptyParts)) {
+        QStringList cells = line.split(';');
+        for (int i = 0; i < 2 && cells[0] != "Beginn"; ++i) {
+            const QString d = cells[i]; // 2026-11-02 09:54
+            if (form.dates == Resave::German)
+                cells[i] = d.mid(8, 2) + "." + d.mid(5, 2) + "." + d.left(4) + " " + d.mid(11);
+            else if (form.dates == Resave::TwoDigitYear)
+                cells[i] = d.mid(8, 2) + "." + d.mid(5, 2) + "." + d.mid(2, 2) + " " + d.mid(11);
+        }
+        while (cells.size() < 11)
+            cells.append(QString());
+        if (form.betrag)
+            cells.append(cells[0] == "Beginn" ? QString("Betrag") : QString("\"12,50\""));
+        out += cells.join(QChar(form.separator)) + "\r\n";
+    }
+    return form.windows1252 ? out.toLatin1() : out.toUtf8();
+}
+
+// Writes `bytes` as a spreadsheet saves: a new file renamed over the old
+// one, or the old one truncated and written anew.
+void saveOver(const QString &path, const QByteArray &bytes, bool inPlace)
+{
+    if (inPlace) {
+        ControlFixture::write(path, bytes);
+        return;
+    }
+    ControlFixture::write(path + ".tmp", bytes);
+    QVERIFY(::rename((path + ".tmp").toLocal8Bit().constData(), path.toLocal8Bit().constData()) ==
+            0);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Resave)
 
 class TestHistoryKeeping : public QObject
 {
@@ -201,10 +258,16 @@ private slots:
     void unwritableHistory_data();
     void unwritableHistory();
     void appendRefusedInASession();
+    void killBetweenTheSteps_data();
+    void killBetweenTheSteps();
     void spreadsheetHistoryConverted();
     void conversionRefusedLinesWait();
     void unreadableHistoryMovedAside();
     void tenFieldLinesUntouched();
+    void resavedBetweenBookings_data();
+    void resavedBetweenBookings();
+    void sortedHistoryTakesNoLine();
+    void namedColumnsNeverMovedAside();
 };
 
 void TestHistoryKeeping::initTestCase()
@@ -651,8 +714,10 @@ void TestHistoryKeeping::rowFarPastTheTable()
     compareLines({h.lines[4]}, {{Kind::Reconciliation, 1, "P1", 0, 15, 10, 5, 15}});
 }
 
-// Timing and saving go on; the user is told once per session; once the
-// history can be written again, the next start books what it missed.
+// Timing and saving go on; the user is told once per session; the lines
+// wait in the journal of lines due, across sessions, and once the history
+// can be written again the next start writes them as what they are: every
+// run a "Zeitnahme" line on the sheet, none mended by an "Abgleich".
 void TestHistoryKeeping::unwritableHistory_data()
 {
     QTest::addColumn<QString>("obstacle");
@@ -660,6 +725,7 @@ void TestHistoryKeeping::unwritableHistory_data()
     QTest::newRow("a folder of that name") << "folder" << QByteArray("ist ein Ordner");
     QTest::newRow("a full disk") << "/dev/full" << QByteArray("Datentr\xE4ger voll");
     QTest::newRow("a pipe") << "fifo" << QByteArray("keine gew\xF6hnliche Datei");
+    QTest::newRow("a missing folder") << "missing" << QByteArray("Ordner nicht gefunden");
 }
 
 void TestHistoryKeeping::unwritableHistory()
@@ -669,10 +735,15 @@ void TestHistoryKeeping::unwritableHistory()
     ControlFixture f;
     f.writeFiles(2);
     const QString history = f.workFolder + HistoryFile::fileName;
+    const QString journal = f.workFolder + "taktomat.faellig";
+    // The history where the link points, in a folder not there (yet).
+    const QString elsewhere = f.workFolder + "geteilt";
     if (obstacle == "folder")
         QVERIFY(QDir(f.workFolder).mkdir(HistoryFile::fileName));
     else if (obstacle == "fifo")
         QCOMPARE(::mkfifo(history.toLocal8Bit().constData(), 0600), 0);
+    else if (obstacle == "missing")
+        QVERIFY(QFile::link(elsewhere + "/" + HistoryFile::fileName, history));
     else
         QVERIFY(QFile::link(obstacle, history));
 
@@ -689,28 +760,46 @@ void TestHistoryKeeping::unwritableHistory()
         const std::string &text = f.view->informations[0].text;
         QVERIFY2(text.find("taktomat-verlauf.csv kann nicht geschrieben werden") !=
                          std::string::npos &&
-                     text.find(reason.constData()) != std::string::npos,
+                     text.find(reason.constData()) != std::string::npos &&
+                     text.find("warten und werden geschrieben") != std::string::npos,
                  text.c_str());
+        // Closing with lines waiting asks nothing.
+        QVERIFY(f.control->FormClose());
+        QVERIFY(f.view->questions.empty());
+        QVERIFY(QFile::exists(journal));
         f.restart();
     }
     // 10, then three runs a session of five ticks: 20, 30, 40, ... 70.
     f.control->FormActivate();
     QCOMPARE(f.cell(Column::PMinuten, 1), std::string("70"));
 
-    QFile::remove(history);
-    QDir(f.workFolder).rmdir(HistoryFile::fileName);
+    if (obstacle == "missing") {
+        QVERIFY(QDir().mkdir(elsewhere));
+    } else {
+        QFile::remove(history);
+        QDir(f.workFolder).rmdir(HistoryFile::fileName);
+    }
     f.restart();
     f.control->FormActivate();
-    f.control->MenuStartClick();
+    f.control->afterShown();
+    QVERIFY(!QFile::exists(journal));
     const HistoryContents h = readHistoryContents(history.toStdString());
-    compareLines(h.lines, {{Kind::Opening, 1, "P1", 0, 0, 70, 5, 15}, opening2});
+    std::vector<Expected> expected{opening1, opening2};
+    for (int run = 0; run < 6; ++run)
+        expected.push_back({Kind::Run, 1, "P1", 6, 10 + 10 * run, 20 + 10 * run, 5, 15});
+    compareLines(h.lines, expected);
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(60));
     QVERIFY(f.view->informations.empty());
+    f.restart();
+    f.control->FormActivate();
+    f.control->afterShown();
+    QCOMPARE(readHistoryContents(history.toStdString()).lines.size(), expected.size());
 }
 
 // The history can be read but not written for a while (here: the file made
-// immutable): the lines of that save point are dropped, and the lines that
-// bring the history back in step with the saved table go first with the next
-// append that succeeds, in the same session.
+// immutable): the lines of that save point wait, and go as they are with the
+// next append that succeeds, in the same session.
 void TestHistoryKeeping::appendRefusedInASession()
 {
     // A folder on a disk: the immutable mark needs a file system that has it.
@@ -752,10 +841,94 @@ void TestHistoryKeeping::appendRefusedInASession()
     compareLines(h.lines, {opening1,
                            opening2,
                            {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
-                           {Kind::Reconciliation, 1, "P1", 0, 20, 30, 5, 15},
+                           {Kind::Run, 1, "P1", 6, 20, 30, 5, 15},
                            {Kind::Change, 2, "P2", 0, 10, 45, 5, 15}});
     QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
     QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
+    QVERIFY(!QFile::exists(f.workFolder + "taktomat.faellig"));
+}
+
+// A kill at each step of a save point whose lines went to the journal of
+// lines due: the files as the kill left them, rebuilt from a session whose
+// appends failed (the history a folder). Two runs on P1, 10 -> 20 -> 30; the
+// journal holds both run lines. Each run is in the history exactly once
+// after the start, the sheet books both, and no "Abgleich" mends anything.
+enum class KillMoment { BeforeTableSave, BeforeAppend, DuringAppend, BeforeJournalRemoved };
+Q_DECLARE_METATYPE(KillMoment)
+
+void TestHistoryKeeping::killBetweenTheSteps_data()
+{
+    QTest::addColumn<KillMoment>("moment");
+    QTest::addColumn<Kind>("secondRun"); // the kind of the second run's line
+    QTest::newRow("after the journal, before the table save")
+        << KillMoment::BeforeTableSave << Kind::Recovery;
+    QTest::newRow("after the table save, before the append")
+        << KillMoment::BeforeAppend << Kind::Run;
+    QTest::newRow("during the append") << KillMoment::DuringAppend << Kind::Run;
+    QTest::newRow("after the append, before the journal's removal")
+        << KillMoment::BeforeJournalRemoved << Kind::Run;
+}
+
+void TestHistoryKeeping::killBetweenTheSteps()
+{
+    QFETCH(KillMoment, moment);
+    QFETCH(Kind, secondRun);
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QString journal = f.workFolder + "taktomat.faellig";
+    const QString runJournal = f.workFolder + "taktomat.lauf";
+    const QByteArray opened = openingHistory(f);
+    QVERIFY(QFile::remove(history));
+    QVERIFY(QDir(f.workFolder).mkdir(HistoryFile::fileName));
+    f.control->FormActivate();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    const QByteArray tableAfterFirst = ControlFixture::read(f.gridFile());
+    startRunOn(f, 0);
+    ticks(f, 5);
+    const QByteArray secondRunJournal = ControlFixture::read(runJournal);
+    f.control->BBreakClick();
+    const QByteArray tableAfterSecond = ControlFixture::read(f.gridFile());
+    const QByteArray due = ControlFixture::read(journal);
+    const std::vector<HistoryLine> dueLines = readHistoryContents(journal.toStdString()).lines;
+    QCOMPARE(dueLines.size(), std::size_t(2));
+    QVERIFY(QDir(f.workFolder).rmdir(HistoryFile::fileName));
+
+    // The files as the kill left them.
+    QByteArray lines = opened;
+    switch (moment) {
+    case KillMoment::BeforeTableSave:
+        ControlFixture::write(f.gridFile(), tableAfterFirst);
+        ControlFixture::write(runJournal, secondRunJournal);
+        break;
+    case KillMoment::BeforeAppend:
+        ControlFixture::write(runJournal, secondRunJournal);
+        break;
+    case KillMoment::DuringAppend:
+        lines += QByteArray::fromStdString(encodeHistoryLine(dueLines[0]) +
+                                           encodeHistoryLine(dueLines[1]).substr(0, 20));
+        break;
+    case KillMoment::BeforeJournalRemoved:
+        lines += QByteArray::fromStdString(encodeHistoryLine(dueLines[0]) +
+                                           encodeHistoryLine(dueLines[1]));
+        break;
+    }
+    ControlFixture::write(history, lines);
+    ControlFixture::write(journal, due);
+
+    crashAndStart(f);
+    QCOMPARE(ControlFixture::read(f.gridFile()), tableAfterSecond);
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(!QFile::exists(runJournal));
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {secondRun, 1, "P1", 6, 20, 30, 5, 15}});
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
 }
 
 // A history a spreadsheet saved back is brought into the own form at the
@@ -793,7 +966,7 @@ void TestHistoryKeeping::spreadsheetHistoryConverted()
 // A conversion that fails (the file may not be written) leaves the file as
 // it is: nothing in the own form is appended to it, the user is told once,
 // and timing goes on. Once it may be written, the next start converts it
-// and mends the sums.
+// and appends the runs that waited.
 void TestHistoryKeeping::conversionRefusedLinesWait()
 {
     ControlFixture f;
@@ -821,8 +994,12 @@ void TestHistoryKeeping::conversionRefusedLinesWait()
     crashAndStart(f);
     QCOMPARE(ControlFixture::read(history + ".bak"), foreign);
     const HistoryContents h = readHistoryContents(history.toStdString());
-    compareLines(h.lines, {opening1, opening2, {Kind::Reconciliation, 1, "P1", 0, 10, 30, 5, 15}});
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {Kind::Run, 1, "P1", 6, 20, 30, 5, 15}});
     QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(sheetBooked(history), std::int64_t(20));
 }
 
 // A file that is no history (here binary bytes) is never appended to: it is
@@ -876,6 +1053,156 @@ void TestHistoryKeeping::tenFieldLinesUntouched()
     QVERIFY(now.startsWith(old));
     compareLines(readHistoryContents(history.toStdString()).lines,
                  {opening1, opening2, {Kind::Run, 1, "P1", 6, 10, 20, 5, 15}});
+}
+
+// A spreadsheet saves the history over while the program runs (it runs all
+// day): the next booking finds the file no longer the one it appended to,
+// converts it back (the file as saved kept as ".bak") and appends its line to
+// the own form; the sheet counts both runs. Never a line in the own form in
+// a file of another.
+void TestHistoryKeeping::resavedBetweenBookings_data()
+{
+    QTest::addColumn<Resave>("form");
+    QTest::newRow("comma, German dates") << Resave{',', false, Resave::German};
+    QTest::newRow("semicolon, Windows-1252, German dates (Excel)")
+        << Resave{';', true, Resave::German};
+    QTest::newRow("tab, ISO dates") << Resave{'\t', false, Resave::Iso};
+    QTest::newRow("comma, two-digit years, Betrag (LibreOffice)")
+        << Resave{',', false, Resave::TwoDigitYear, true};
+    // The header and the dates as this program writes them: only the padded
+    // rows and the new file tell.
+    QTest::newRow("semicolon, ISO dates, padded") << Resave{';', false, Resave::Iso};
+    QTest::newRow("semicolon, ISO dates, padded, in place")
+        << Resave{';', false, Resave::Iso, false, true};
+    // The same size and file, another separator: the header tells.
+    QTest::newRow("comma, ISO dates, unpadded, in place")
+        << Resave{',', false, Resave::Iso, false, true};
+}
+
+void TestHistoryKeeping::resavedBetweenBookings()
+{
+    QFETCH(Resave, form);
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    openingHistory(f);
+    f.control->FormActivate();
+    f.control->afterShown();
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    const QByteArray own = ControlFixture::read(history);
+
+    QByteArray foreign = resaved(own, form);
+    if (form.separator == ',' && form.dates == Resave::Iso) {
+        // Not padded: each ";" a ",", the size as it was.
+        foreign = own;
+        foreign.replace(';', ',');
+    }
+    saveOver(history, foreign, form.inPlace);
+    f.clock.seconds += 3600;
+    startRunOn(f, 1);
+    ticks(f, 3);
+    f.control->BBreakClick();
+
+    QCOMPARE(ControlFixture::read(history + ".bak"), foreign);
+    const QByteArray now = ControlFixture::read(history);
+    QVERIFY2(now.startsWith(own), now.constData());
+    const HistoryContents h = readHistoryContents(history.toStdString());
+    compareLines(h.lines, {opening1,
+                           opening2,
+                           {Kind::Run, 1, "P1", 6, 10, 20, 5, 15},
+                           {Kind::Run, 2, "P2", 4, 10, 15, 5, 15}});
+    QCOMPARE(h.damaged, std::uint64_t(0));
+    QCOMPARE(QString::fromStdString(historyDiff(h.lines, *f.book)), QString());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("wieder in Taktomats eigener Form"),
+             qPrintable(informationTexts(f)));
+
+    TimeSheetRequest day;
+    day.from = day.to = {2025, 12, 14};
+    const TimeSheet sheet = computeTimeSheet(history.toStdString(), day);
+    QCOMPARE(sheet.projects.size(), std::size_t(2));
+    QCOMPARE(sheet.booked, std::int64_t(10 + 5));
+
+    // A third booking: the file is the one just appended to again.
+    startRunOn(f, 0);
+    ticks(f, 1);
+    f.control->BBreakClick();
+    QVERIFY(!QFile::exists(history + ".1.bak"));
+    QCOMPARE(readHistoryContents(history.toStdString()).lines.size(), std::size_t(5));
+}
+
+// A history sorted in a spreadsheet (newest first) is refused at start-up:
+// the window says once which line is out of order and that the file was
+// probably sorted, appends nothing to it, and timing and the table go on. The
+// Verlauf window lists nothing from it.
+void TestHistoryKeeping::sortedHistoryTakesNoLine()
+{
+    ControlFixture f;
+    f.writeFiles(2);
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray sorted = "\xEF\xBB\xBF" + QByteArray::fromStdString(historyHeader()) +
+                              "2025-12-10 09:00;2025-12-10 09:30;Zeitnahme;1;P1;31;5;10;5;15\r\n"
+                              "2025-12-01 08:00;2025-12-01 08:00;Er\xC3\xB6"
+                              "ffnung;2;P2;0;0;10;5;15\r\n"
+                              "2025-12-01 08:00;2025-12-01 08:00;Er\xC3\xB6"
+                              "ffnung;1;P1;0;0;5;5;15\r\n";
+    ControlFixture::write(history, sorted);
+
+    f.control->FormActivate();
+    f.control->afterShown();
+    for (int run = 0; run < 2; ++run) {
+        startRunOn(f, 0);
+        ticks(f, 5);
+        f.control->BBreakClick();
+    }
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    const QString text = QString::fromLatin1(f.view->informations[0].text.c_str());
+    QVERIFY2(text.contains("Zeile 3 (01.12.2025 08:00) ist älter als Zeile 2 (10.12.2025 09:30)") &&
+                 text.contains("sortiert") && text.contains("Beginn"),
+             qPrintable(text));
+    QVERIFY(f.view->errors.empty());
+    QCOMPARE(f.cell(Column::PMinuten, 1), std::string("30"));
+    QCOMPARE(ControlFixture::read(history), sorted);
+    QVERIFY(!QFile::exists(history + ".bak"));
+    try {
+        f.control->runs();
+        QFAIL("the runs of a sorted history were listed");
+    } catch (const TaktomatError &e) {
+        QVERIFY2(QString::fromStdString(e.message()).contains("Zeile 3"), e.message().c_str());
+    }
+}
+
+// A file whose header names the history's columns is a history: one in
+// LibreOffice's form is converted, lines and all; one whose lines cannot be
+// read (dates in a form no reader knows) is left as it is, never moved
+// aside, and nothing is appended to it.
+void TestHistoryKeeping::namedColumnsNeverMovedAside()
+{
+    ControlFixture f;
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray own = openingHistory(f);
+    const QByteArray libreOffice = resaved(own, Resave{',', false, Resave::TwoDigitYear, true});
+    ControlFixture::write(history, libreOffice);
+    crashAndStart(f);
+    QCOMPARE(ControlFixture::read(history + ".bak"), libreOffice);
+    QCOMPARE(ControlFixture::read(history), own);
+    QVERIFY2(informationTexts(f).contains("2 Zeilen"), qPrintable(informationTexts(f)));
+
+    QByteArray unknownDates = own;
+    unknownDates.replace("2025-12-14 08:13", "Dec 14, 2025 8:13 AM");
+    QVERIFY(unknownDates != own);
+    ControlFixture::write(history, unknownDates);
+    QFile::remove(history + ".bak");
+    crashAndStart(f);
+    startRunOn(f, 0);
+    ticks(f, 5);
+    f.control->BBreakClick();
+    QCOMPARE(ControlFixture::read(history), unknownDates);
+    QVERIFY(QDir(f.workFolder).entryList({"*.bak"}).isEmpty());
+    QCOMPARE(f.view->informations.size(), std::size_t(1));
+    QVERIFY2(informationTexts(f).contains("hat die Spalten eines Taktomat-Verlaufs"),
+             qPrintable(informationTexts(f)));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryKeeping)

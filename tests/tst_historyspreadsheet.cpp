@@ -26,7 +26,7 @@
 // rows) reads as the lines this program wrote, written by hand here and by
 // ssconvert itself.
 
-enum class DateStyle { Iso, German, GermanShort, Gnumeric };
+enum class DateStyle { Iso, German, GermanShort, Gnumeric, TwoDigitYear };
 
 struct Form {
     char separator = ';';
@@ -36,6 +36,9 @@ struct Form {
     bool padded = true;    // every row eleven cells, an empty note too
     bool quoteAll = false; // every text cell in quotes, as gnumeric does
     const char *lineEnd = "\n";
+    // A column "Betrag" a user added at this place (0: first), or none.
+    int betragAt = -1;
+    bool projektFirst = false; // the column "Projekt" moved to the front
 };
 Q_DECLARE_METATYPE(Form)
 Q_DECLARE_METATYPE(ConversionStep)
@@ -116,16 +119,18 @@ QByteArray dateText(const LocalDateTime &t, DateStyle style)
         return QString::asprintf("%04d/%02d/%02d %02d:%02d:00", d.year, d.month, d.day, t.hour,
                                  t.minute)
             .toLatin1();
+    case DateStyle::TwoDigitYear:
+        return QString::asprintf("%02d.%02d.%02d %02d:%02d", d.day, d.month, d.year % 100, t.hour,
+                                 t.minute)
+            .toLatin1();
     }
     return {};
 }
 
 // One cell in the form's quoting: quoted when it holds the separator, a quote
 // or a line break, or always for a text cell when quoteAll.
-void appendCell(QByteArray &row, const QByteArray &cell, const Form &form, bool text)
+void appendQuoted(QByteArray &row, const QByteArray &cell, const Form &form, bool text)
 {
-    if (!row.isEmpty() && !row.endsWith('\n'))
-        row += form.separator;
     const bool quote = (text && form.quoteAll) || cell.contains(form.separator) ||
                        cell.contains('"') || cell.contains('\r') || cell.contains('\n');
     if (!quote) {
@@ -146,23 +151,41 @@ QByteArray spreadsheetBytes(const std::vector<HistoryLine> &lines, const Form &f
         return QByteArray::fromStdString(bytes);
     };
     QByteArray out = form.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    QByteArray row;
+    // The cells of a row, each with whether it is text; joined in the form's
+    // quoting after the user's column is put in and "Projekt" moved.
+    using Cells = QList<QPair<QByteArray, bool>>;
+    const auto rowOf = [&form](Cells cells, const QByteArray &betrag) {
+        if (form.projektFirst)
+            cells.prepend(cells.takeAt(4));
+        if (form.betragAt >= 0) {
+            while (cells.size() < form.betragAt)
+                cells.append({QByteArray(), true});
+            cells.insert(form.betragAt, {betrag, false});
+        }
+        QByteArray row;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                row += form.separator;
+            appendQuoted(row, cells[i].first, form, cells[i].second);
+        }
+        return row + form.lineEnd;
+    };
+    Cells header;
     for (const char *name : {"Beginn", "Ende", "Art", "Zeile", "Projekt", "Minuten gez\xC3\xA4hlt",
                              "vorher", "nachher", "Arbeitseinheit", "Summenrundung", "Notiz"})
-        appendCell(row, text(name), form, true);
-    out += row + form.lineEnd;
+        header.append({text(name), true});
+    out += rowOf(header, "Betrag");
     for (const HistoryLine &l : lines) {
-        row.clear();
-        appendCell(row, dateText(l.begin, form.dates), form, true);
-        appendCell(row, dateText(l.end, form.dates), form, true);
-        appendCell(row, text(kindWord(l.kind)), form, true);
-        appendCell(row, QByteArray::number(l.row), form, false);
-        appendCell(row, text(cp1252ToUtf8(l.name)), form, true);
+        Cells cells{{dateText(l.begin, form.dates), true},
+                    {dateText(l.end, form.dates), true},
+                    {text(kindWord(l.kind)), true},
+                    {QByteArray::number(l.row), false},
+                    {text(cp1252ToUtf8(l.name)), true}};
         for (const std::int32_t n : {l.counted, l.before, l.after, l.taktRund, l.sumRund})
-            appendCell(row, QByteArray::number(n), form, false);
+            cells.append({QByteArray::number(n), false});
         if (!l.note.empty() || form.padded)
-            appendCell(row, text(l.note), form, true);
-        out += row + form.lineEnd;
+            cells.append({text(l.note), true});
+        out += rowOf(cells, QByteArray::number(l.booked() * 3 / 2) + form.separator + "50");
     }
     return out;
 }
@@ -339,6 +362,22 @@ void TestHistorySpreadsheet::formsReadTheSameLines_data()
     row("semicolon, BOM, CRLF, ISO dates, padded (LibreOffice)", ';', true, false, DateStyle::Iso,
         true, false, "\r\n");
     row("semicolon, UTF-8, ISO dates, LF", ';', false, false, DateStyle::Iso);
+    // LibreOffice's default for a date and time: a two-digit year.
+    row("comma, two-digit years (LibreOffice)", ',', false, false, DateStyle::TwoDigitYear);
+    // The columns by their names: one a user added ("Betrag", its amounts
+    // with a decimal comma), and the history's own in another order.
+    const auto betrag = [](const char *name, char separator, DateStyle dates, int at,
+                           bool projektFirst, bool padded = true) {
+        Form form{separator, true, false, dates, padded};
+        form.betragAt = at;
+        form.projektFirst = projektFirst;
+        QTest::newRow(name) << form;
+    };
+    betrag("semicolon, Betrag on the right", ';', DateStyle::Iso, 11, false);
+    betrag("comma, two-digit years, Betrag on the right, unpadded", ',', DateStyle::TwoDigitYear,
+           11, false, false);
+    betrag("tab, Betrag first, Projekt moved to the front", '\t', DateStyle::German, 0, true);
+    betrag("semicolon, Betrag between the dates", ';', DateStyle::German, 1, false);
 }
 
 void TestHistorySpreadsheet::formsReadTheSameLines()
@@ -423,6 +462,10 @@ void TestHistorySpreadsheet::formJudged_data()
     QTest::newRow("own form with a closed cut-off line")
         << bomAndHeader() + tenFields.left(tenFields.size() - 2) + ";\r\n" + tenFields << true
         << false << true << 1;
+    // The same line alone: one empty note is no sign of a spreadsheet.
+    QTest::newRow("own header and one closed cut-off line")
+        << bomAndHeader() + tenFields.left(tenFields.size() - 2) + ";\r\n"
+        << true << false << true << 0;
     QTest::newRow("empty file") << QByteArray() << true << false << true << 0;
     QTest::newRow("header cut off by a crash")
         << bomAndHeader().left(20) << true << false << false << 0;
@@ -440,6 +483,11 @@ void TestHistorySpreadsheet::formJudged_data()
     QTest::newRow("binary") << binary << true << true << false << 0;
     QTest::newRow("another CSV") << QByteArray("Datum;Betrag\r\n2026-11-02;12,50\r\n") << true
                                  << true << false << 0;
+    QTest::newRow("a column of the history missing")
+        << QByteArray("Beginn;Ende;Art;Zeile;Projekt;Minuten gez\xC3\xA4hlt;nachher;"
+                      "Arbeitseinheit;Summenrundung;Betrag\r\n") +
+               tenFields
+        << true << true << false << 1;
     QTest::newRow("header in another language")
         << QByteArray("Begin;End;Kind;Row;Project;Minutes;before;after;unit;rounding\r\n") +
                tenFields
@@ -507,6 +555,10 @@ void TestHistorySpreadsheet::conversionKeepsEveryLine_data()
         << Form{'\t', true, true, DateStyle::GermanShort};
     QTest::newRow("semicolon, padded (LibreOffice)")
         << Form{';', true, false, DateStyle::Iso, true, false, "\r\n"};
+    // The amounts of the column a user added are in the backup only.
+    Form betrag{',', false, false, DateStyle::TwoDigitYear};
+    betrag.betragAt = 11;
+    QTest::newRow("comma, two-digit years, Betrag on the right") << betrag;
 }
 
 void TestHistorySpreadsheet::conversionKeepsEveryLine()
@@ -556,11 +608,16 @@ void TestHistorySpreadsheet::killDuringConversion()
     QFETCH(ConversionStep, step);
     QTemporaryDir dir;
     const QString history = dir.filePath("taktomat-verlauf.csv");
-    // More than one piece of the reader, so the new file is written in parts.
+    // More than one piece of the reader, so the new file is written in parts;
+    // each copy of the sample ten days after the one before, as a history
+    // goes on.
     std::vector<HistoryLine> lines;
     for (int i = 0; lines.size() < 3000; ++i)
-        for (const HistoryLine &l : sampleLines())
+        for (HistoryLine l : sampleLines()) {
+            for (LocalDateTime *t : {&l.begin, &l.end})
+                *t = LocalDateTime::fromMinuteNumber(t->minuteNumber() + i * 10 * 1440);
             lines.push_back(l);
+        }
     const QByteArray old = spreadsheetBytes(lines, Form{',', false, true, DateStyle::German});
     QVERIFY(old.size() > 2 * qsizetype(readPieceBytes));
     QVERIFY(writeFileBytes(history, old));

@@ -160,6 +160,8 @@ class TestRunCorrection : public QObject
 private slots:
     void projectTrail_data();
     void projectTrail();
+    void trailLabels_data();
+    void trailLabels();
     void runList_data();
     void runList();
     void runsOfADay_data();
@@ -172,6 +174,8 @@ private slots:
     void refused();
     void overlap_data();
     void overlap();
+    void longRuns_data();
+    void longRuns();
     void startMovedBackDuringARun_data();
     void startMovedBackDuringARun();
 };
@@ -264,6 +268,42 @@ void TestRunCorrection::projectTrail()
     // Projects that hold no row are at none.
     for (std::size_t id = 0; id < trail.projects().size(); ++id)
         QCOMPARE(trail.rowOf(id) == 0, trail.projects()[id].deleted);
+}
+
+// Each project's label, by id: projects of one name numbered by the first
+// line that gave each of them the name.
+void TestRunCorrection::trailLabels_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("two projects sharing a name")
+        << QStringList{"Neu 1 \u00D6lwerk", "Neu 2 \u00D6lwerk", "Zeitnahme 2 \u00D6lwerk"}
+        << QStringList{"\u00D6lwerk", "\u00D6lwerk (2)"};
+    QTest::newRow("deleted and made anew under the same name")
+        << QStringList{"Neu 1 A", "L\u00F6schung 1 A", "Neu 1 A"} << QStringList{"A", "A (2)"};
+    // The second to bear "B" stays "B (2)" when it takes "A" back and "B"
+    // again; a name taken over from another project gets the next number.
+    QTest::newRow("a name given back keeps its number")
+        << QStringList{"Er\u00F6ffnung 1 A", "Er\u00F6ffnung 2 B", "\u00C4nderung 1 B",
+                       "\u00C4nderung 1 A", "\u00C4nderung 1 B"}
+        << QStringList{"B (2)", "B"};
+    QTest::newRow("one of a name renamed apart: the other keeps its number")
+        << QStringList{"Neu 1 X", "Neu 2 X", "\u00C4nderung 1 Y"} << QStringList{"Y", "X (2)"};
+    QTest::newRow("rows far past the others")
+        << QStringList{"Er\u00F6ffnung 1 X", "Zeitnahme 2147483647 X"} << QStringList{"X", "X (2)"};
+}
+
+void TestRunCorrection::trailLabels()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, labels);
+    ProjectTrail trail;
+    for (const QString &text : lines)
+        trail.add(lineOf(text));
+    QStringList got;
+    for (ProjectId id = 0; id < trail.projects().size(); ++id)
+        got << QString::fromStdString(cp1252ToUtf8(trail.label(id)));
+    QCOMPARE(got, labels);
 }
 
 void TestRunCorrection::runList_data()
@@ -480,6 +520,18 @@ void TestRunCorrection::corrections_data()
         << 300
         << QStringList{morning, "0 11:31-12:00 29 Korrektur line 9",
                        "0 13:00-15:35 156 Korrektur line 10"};
+    // 245 - 10 = 235 counted, by 117 and 117 clock minutes: 117.5 each, the
+    // half up goes to the first part: 118 and 117.
+    // up(105 + 118, 15) - 105 = 120; up(225 + 117, 15) - 225 = 120.
+    QTest::newRow("split: an even share rounded half up")
+        << "split" << 1 << "13:28"
+        << "13:38"
+        << "" << false << 0
+        << QStringList{"Storno 11:31-15:35 -245 360>105", "Korrektur 11:31-13:28 118 105>225",
+                       "Korrektur 13:38-15:35 117 225>345"}
+        << 345
+        << QStringList{morning, "0 11:31-13:28 118 Korrektur line 9",
+                       "0 13:38-15:35 117 Korrektur line 10"};
     QTest::newRow("set a note")
         << "note" << 1 << ""
         << ""
@@ -605,6 +657,15 @@ void TestRunCorrection::correctedAgain_data()
         << "08:00"
         << "09:14"
         << "" << QStringList{"Storno 08:30-09:44 -75 397>322", "Korrektur 08:00-09:14 75 322>397"};
+    // 75 - 10 = 65 counted: 30 and 35. The second part books from the first
+    // part's nachher 360, not from the run's vorher 322: up(360 + 35, 15) - 360.
+    QTest::newRow("split") << "split"
+                           << "09:00"
+                           << "09:10"
+                           << ""
+                           << QStringList{"Storno 08:30-09:44 -75 397>322",
+                                          "Korrektur 08:30-09:00 30 322>360",
+                                          "Korrektur 09:10-09:44 35 360>405"};
 }
 
 void TestRunCorrection::correctedAgain()
@@ -717,6 +778,40 @@ void TestRunCorrection::overlap()
     for (const std::size_t i : overlappingRuns(list, timeOf(from), timeOf(to), leave))
         got << int(i);
     QCOMPARE(got, overlapping);
+}
+
+// A run typed in by hand asks first where it is longer than a day's work.
+void TestRunCorrection::longRuns_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("question"); // "" for none
+    QTest::newRow("12 hours") << "2026-11-02 08:00"
+                              << "2026-11-02 20:00"
+                              << "";
+    QTest::newRow("12 hours and a minute")
+        << "2026-11-02 08:00"
+        << "2026-11-02 20:01"
+        << "Die Zeitnahme dauert 12:01 Stunden. Trotzdem \u00fcbernehmen?";
+    QTest::newRow("over one midnight") << "2026-11-02 23:00"
+                                       << "2026-11-03 01:00"
+                                       << "";
+    QTest::newRow("a slip of a month")
+        << "2026-11-30 23:00"
+        << "2026-12-30 23:59"
+        << "Die Zeitnahme dauert 720:59 Stunden. Trotzdem \u00fcbernehmen?";
+    QTest::newRow("an end before the beginning is no long run") << "2026-11-02 10:00"
+                                                                << "2026-11-01 09:00"
+                                                                << "";
+}
+
+void TestRunCorrection::longRuns()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, question);
+    const auto asked = longRunQuestion(timeOf(from), timeOf(to));
+    QCOMPARE(asked ? QString::fromStdString(cp1252ToUtf8(*asked)) : QString(), question);
 }
 
 // "Beginn vorverlegen" while the lunch is still running (booked 105, unit

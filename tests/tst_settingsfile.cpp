@@ -62,6 +62,8 @@ private slots:
     void repeatedSection();
     void awayTime_data();
     void awayTime();
+    void sharedFolder_data();
+    void sharedFolder();
 };
 
 void TestSettingsFile::newFile()
@@ -332,6 +334,80 @@ void TestSettingsFile::awayTime()
     QCOMPARE(writeError(got, path), QString());
     QCOMPARE(fileBytes(path), after);
     QCOMPARE(read(path).away, got.away);
+}
+
+void TestSettingsFile::sharedFolder_data()
+{
+    // The file is read; `choose` sets a folder ("-" leaves it, "" leaves the
+    // folder) and the settings are written back over it. `applies`: the
+    // folder that counts for the working folder /home/a/work.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<QString>("applies");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray seed = allKeys("1");
+    const QByteArray chosen = seed + "[gemeinsam]\r\nordner=/mnt/sync\r\nrechner=Laptop\r\n"
+                                     "arbeitsordner=/home/a/work\r\nangelegt=1\r\n";
+    QTest::newRow("no section: the file keeps its bytes") << seed << "-"
+                                                          << "" << seed;
+    QTest::newRow("chosen: the section at the end") << seed << "/mnt/sync"
+                                                    << "/mnt/sync" << chosen;
+    QTest::newRow("left: the folder emptied, the section kept")
+        << chosen << ""
+        << ""
+        << seed + "[gemeinsam]\r\nordner=\r\nrechner=Laptop\r\n"
+                  "arbeitsordner=/home/a/work\r\nangelegt=0\r\n";
+    QTest::newRow("chosen in this working folder, trailing slash")
+        << seed + "[gemeinsam]\r\nordner=/mnt/sync\r\nrechner=Laptop\r\n"
+                  "arbeitsordner=/home/a/work/\r\nangelegt=1\r\n"
+        << "-"
+        << "/mnt/sync"
+        << seed + "[gemeinsam]\r\nordner=/mnt/sync\r\nrechner=Laptop\r\n"
+                  "arbeitsordner=/home/a/work/\r\nangelegt=1\r\n";
+    const QByteArray elsewhere = seed + "[gemeinsam]\r\nordner=/mnt/sync\r\nrechner=Laptop\r\n"
+                                        "arbeitsordner=/home/a/other\r\nangelegt=1\r\n";
+    QTest::newRow("chosen in another working folder: not here") << elsewhere << "-"
+                                                                << "" << elsewhere;
+    const QByteArray anyFolder = seed + "[gemeinsam]\nordner=/mnt/sync\nrechner=Laptop\n";
+    QTest::newRow("no working folder named: any")
+        << anyFolder << "-"
+        << "/mnt/sync"
+        << anyFolder + "arbeitsordner=\r\nangelegt=0\r\n"; // the file's first line end
+    const QByteArray relative = seed + "[gemeinsam]\r\nordner=sync\r\nrechner=Laptop\r\n";
+    QTest::newRow("a relative folder counts as none")
+        << relative << "-"
+        << "" << relative + "arbeitsordner=\r\nangelegt=0\r\n";
+    const QByteArray noMachine = seed + "[gemeinsam]\r\nordner=/mnt/sync\r\n";
+    QTest::newRow("no machine name: none")
+        << noMachine << "-"
+        << "" << noMachine + "rechner=\r\narbeitsordner=\r\nangelegt=0\r\n";
+}
+
+void TestSettingsFile::sharedFolder()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, choose);
+    QFETCH(QString, applies);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/projzeit.ini";
+    QVERIFY(writeFileBytes(path, before));
+    Settings got = read(path);
+    if (choose != "-") {
+        got.sharedFolder = choose.toStdString();
+        got.machine = "Laptop";
+        got.sharedWorkFolder = "/home/a/work";
+        got.sharedMade = !choose.isEmpty();
+    }
+    QCOMPARE(QString::fromStdString(got.sharedFolderFor("/home/a/work")), applies);
+    QCOMPARE(writeError(got, path), QString());
+    QCOMPARE(fileBytes(path), after);
+    const Settings again = read(path);
+    QCOMPARE(again.sharedFolder, got.sharedFolder);
+    QCOMPARE(again.machine, got.machine);
+    QCOMPARE(again.sharedMade, got.sharedMade);
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

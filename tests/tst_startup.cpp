@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#include "historycheck.h"
+#include "historyfile.h"
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using View = MainWindowView;
@@ -17,6 +21,8 @@ private slots:
     void startupRunsOnce();
     void moreRowsThanCount();
     void unreadableTableKeptAside();
+    void tableRefusedForAccess_data();
+    void tableRefusedForAccess();
     void shutdownWritesBothFiles();
     void failedTableSaveSkipsSettings();
     void endDuringRunBooksOnce();
@@ -128,6 +134,96 @@ void TestStartup::unreadableTableKeptAside()
     f.control->shutdown();
     QCOMPARE(ControlFixture::read(f.gridFile() + ".bak"), QByteArray("\xE8\x03\x00", 3));
     QCOMPARE(ControlFixture::read(f.gridFile()).size(), 8 + 5 * 2); // one empty row
+}
+
+// A table file start-up could not open for access (a read-only file, a
+// read-only share) is never saved over and never reconciled: while it cannot
+// be opened, no save point writes the table, a history line or the settings,
+// and says so; closing ends without a question. Once it opens, the next
+// save point loads it and the list fills; the history gets no "Abgleich".
+void TestStartup::tableRefusedForAccess_data()
+{
+    QTest::addColumn<bool>("share");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only share") << true;
+}
+
+void TestStartup::tableRefusedForAccess()
+{
+    QFETCH(bool, share);
+    ControlFixture f;
+    const std::string work = f.workFolder.toStdString();
+    struct Unmount {
+        std::string folder;
+        ~Unmount()
+        {
+            if (!folder.empty())
+                ::umount2(folder.c_str(), MNT_DETACH);
+        }
+    } unmount;
+    if (share) {
+        if (::mount("tmpfs", work.c_str(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("cannot mount a tmpfs (needs root)");
+        unmount.folder = work;
+    }
+    const auto setReadOnly = [&](bool readOnly) {
+        if (share)
+            return ::mount(nullptr, work.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
+                           nullptr) == 0;
+        return ::chmod(qPrintable(f.gridFile()), readOnly ? 0444 : 0644) == 0;
+    };
+    f.writeFiles(2);
+    f.control->FormActivate();
+    f.control->afterShown();
+    f.view->setListSelectedIndex(1);
+    f.control->BWeiterClick();
+    f.control->BBreakClick(); // P2: 10 -> 15
+    QVERIFY(f.control->FormClose());
+    const QString history = f.workFolder + HistoryFile::fileName;
+    const QByteArray grid = ControlFixture::read(f.gridFile());
+    const QByteArray lines = ControlFixture::read(history);
+    const QByteArray ini = ControlFixture::read(f.iniFile());
+    QVERIFY(setReadOnly(true));
+
+    f.restart();
+    guarded(*f.view, [&] { f.control->FormActivate(); });
+    f.control->afterShown();
+    QCOMPARE(f.view->errors, std::vector<std::string>{"File access denied"});
+    QVERIFY(f.view->list.empty());
+    f.view->top = 99;
+    guarded(*f.view, [&] { f.control->MenuStartClick(); });
+    guarded(*f.view, [&] { f.control->MneuClick(); });
+    QCOMPARE(f.view->errors.size(), std::size_t(3));
+    const std::string &refused = f.view->errors[1];
+    QVERIFY2(refused.find("kann nicht ge\xF6"
+                          "ffnet werden: File access denied") != std::string::npos &&
+                 refused.find("speichert nichts") != std::string::npos,
+             refused.c_str());
+    QCOMPARE(QString::fromStdString(
+                 refused.substr(f.view->errorPaths[1].offset, f.view->errorPaths[1].length)),
+             f.gridFile());
+    QVERIFY(f.control->FormClose());
+    QVERIFY(f.view->questions.empty());
+    QCOMPARE(f.view->errors.size(), std::size_t(4));
+    QCOMPARE(ControlFixture::read(f.gridFile()), grid);
+    QCOMPARE(ControlFixture::read(history), lines);
+    QCOMPARE(ControlFixture::read(f.iniFile()), ini);
+    QVERIFY(!QFile::exists(f.gridFile() + ".bak"));
+
+    // Writable again in the same session: the next save point loads it.
+    QVERIFY(setReadOnly(false));
+    f.control->MenuStartClick();
+    QCOMPARE(listNames(*f.view), (QStringList{"P1", "P2"}));
+    QCOMPARE(f.cell(Column::PMinuten, 2), std::string("15"));
+    QCOMPARE(ControlFixture::read(f.gridFile()), grid);
+    QVERIFY(ControlFixture::read(f.iniFile()).contains("top=99"));
+    f.restart();
+    f.control->FormActivate();
+    f.control->afterShown();
+    QCOMPARE(ControlFixture::read(history), lines);
+    QCOMPARE(QString::fromStdString(
+                 historyDiff(readHistoryContents(history.toStdString()).lines, *f.book)),
+             QString());
 }
 
 void TestStartup::shutdownWritesBothFiles()

@@ -1,3 +1,4 @@
+#include "fileerror.h"
 #include "filesituations.h"
 #include "projectbook.h"
 #include "regularfile.h"
@@ -65,11 +66,15 @@ QByteArray rendered(const ProjectTable &table, int rows)
     return out;
 }
 
-QString loadError(ProjectTable &table, std::int32_t &panzahl, const QString &path)
+// The load's message; `refused` tells whether it was refused for access.
+QString loadError(ProjectTable &table, std::int32_t &panzahl, const QString &path,
+                  bool *refused = nullptr)
 {
     try {
         gridladen(table, panzahl, path.toStdString());
     } catch (const TaktomatError &e) {
+        if (refused)
+            *refused = isAccessRefused(e.systemError());
         return QString::fromStdString(e.message());
     }
     return QString();
@@ -138,6 +143,7 @@ enum class LoadFailure {
     MissingFolder,
     BelowAFile,
     ReadOnly,
+    ReadOnlyMount, // the file writable, on a file system mounted read-only
     ShortHeader,
     TooManyFiles,
     LinkLoop,
@@ -325,26 +331,32 @@ void TestTableFile::loadFailures_data()
 {
     QTest::addColumn<LoadFailure>("failure");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << LoadFailure::Missing << "File not found";
-    QTest::newRow("missing folder") << LoadFailure::MissingFolder << "Invalid filename";
-    QTest::newRow("below a file") << LoadFailure::BelowAFile << "Invalid filename";
-    QTest::newRow("read-only file") << LoadFailure::ReadOnly << "File access denied";
+    // Refused for access, not for the file's content: never saved over.
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("missing file") << LoadFailure::Missing << "File not found" << false;
+    QTest::newRow("missing folder") << LoadFailure::MissingFolder << "Invalid filename" << false;
+    QTest::newRow("below a file") << LoadFailure::BelowAFile << "Invalid filename" << false;
+    QTest::newRow("read-only file") << LoadFailure::ReadOnly << "File access denied" << true;
+    QTest::newRow("read-only mount") << LoadFailure::ReadOnlyMount << "File access denied" << true;
     QTest::newRow("shorter than its header")
-        << LoadFailure::ShortHeader << "Read beyond end of file";
-    QTest::newRow("too many open files") << LoadFailure::TooManyFiles << "Too many open files";
-    QTest::newRow("link loop") << LoadFailure::LinkLoop << "I/O error 40";
-    QTest::newRow("a folder in its place") << LoadFailure::Folder << "File access denied";
-    QTest::newRow("no name") << LoadFailure::NoName << "Invalid filename";
+        << LoadFailure::ShortHeader << "Read beyond end of file" << false;
+    QTest::newRow("too many open files")
+        << LoadFailure::TooManyFiles << "Too many open files" << false;
+    QTest::newRow("link loop") << LoadFailure::LinkLoop << "I/O error 40" << false;
+    QTest::newRow("a folder in its place") << LoadFailure::Folder << "File access denied" << false;
+    QTest::newRow("no name") << LoadFailure::NoName << "Invalid filename" << false;
 }
 
 void TestTableFile::loadFailures()
 {
     QFETCH(LoadFailure, failure);
     QFETCH(QString, message);
+    QFETCH(bool, refused);
 
     QTemporaryDir dir;
     QString path = dir.path() + "/gridsave.txt";
     rlimit oldLimit{};
+    std::optional<FailingSave> mount;
     switch (failure) {
     case LoadFailure::Missing:
         break;
@@ -358,6 +370,16 @@ void TestTableFile::loadFailures()
     case LoadFailure::ReadOnly:
         QVERIFY(writeFileBytes(path, sampleFile));
         QVERIFY(::chmod(qPrintable(path), 0444) == 0);
+        break;
+    case LoadFailure::ReadOnlyMount:
+        // As root a read-only tmpfs holding the file; otherwise a folder of
+        // mode 0555 without it, which is no row for the load.
+        if (::geteuid() != 0)
+            QSKIP("a read-only mount needs root");
+        mount.emplace(dir.path(), "gridsave.txt", SaveFailure::ReadOnlyFolder, sampleFile);
+        if (!mount->skipReason.isEmpty())
+            QSKIP(qPrintable(mount->skipReason));
+        path = mount->path;
         break;
     case LoadFailure::ShortHeader:
         QVERIFY(writeFileBytes(path, sampleFile.left(7)));
@@ -387,10 +409,12 @@ void TestTableFile::loadFailures()
 
     ProjectTable table;
     std::int32_t panzahl = 4;
-    const QString error = loadError(table, panzahl, path);
+    bool wasRefused = false;
+    const QString error = loadError(table, panzahl, path, &wasRefused);
     if (failure == LoadFailure::TooManyFiles)
         QVERIFY(::setrlimit(RLIMIT_NOFILE, &oldLimit) == 0);
     QCOMPARE(error, message);
+    QCOMPARE(wasRefused, refused);
     // Nothing was read: the table and the count are as they were.
     QCOMPARE(panzahl, 4);
     QCOMPARE(table.RowCount(), 1000);

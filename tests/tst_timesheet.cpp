@@ -1,9 +1,11 @@
+#include "csvfield.h"
 #include "filesituations.h"
 #include "historyline.h"
 #include "historyreader.h"
 #include "historytestlines.h"
 #include "runcorrection.h"
 #include "runlist.h"
+#include "taktomaterror.h"
 #include "textcodec.h"
 #include "timeformat.h"
 #include "timesheet.h"
@@ -124,6 +126,35 @@ TimeSheet sheetOf(const std::vector<HistoryLine> &lines, const TimeSheetRequest 
     return builder.finish(true);
 }
 
+// The lines of a history file of tests/data without its header (one line a
+// record in these).
+QStringList fixtureLines(const char *name)
+{
+    QStringList lines =
+        QString::fromUtf8(fileBytes(data + "/" + name).mid(3)).split("\r\n", Qt::SkipEmptyParts);
+    lines.removeFirst();
+    return lines;
+}
+
+// The lines as a spreadsheet sorts them by one column, stably, as text or
+// as numbers; or the other way round.
+QStringList sortedBy(QStringList lines, int column, bool numbers, bool descending = false)
+{
+    const auto field = [column](const QString &line) {
+        const std::string record = line.toStdString();
+        std::vector<std::string_view> fields;
+        std::string unquoted;
+        splitCsvRecord(record, fields, unquoted);
+        return QString::fromUtf8(fields[std::size_t(column)].data(),
+                                 qsizetype(fields[std::size_t(column)].size()));
+    };
+    std::stable_sort(lines.begin(), lines.end(), [&](const QString &a, const QString &b) {
+        const QString x = field(descending ? b : a), y = field(descending ? a : b);
+        return numbers ? x.toInt() < y.toInt() : x < y;
+    });
+    return lines;
+}
+
 } // namespace
 
 class TestTimeSheet : public QObject
@@ -137,6 +168,8 @@ private slots:
     void followedProjects();
     void followedRows_data();
     void followedRows();
+    void sameNameLabels_data();
+    void sameNameLabels();
     void corrections_data();
     void corrections();
     void runsOfTheSheet_data();
@@ -147,12 +180,16 @@ private slots:
     void fileNameParts();
     void damagedAndMissing();
     void runAcrossTheMonth();
+    void runBegunBefore1970();
     void timeTexts_data();
     void timeTexts();
     void hoursOfDays_data();
     void hoursOfDays();
     void order_data();
     void order();
+    void sortedHistory_data();
+    void sortedHistory();
+    void sortedHistoryShowsNoFigures();
     void chartColours_data();
     void chartColours();
     void forms_data();
@@ -320,11 +357,11 @@ void TestTimeSheet::followedRows_data()
             .arg(row)
             .arg(name);
     };
-    QTest::newRow("two of one name numbered by first appearance in the range, not by row")
+    QTest::newRow("two of one name numbered by their first line, not as the range meets them")
         << QStringList{open(1, "Ölwerk"), open(2, "Ölwerk"), run("03", 2, "Ölwerk"),
                        run("05", 1, "Ölwerk")}
-        << QStringList{"Ölwerk 2026-11-03 61 75", "Ölwerk Summe 61 75 120 15/60",
-                       "Ölwerk (2) 2026-11-05 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
+        << QStringList{"Ölwerk 2026-11-05 61 75", "Ölwerk Summe 61 75 120 15/60",
+                       "Ölwerk (2) 2026-11-03 61 75", "Ölwerk (2) Summe 61 75 120 15/60",
                        "Gesamt 122 150 240"};
     // The program renames only with "Änderung": another name on an
     // "Abgleich" is another project in the row (a deletion and a "Neu" a
@@ -361,6 +398,77 @@ void TestTimeSheet::followedRows()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
     QCOMPARE(::figures(sheetOf(lines, request("2026-11-01", "2026-11-30"))), expected);
+}
+
+// Three clients named "Müller & Söhne": A opened in row 1, B made in row 2
+// on 2 Oct, A deleted on 20 Nov (B moves up to row 1) and C made in row 2 on
+// 21 Nov. Each keeps its label in every month, whichever of them the month
+// shows: A "Müller & Söhne", B "(2)", C "(3)".
+void TestTimeSheet::sameNameLabels_data()
+{
+    QTest::addColumn<TimeSheetRequest>("req");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString a = "Müller & Söhne 2026-%1 61 75";
+    const QString b = "Müller & Söhne (2) 2026-%1 61 75";
+    const QString c = "Müller & Söhne (3) 2026-%1 61 75";
+    const auto sum = [](const QString &day) {
+        return QString(day).replace(QRegularExpression("2026-.*"), "Summe 61 75 120 15/60");
+    };
+    QTest::newRow("only the second in the month: still (2)")
+        << request("2026-10-01", "2026-10-31")
+        << QStringList{b.arg("10-05"), sum(b), "Gesamt 61 75 120"};
+    QTest::newRow("both") << request("2026-11-01", "2026-11-30")
+                          << QStringList{a.arg("11-03"), sum(a), b.arg("11-05"), sum(b),
+                                         "Gesamt 122 150 240"};
+    QTest::newRow("the second and the one made again")
+        << request("2026-12-01", "2026-12-31")
+        << QStringList{b.arg("12-02"), sum(b), c.arg("12-03"), sum(c), "Gesamt 122 150 240"};
+    // A label picks that client alone; its plain name is the first one's.
+    QTest::newRow("--projekt by the plain name: the first alone")
+        << request("2026-11-01", "2026-11-30", "Müller & Söhne")
+        << QStringList{a.arg("11-03"), sum(a), "Gesamt 61 75 120"};
+    QTest::newRow("--projekt by a number")
+        << request("2026-12-01", "2026-12-31", "Müller & Söhne (3)")
+        << QStringList{c.arg("12-03"), sum(c), "Gesamt 61 75 120"};
+    QTest::newRow("--projekt by the first one's label in a month it has no run")
+        << request("2026-10-01", "2026-10-31", "Müller & Söhne")
+        << QStringList{"Gesamt 0 0 0", "nicht gefunden, im Zeitraum: Müller & Söhne (2)"};
+    // No label: every one of that name, apart from case and accents.
+    QTest::newRow("--projekt by what is no label")
+        << request("2026-12-01", "2026-12-31", "MULLER & SOHNE")
+        << QStringList{b.arg("12-02"), sum(b), c.arg("12-03"), sum(c), "Gesamt 122 150 240"};
+}
+
+void TestTimeSheet::sameNameLabels()
+{
+    QFETCH(TimeSheetRequest, req);
+    QFETCH(QStringList, expected);
+    const auto line = [](const char *at, const char *kind, int row, int before, int after) {
+        return QString("2026-%1;2026-%1;%2;%3;Müller & Söhne;0;%4;%5;15;60")
+            .arg(at, kind)
+            .arg(row)
+            .arg(before)
+            .arg(after);
+    };
+    const auto run = [](const char *day, int row, int before) {
+        return QString("2026-%1 09:00;2026-%1 10:00;Zeitnahme;%2;Müller & Söhne;61;%3;%4;15;60")
+            .arg(day)
+            .arg(row)
+            .arg(before)
+            .arg(before + 75);
+    };
+    const QStringList lines{line("10-01 08:00", "Eröffnung", 1, 0, 0),
+                            line("10-02 08:00", "Neu", 2, 0, 0),
+                            run("10-05", 2, 0),
+                            run("11-03", 1, 0),
+                            run("11-05", 2, 75),
+                            line("11-20 08:00", "Löschung", 1, 75, 0),
+                            line("11-21 08:00", "Neu", 2, 0, 0),
+                            run("12-02", 1, 150),
+                            run("12-03", 2, 0)};
+    const TimeSheet sheet = sheetOf(lines, req);
+    QCOMPARE(::figures(sheet), expected);
 }
 
 // November of "Kunde" (unit 15, step 60; 105 minutes from October): three
@@ -506,6 +614,7 @@ void TestTimeSheet::runsOfTheSheet_data()
 {
     QTest::addColumn<TimeSheetRequest>("req");
     QTest::addColumn<QStringList>("expected"); // project: day, times, counted, booked, note
+    QTest::addColumn<QString>("history");      // in tests/data; the Einzelnachweis's by default
 
     const QStringList bakery{
         "B\u00E4ckerei: Mo 02.11.2026 16:00\u201316:45 46 60 ",
@@ -518,24 +627,34 @@ void TestTimeSheet::runsOfTheSheet_data()
         << eachRun(request("2026-11-01", "2026-11-30"))
         << bakery + QStringList{"Kunde; A: Mo 02.11.2026 11:31\u201313:35 125 135 Angebot "
                                 "geschrieben",
-                                lastNight};
+                                lastNight}
+        << QString();
     // The run into December is listed where it books.
     QTest::newRow("December") << eachRun(request("2026-12-01", "2026-12-31"))
                               << QStringList{lastNight,
-                                             "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "};
+                                             "Kunde; A: Do 03.12.2026 10:00\u201310:30 31 45 "}
+                              << QString();
     QTest::newRow("one project") << eachRun(request("2026-11-01", "2026-11-30", "b\u00E4ckerei"))
-                                 << bakery;
+                                 << bakery << QString();
     QTest::newRow("a day of a deleted run")
-        << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{};
-    QTest::newRow("not asked for") << request("2026-11-01", "2026-11-30") << QStringList{};
+        << eachRun(request("2026-11-05", "2026-11-05")) << QStringList{} << QString();
+    QTest::newRow("not asked for")
+        << request("2026-11-01", "2026-11-30") << QStringList{} << QString();
+    // Ending at 00:00 on the range's first day, it books there.
+    QTest::newRow("a run ending at midnight on the first day")
+        << eachRun(request("2026-02-01", "2026-02-28"))
+        << QStringList{"Kunde: Sa 31.01.2026 23:00\u201301.02. 00:00 60 60 "}
+        << QString("monatswechsel-verlauf.csv");
 }
 
 void TestTimeSheet::runsOfTheSheet()
 {
     QFETCH(TimeSheetRequest, req);
     QFETCH(QStringList, expected);
-    const TimeSheet sheet =
-        computeTimeSheet((data + "/zeitnachweis-einzeln-verlauf.csv").toStdString(), req);
+    QFETCH(QString, history);
+    if (history.isEmpty())
+        history = "zeitnachweis-einzeln-verlauf.csv";
+    const TimeSheet sheet = computeTimeSheet((data + "/" + history).toStdString(), req);
     QStringList runs;
     for (const ProjectSheet &p : sheet.projects)
         for (const HistoryLine &r : p.runs)
@@ -768,6 +887,174 @@ void TestTimeSheet::order()
 
 // Every project of the chart has a colour of its own; past twelve, the
 // smallest share one as "Übrige".
+// A history sorted in a spreadsheet is refused: the first line that goes back
+// in time by more than a clock may (26 hours) among the lines written as
+// they happen, or 0 for a history in order. The program's own files are in
+// order whatever befell them: a failed append and its mending, a clock going
+// back, corrections of old runs, damaged lines.
+// A year mistyped by hand ("1026" for "2026") makes a run begin before
+// 1970: the sheet without the Einzelnachweis keeps no run of it (it once
+// kept such runs, and filed one that ends before the range under a project
+// with no place in it), and counts its minutes on the day it ends.
+void TestTimeSheet::runBegunBefore1970()
+{
+    const QStringList lines{"1026-10-20 10:00;2026-10-20 10:30;Zeitnahme;1;B;31;0;45;15;60",
+                            "1026-11-20 10:00;2026-11-20 10:30;Zeitnahme;2;A;31;0;45;15;60"};
+    for (const bool eachRun : {false, true}) {
+        TimeSheetRequest req = request("2026-11-01", "2026-11-30");
+        req.eachRun = eachRun;
+        const TimeSheet sheet = sheetOf(lines, req);
+        QCOMPARE(sheet.projects.size(), std::size_t(1));
+        QCOMPARE(sheet.booked, std::int64_t(45));
+        QCOMPARE(sheet.projects[0].runs.size(), std::size_t(eachRun ? 1 : 0));
+    }
+}
+
+void TestTimeSheet::sortedHistory_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("firstOutOfOrder");
+
+    const QStringList november = fixtureLines("zeitnachweis-november-verlauf.csv");
+    QTest::newRow("November as written") << november << 0;
+    // Alt GmbH's lines first, up to its deletion on the 12th, then the
+    // renaming to Bäckerei Nord GmbH on the 10th.
+    QTest::newRow("sorted by Projekt") << sortedBy(november, 4, false) << 4;
+    // The lines of 0 minutes up to 16 November, then the run of 16 minutes
+    // on the 18th, then the one of 21 on the 13th.
+    QTest::newRow("sorted by Minuten gezählt") << sortedBy(november, 5, true) << 12;
+    QStringList newestFirst = november;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    QTest::newRow("newest first") << newestFirst << 3;
+    QTest::newRow("sorted by Beginn") << sortedBy(november, 0, false) << 0;
+    // A run over three days with a change written while it ran: sorted by
+    // Beginn, the change stands after the run's end, two days back.
+    const QStringList longRun{
+        "2026-11-01 08:00;2026-11-01 08:00;Eröffnung;1;A;0;0;0;15;60",
+        "2026-11-02 10:00;2026-11-02 10:00;Änderung;1;A;0;0;0;10;30",
+        "2026-11-01 09:00;2026-11-04 12:00;Zeitnahme;1;A;4500;0;4500;10;30",
+    };
+    QTest::newRow("sorted by Beginn, a run of three days") << sortedBy(longRun, 0, false) << 4;
+
+    QTest::newRow("after a failed append and its mending")
+        << QStringList{"2026-11-02 08:00;2026-11-02 08:00;Eröffnung;1;A;0;0;0;15;60",
+                       "2026-11-02 09:00;2026-11-02 10:00;Zeitnahme;1;A;61;0;75;15;60",
+                       // cut off by the failure and closed by the next append
+                       "2026-11-02 11:00;2026-11-02 12:00;Zeitnahme;1;A;61;75;1;",
+                       "2026-11-03 08:30;2026-11-03 08:30;Abgleich;1;A;0;75;150;15;60",
+                       "2026-11-03 09:00;2026-11-03 09:30;Zeitnahme;1;A;31;150;195;15;60"}
+        << 0;
+    // Summer time ends at 03:00, which becomes 02:00 again.
+    QTest::newRow("across the end of summer time")
+        << QStringList{"2026-10-25 01:30;2026-10-25 02:50;Zeitnahme;1;A;81;0;90;15;60",
+                       "2026-10-25 02:10;2026-10-25 02:10;Neu;2;B;0;0;0;15;60",
+                       "2026-10-25 02:05;2026-10-25 02:40;Zeitnahme;2;B;36;0;45;15;60"}
+        << 0;
+    QTest::newRow("a clock set back by three hours")
+        << QStringList{"2026-11-02 09:00;2026-11-02 17:00;Zeitnahme;1;A;481;0;495;15;60",
+                       "2026-11-02 14:00;2026-11-02 14:30;Zeitnahme;1;A;31;495;540;15;60",
+                       "2026-11-02 14:40;2026-11-02 14:40;Änderung;1;A2;0;540;540;15;60"}
+        << 0;
+    QTest::newRow("a clock set back by 26 hours")
+        << QStringList{"2026-11-03 09:00;2026-11-03 17:00;Zeitnahme;1;A;481;0;495;15;60",
+                       "2026-11-02 14:00;2026-11-02 15:00;Zeitnahme;1;A;61;495;570;15;60"}
+        << 0;
+    QTest::newRow("a clock set back by 26 hours and one minute")
+        << QStringList{"2026-11-03 09:00;2026-11-03 17:01;Zeitnahme;1;A;481;0;495;15;60",
+                       "2026-11-02 14:00;2026-11-02 15:00;Zeitnahme;1;A;61;495;570;15;60"}
+        << 3;
+    // A file sorted newest first in steps of a day: each step is less than
+    // the rule allows, together they are not.
+    QTest::newRow("newest first, a day apart")
+        << QStringList{"2026-11-05 09:00;2026-11-05 10:00;Zeitnahme;1;A;61;0;75;15;60",
+                       "2026-11-04 09:00;2026-11-04 10:00;Zeitnahme;1;A;61;75;150;15;60",
+                       "2026-11-03 09:00;2026-11-03 10:00;Zeitnahme;1;A;61;150;225;15;60"}
+        << 4;
+    QTest::newRow("corrections of runs weeks old")
+        << QStringList{"2026-12-03 10:00;2026-12-03 10:30;Zeitnahme;1;A;31;300;345;15;60",
+                       "2026-11-02 11:31;2026-11-02 15:35;Storno;1;A;-245;345;90;15;60",
+                       "2026-11-02 11:31;2026-11-02 13:35;Korrektur;1;A;125;90;225;15;60",
+                       "2026-11-12 14:00;2026-11-12 15:30;Nachtrag;1;A;90;225;330;15;60",
+                       "2026-12-03 11:00;2026-12-03 11:30;Zeitnahme;1;A;31;330;375;15;60"}
+        << 0;
+    QTest::newRow("a run booked from the journal after a crash")
+        << QStringList{"2026-11-02 09:00;2026-11-02 10:00;Zeitnahme;1;A;61;0;75;15;60",
+                       "2026-11-02 10:30;2026-11-02 16:45;Nachbuchung;1;A;376;75;390;15;60",
+                       "2026-11-03 08:00;2026-11-03 08:00;Abgleich;1;A;0;390;405;15;60"}
+        << 0;
+    // A crash on Friday, the next start on Monday: its lines that mend the
+    // sums (here a history begun then) before the run's line of Friday.
+    QTest::newRow("a crashed run booked at a start days later")
+        << QStringList{"2026-11-09 08:00;2026-11-09 08:00;Eröffnung;1;A;0;0;0;15;60",
+                       "2026-11-06 16:00;2026-11-06 17:30;Nachbuchung;1;A;91;0;105;15;60",
+                       "2026-11-09 08:30;2026-11-09 09:00;Zeitnahme;1;A;31;105;135;15;60"}
+        << 0;
+    QTest::newRow("damaged lines of other dates")
+        << QStringList{"2026-11-02 09:00;2026-11-02 10:00;Zeitnahme;1;A;61;0;75;15;60",
+                       "2027-05-01 09:00;2027-05-01 10:00;Zeitnahme;1;A;61;x;75;15;60",
+                       "2026-11-03 09:00;2026-11-03 10:00;Zeitnahme;1;A;61;75;150;15;60",
+                       "2025-01-01 09:00;2025-01-01 10:00;Zeitnahme;1;A;61;0;",
+                       "2026-11-04 09:00;2026-11-04 10:00;Zeitnahme;1;A;61;150;225;15;60"}
+        << 0;
+}
+
+void TestTimeSheet::sortedHistory()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, firstOutOfOrder);
+    TimeSheetRequest req;
+    req.from = {2026, 10, 1};
+    req.to = {2026, 12, 31};
+    const TimeSheet sheet = sheetOf(lines, req);
+    QCOMPARE(int(sheet.outOfOrder.line), firstOutOfOrder);
+    QCOMPARE(sheet.refused(), firstOutOfOrder != 0);
+    // Refused: not one figure; in order: the runs are there.
+    QCOMPARE(sheet.projects.empty(), firstOutOfOrder != 0);
+}
+
+// The refusal in each form: the line out of order and the one it should
+// have come before, that the file was probably sorted, what may restore it;
+// no project, no sum. The command ends with 1 (tst_timesheetcommand); the
+// Verlauf window's list is refused the same way.
+void TestTimeSheet::sortedHistoryShowsNoFigures()
+{
+    QStringList lines = fixtureLines("zeitnachweis-november-verlauf.csv");
+    std::reverse(lines.begin(), lines.end());
+    TimeSheetRequest req;
+    req.from = {2026, 11, 1};
+    req.to = {2026, 11, 30};
+    req.eachRun = true;
+    const TimeSheet sheet = sheetOf(lines, req);
+    QVERIFY(sheet.refused());
+    const QString text = QString::fromStdString(refusedHistoryText(sheet));
+    for (const QString &part :
+         {QString("Zeile 3 (18.11.2026 10:15) ist älter als Zeile 2 (01.12.2026 09:45)"),
+          QString("sortiert"), QString("taktomat-verlauf.csv.bak"),
+          QString("Sortieren nach „Beginn“"), QString("keine Zahlen")})
+        QVERIFY2(text.contains(part), qPrintable(text));
+    const std::string forms[] = {timeSheetText(sheet), timeSheetCsv(sheet), timeSheetHtml(sheet)};
+    for (const std::string &form : forms) {
+        const QString shown = QString::fromStdString(form);
+        QVERIFY2(shown.contains("Zeile 3 (18.11.2026 10:15)"), qPrintable(shown));
+        for (const char *figure : {"Summe", "Gesamt", "Bäckerei", "Ölwerk", "<table", ":00 h"})
+            QVERIFY2(!shown.contains(QString::fromUtf8(figure)), qPrintable(shown));
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taktomat-verlauf.csv");
+    QByteArray bytes = "\xEF\xBB\xBF" + QByteArray::fromStdString(historyHeader());
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    QVERIFY(writeFileBytes(path, bytes));
+    try {
+        readRunList(path.toStdString());
+        QFAIL("the runs of a sorted history were listed");
+    } catch (const TaktomatError &e) {
+        QVERIFY2(QString::fromStdString(e.message()).contains("Zeile 3 (18.11.2026 10:15)"),
+                 e.message().c_str());
+    }
+}
+
 void TestTimeSheet::chartColours_data()
 {
     QTest::addColumn<int>("projects");

@@ -106,6 +106,11 @@ private slots:
     void eachRun_data();
     void eachRun();
     void spreadsheetHistory();
+    void sharedFolder_data();
+    void sharedFolder();
+    void libreOfficeHistory();
+    void sortedHistory_data();
+    void sortedHistory();
     void unreadableHistory_data();
     void unreadableHistory();
     void oneProject_data();
@@ -385,8 +390,149 @@ void TestTimeSheetCommand::spreadsheetHistory()
     QCOMPARE(folderEntries(dir.path()), QStringList{"taktomat-verlauf.csv"});
 }
 
+// LibreOffice's own CSV of the history, with a column "Betrag" added on the
+// right and its default dates (two-digit years): the very sheet of the
+// history it was.
+void TestTimeSheetCommand::libreOfficeHistory()
+{
+    QTemporaryDir dir;
+    QByteArray foreign =
+        QString::fromLatin1(spreadsheetForm(fileBytes(data + "/verlauf-monat.csv")))
+            .replace(QRegularExpression("(\\d\\d\\.\\d\\d\\.)20(\\d\\d )"), "\\1\\2")
+            .toLatin1();
+    QList<QByteArray> rows = foreign.split('\n');
+    rows[0] += ",Betrag";
+    for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+        rows[i] += ",\"12,50\"";
+    foreign = rows.join('\n');
+    QVERIFY(foreign.contains("\n01.12.26 09:00,01.12.26 10:00,Zeitnahme,2,"));
+    QVERIFY(writeFileBytes(dir.filePath("taktomat-verlauf.csv"), foreign));
+    const Run r = run(dir.path(), {"--zeitnachweis", "2026-12"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, fileBytes(data + "/zeitnachweis-2026-12.txt"));
+    QVERIFY2(r.err.contains("(Zeile 7)"), r.err.constData());
+    QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), foreign);
+}
+
+// A history sorted in a spreadsheet (here by Projekt, saved back in its
+// form): every form names the first line out of order and shows no figure,
+// and the command ends with 1.
+void TestTimeSheetCommand::sortedHistory_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("text") << QStringList{};
+    QTest::newRow("csv") << QStringList{"--csv"};
+    QTest::newRow("html") << QStringList{"--html"};
+    QTest::newRow("one project") << QStringList{"--projekt", "Bäckerei Nord GmbH"};
+}
+
+void TestTimeSheetCommand::sortedHistory()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QByteArray own = fileBytes(data + "/zeitnachweis-november-verlauf.csv");
+    QList<QByteArray> lines = own.split('\n');
+    const QByteArray header = lines.takeFirst();
+    lines.removeLast(); // after the last line end
+    // By the name in the fifth field ("Bäckerei; Nord" is quoted).
+    const auto name = [](const QByteArray &line) {
+        const qsizetype quote = line.indexOf('"');
+        return quote < 0 ? line.split(';')[4]
+                         : line.mid(quote, line.indexOf('"', quote + 1) - quote + 1);
+    };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const QByteArray &a, const QByteArray &b) { return name(a) < name(b); });
+    const QByteArray sorted = header + '\n' + lines.join('\n') + '\n';
+    QVERIFY(writeFileBytes(dir.filePath("taktomat-verlauf.csv"), sorted));
+
+    const Run r = run(dir.path(), QStringList{"--zeitnachweis", "2026-11"} + options,
+                      noDisplay(fakeOpener(dir)));
+    QCOMPARE(r.exitCode, 1);
+    // "Bäckerei; Nord" in its quotes first, up to 6 November; then Alt GmbH
+    // from 1 October.
+    const QByteArray line = "Zeile 6 (01.10.2026 08:00) ist \xC3\xA4lter als Zeile 5 "
+                            "(06.11.2026 00:40)";
+    QVERIFY2(r.err.contains(line) && r.err.contains("sortiert"), r.err.constData());
+    const QByteArray sheet =
+        options.contains("--html") ? fileBytes(QString::fromUtf8(openedPath(dir))) : r.out;
+    QVERIFY2(sheet.contains(line), sheet.constData());
+    for (const char *figure : {"Summe", "Gesamt", "Abrechnungszeit", "gebucht;", "<table"})
+        QVERIFY2(!sheet.contains(figure), sheet.constData());
+    QCOMPARE(fileBytes(dir.filePath("taktomat-verlauf.csv")), sorted);
+}
+
 // A file that is no history: every form says so at its top, and the command
 // ends with status 1.
+// With a shared folder set in projzeit.ini beside the program, the sheet
+// reads the machine histories there, not the working folder's history; a
+// conflict copy is named, not counted, and the status is 1.
+void TestTimeSheetCommand::sharedFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("conflict");
+    QTest::addColumn<QString>("expectedFile");
+    const QStringList text{"--zeitnachweis", "2026-12"};
+    const QStringList csv{"--zeitnachweis", "2026-12", "--csv"};
+    const QStringList html{"--zeitnachweis", "2026-12", "--html"};
+    QTest::newRow("text") << text << false << "zeitnachweis-2026-12.txt";
+    QTest::newRow("text, conflict copy") << text << true << "zeitnachweis-2026-12.txt";
+    QTest::newRow("csv, conflict copy") << csv << true << "zeitnachweis-2026-12.csv";
+    QTest::newRow("html, conflict copy") << html << true << "";
+}
+
+void TestTimeSheetCommand::sharedFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, conflict);
+    QFETCH(QString, expectedFile);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("programm");
+    const QString work = dir.filePath("arbeit");
+    const QString shared = dir.filePath("gemeinsam");
+    for (const QString &folder : {program, work, shared})
+        QDir().mkpath(folder);
+    QVERIFY(QFile::copy(QStringLiteral(TAKTOMAT_PATH), program + "/taktomat"));
+    QFile::setPermissions(program + "/taktomat",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeFileBytes(program + "/projzeit.ini",
+                   "[gemeinsam]\r\nordner=" + shared.toUtf8() + "\r\nrechner=Laptop\r\n");
+    // The working folder's own history is not read while the folder is set.
+    writeFileBytes(work + "/taktomat-verlauf.csv", "Beginn;Ende\r\nkein Verlauf\r\n");
+    QVERIFY(QFile::copy(data + "/verlauf-monat.csv", shared + "/taktomat-verlauf-Buero.csv"));
+    const QString copy = "taktomat-verlauf-Buero.sync-conflict-20261210-103000-ABCDEFG.csv";
+    if (conflict)
+        QVERIFY(QFile::copy(data + "/verlauf-monat.csv", shared + "/" + copy));
+
+    QProcess p;
+    p.setWorkingDirectory(work);
+    p.setProcessEnvironment(noDisplay(fakeOpener(dir)));
+    p.start(program + "/taktomat", args);
+    QVERIFY(p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), conflict ? 1 : 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QString named = "nicht gelesen: " + copy + "\n";
+    if (args.contains("--html")) {
+        // The page in the working folder; only histories in the shared one.
+        const QString page = work + "/zeitnachweis-2026-12.html";
+        QCOMPARE(out, "Zeitnachweis: " + page + "\n");
+        QVERIFY(QString::fromUtf8(fileBytes(page))
+                    .contains("<p class=\"hinweis\">" + named.chopped(1)));
+        QVERIFY(err.contains("taktomat: " + named));
+        QCOMPARE(QDir(shared).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QString::fromUtf8(openedPath(dir)), page);
+        return;
+    }
+    QString expected = QString::fromUtf8(fileBytes(data + "/" + expectedFile));
+    if (conflict && args.contains("--csv")) {
+        QVERIFY(err.contains("taktomat: " + named));
+    } else if (conflict) {
+        expected.insert(expected.indexOf('\n') + 1, named);
+        QVERIFY(!err.contains(named));
+    }
+    QCOMPARE(out, expected);
+}
+
 void TestTimeSheetCommand::unreadableHistory_data()
 {
     QTest::addColumn<QString>("form");

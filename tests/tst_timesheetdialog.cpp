@@ -1,6 +1,8 @@
 #include "controlfixture.h"
+#include "historyline.h"
 #include "keyboard.h"
 #include "modalboxes.h"
+#include "settingsfile.h"
 #include "tform1.h"
 #include "timesheetdialog.h"
 
@@ -28,11 +30,13 @@ private slots:
     void months_data();
     void months();
     void projectsOffered();
+    void sameNameProjects();
     void eachRunChosen();
     void controlsNamed();
     void written_data();
     void written();
     void escapeWritesNothing();
+    void sharedFolder();
     void runGoing_data();
     void runGoing();
     void failures_data();
@@ -121,6 +125,9 @@ struct Program {
         ControlFixture::write(files.gridFile(), grid);
         QFile::remove(historyFile());
         QVERIFY(QFile::copy(TAKTOMAT_TEST_DATA "/verlauf-monat.csv", historyFile()));
+        // After the history's last line, as a clock goes on: lines written
+        // years before the ones above them would make it a sorted history.
+        files.clock.seconds = 1803891600; // 2027-03-01 09:00 UTC
     }
 
     void start()
@@ -272,6 +279,49 @@ void TestTimeSheetDialog::projectsOffered()
              "Datei: zeitnachweis-2026-11-Oelwerk.csv im Ordner des Verlaufs");
 }
 
+// Two clients of one name: the dialog offers each by its label, and the
+// second's sheet holds its run alone (worked 31 minutes, not 31 + 61).
+void TestTimeSheetDialog::sameNameProjects()
+{
+    Program p;
+    p.writeTable({"Kunde", "Kunde"});
+    ControlFixture::write(
+        p.historyFile(),
+        QByteArray::fromStdString(historyHeader()) +
+            "2026-11-01 08:00;2026-11-01 08:00;Er\xC3\xB6"
+            "ffnung;1;Kunde;0;0;0;15;60\r\n"
+            "2026-11-02 08:00;2026-11-02 08:00;Neu;2;Kunde;0;0;0;15;60\r\n"
+            "2026-11-03 09:00;2026-11-03 10:00;Zeitnahme;1;Kunde;61;0;0;15;60\r\n"
+            "2026-11-04 09:00;2026-11-04 09:30;Zeitnahme;2;Kunde;31;0;0;15;60\r\n");
+    p.start();
+    QStringList offered;
+    DialogDriver driver([&offered](TimeSheetDialog &dialog) {
+        auto *combo = dialog.findChild<QComboBox *>();
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        accessKey(Qt::Key_A);
+        press(Qt::Key_Tab);
+        type("112026");
+        accessKey(Qt::Key_P);
+        press(Qt::Key_End);
+        press(Qt::Key_Return);
+    });
+    ModalBoxes boxes;
+    p.chooseTimeSheet();
+    QVERIFY(driver.seen);
+    QVERIFY(!driver.leftOpen);
+    QVERIFY(boxes.seen.empty());
+    QCOMPARE(offered, (QStringList{"alle Projekte", "Kunde", "Kunde (2)"}));
+
+    QCOMPARE(p.sheetsWritten(), QStringList{"zeitnachweis-2026-11-Kunde-2.html"});
+    const TimeSheet sheet =
+        computeTimeSheet(p.historyFile().toStdString(), month(2026, 11, "Kunde (2)"));
+    QCOMPARE(sheet.projects.size(), std::size_t(1));
+    QCOMPARE(sheet.projects[0].worked, std::int64_t(31));
+    QCOMPARE(ControlFixture::read(p.files.workFolder + p.sheetsWritten().value(0)),
+             QByteArray::fromStdString(timeSheetHtml(sheet)));
+}
+
 // "Einzelnachweis" by its access key, on and off again: the request and the
 // file name follow it.
 void TestTimeSheetDialog::eachRunChosen()
@@ -342,8 +392,8 @@ void TestTimeSheetDialog::written_data()
 
 // The other month typed in, a project, a form: the sheet of exactly that
 // goes beside the history, and its full path to the opener. (The window's
-// own lines, written by the save point, are dated by the test clock in 2025
-// and fall outside the month.)
+// own lines, written by the save point, are dated by the test clock in March
+// 2027 and fall outside the month.)
 void TestTimeSheetDialog::written()
 {
     QFETCH(QString, project);
@@ -390,6 +440,61 @@ void TestTimeSheetDialog::written()
     QCOMPARE(ControlFixture::read(path).contains("2026-12-05 22:00") ||
                  ControlFixture::read(path).contains("Sa 05.12.2026"),
              eachRun);
+    QCOMPARE(p.files.opener.opened, std::vector<std::string>{path.toStdString()});
+}
+
+// With a shared folder in projzeit.ini the sheet is every machine's, written
+// in the working folder; a conflict copy there is named in a box before the
+// file opens.
+void TestTimeSheetDialog::sharedFolder()
+{
+    Program p;
+    p.writeTable({"M\xFCller & S\xF6hne", "<Gamma>"});
+    const QString shared = p.files.workFolder + "../gemeinsam";
+    QDir().mkpath(shared);
+    QVERIFY(QFile::copy(TAKTOMAT_TEST_DATA "/verlauf-monat.csv",
+                        shared + "/taktomat-verlauf-Buero.csv"));
+    ControlFixture::write(shared + "/taktomat-verlauf-Laptop.csv",
+                          "\xEF\xBB\xBF"
+                          "Beginn;Ende;Art;Zeile;Projekt;Minuten gez\xC3\xA4hlt;vorher;nachher;"
+                          "Arbeitseinheit;Summenrundung\r\n"
+                          "2026-12-02 08:00;2026-12-02 08:45;Zeitnahme;1;Kasse;45;0;45;15;60\r\n");
+    const QString copy = "taktomat-verlauf-Laptop (Konflikt).csv";
+    QVERIFY(QFile::copy(shared + "/taktomat-verlauf-Laptop.csv", shared + "/" + copy));
+    const QByteArray ini = ControlFixture::read(p.files.iniFile());
+    ControlFixture::write(p.files.iniFile(),
+                          ini + "[gemeinsam]\r\nordner=" + QDir(shared).absolutePath().toUtf8() +
+                              "\r\nrechner=Buero\r\n");
+    p.start();
+    DialogDriver driver([&](TimeSheetDialog &) {
+        accessKey(Qt::Key_A);
+        press(Qt::Key_Tab);
+        type("122026");
+        accessKey(Qt::Key_C);
+        press(Qt::Key_Return);
+    });
+    ModalBoxes boxes;
+    p.chooseTimeSheet();
+    QVERIFY(driver.seen);
+
+    QCOMPARE(p.sheetsWritten(), QStringList{"zeitnachweis-2026-12.csv"});
+    QCOMPARE(QDir(shared).entryList(QDir::Files).size(), 3);
+    Settings settings;
+    settings.sharedFolder = QDir(shared).absolutePath().toStdString();
+    settings.machine = "Buero";
+    const TimeSheet sheet = computeTimeSheet(
+        timeSheetSources("", settings, p.files.workFolder.toStdString()), month(2026, 12));
+    // The laptop's "Kasse" beside the desk's projects.
+    const TimeSheet desk =
+        computeTimeSheet((shared + "/taktomat-verlauf-Buero.csv").toStdString(), month(2026, 12));
+    QCOMPARE(sheet.projects.size(), desk.projects.size() + 1);
+    QVERIFY(std::any_of(sheet.projects.begin(), sheet.projects.end(),
+                        [](const ProjectSheet &c) { return c.name == "Kasse" && c.booked == 45; }));
+    const QString path = p.files.workFolder + "zeitnachweis-2026-12.csv";
+    QCOMPARE(ControlFixture::read(path), QByteArray::fromStdString(timeSheetCsv(sheet)));
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QVERIFY2(boxes.seen.front().text.endsWith("nicht):\n" + copy),
+             qPrintable(boxes.seen.front().text));
     QCOMPARE(p.files.opener.opened, std::vector<std::string>{path.toStdString()});
 }
 

@@ -2,10 +2,10 @@
 
 #include <QProcess>
 
-// The buttons of the question and error boxes come from Qt's own
-// translations for the user's language, chosen from the environment as a
-// started program finds it: each row runs the boxes in a program of its own
-// (boxbuttons) with the row's locale variables and nothing else of the kind.
+// The buttons of the question and error boxes come from Qt's own German
+// translation whatever language the environment names, as a started program
+// finds it: each row runs the boxes in a program of its own (boxbuttons)
+// with the row's locale variables and nothing else of the kind.
 class TestTranslations : public QObject
 {
     Q_OBJECT
@@ -23,21 +23,21 @@ void TestTranslations::buttons_data()
 
     QTest::newRow("German") << QStringList{"LANG=de_DE.UTF-8"} << "OK|Abbrechen"
                             << "OK";
-    QTest::newRow("C") << QStringList{"LANG=C"} << "OK|Cancel"
+    QTest::newRow("C") << QStringList{"LANG=C"} << "OK|Abbrechen"
                        << "OK";
-    QTest::newRow("no locale set") << QStringList{} << "OK|Cancel"
+    QTest::newRow("no locale set") << QStringList{} << "OK|Abbrechen"
                                    << "OK";
-    QTest::newRow("French") << QStringList{"LANG=fr_FR.UTF-8"} << "OK|Annuler"
+    QTest::newRow("English") << QStringList{"LANG=en_US.UTF-8"} << "OK|Abbrechen"
+                             << "OK";
+    QTest::newRow("French") << QStringList{"LANG=fr_FR.UTF-8"} << "OK|Abbrechen"
                             << "OK";
-    // The messages' category decides, and LC_ALL over every other.
-    QTest::newRow("LC_MESSAGES over LANG")
-        << QStringList{"LANG=C", "LC_MESSAGES=de_DE.UTF-8"} << "OK|Abbrechen"
+    QTest::newRow("LANGUAGE and LC_ALL name another language")
+        << QStringList{"LANG=de_DE.UTF-8", "LANGUAGE=fr", "LC_ALL=en_GB.UTF-8"} << "OK|Abbrechen"
         << "OK";
-    QTest::newRow("LC_ALL over LANG") << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << "OK|Cancel"
-                                      << "OK";
-    // Qt has no Norwegian Bokmål: its English texts stay.
+    // Qt has no Norwegian Bokmål translation; the German one is there all the
+    // same.
     QTest::newRow("language without a Qt translation")
-        << QStringList{"LANG=nb_NO.UTF-8"} << "OK|Cancel"
+        << QStringList{"LANG=nb_NO.UTF-8"} << "OK|Abbrechen"
         << "OK";
 }
 

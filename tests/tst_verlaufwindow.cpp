@@ -4,6 +4,7 @@
 #include "modalboxes.h"
 #include "runjournal.h"
 #include "tform1.h"
+#include "timesheet.h"
 #include "verlaufwindow.h"
 
 #include <QtTest>
@@ -34,41 +35,51 @@ void retype(const QString &text)
 }
 
 // The dialogs of the window's actions run modal inside a key press: this
-// answers the next one from the event loop with `steps` (which end by
-// closing it); one the steps leave open is cancelled.
+// answers each time one is shown with the next of `steps` (which end by
+// closing it), as long as there are steps; one the steps leave open is
+// cancelled.
 class DialogDriver : public QObject
 {
 public:
     using Steps = std::function<void(QDialog &)>;
-    explicit DialogDriver(Steps steps) : m_steps(std::move(steps))
+    explicit DialogDriver(Steps steps) : DialogDriver(std::vector<Steps>{std::move(steps)}) {}
+    explicit DialogDriver(std::vector<Steps> steps) : m_steps(std::move(steps))
     {
         connect(&m_timer, &QTimer::timeout, this, &DialogDriver::look);
         m_timer.start(5);
     }
     bool seen = false;
+    int shown = 0;
     bool leftOpen = false;
 
 private:
     void look()
     {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (seen || !dialog || dialog->objectName() != "VerlaufDialog" || !dialog->isVisible())
+        if (!dialog || dialog->objectName() != "VerlaufDialog" || !dialog->isVisible()) {
+            m_answering = false;
             return;
+        }
+        if (m_answering || static_cast<std::size_t>(shown) >= m_steps.size())
+            return;
+        m_answering = true;
         seen = true;
+        const std::size_t next = static_cast<std::size_t>(shown++);
         QApplication::setActiveWindow(dialog);
         if (QTest::qWaitForWindowActive(dialog))
-            m_steps(*dialog);
+            m_steps[next](*dialog);
         if (dialog->isVisible()) {
             leftOpen = true;
             dialog->reject();
         }
     }
-    Steps m_steps;
+    std::vector<Steps> m_steps;
     QTimer m_timer;
+    bool m_answering = false; // the dialog shown now has had its steps
 };
 
-QByteArray line(const char *begin, const char *end, const char *kind, int row, const char *name,
-                int counted, int before, int after, int takt, int sum)
+QByteArray line(const char *begin, const char *end, const char *kind, int row,
+                const QByteArray &name, int counted, int before, int after, int takt, int sum)
 {
     return QByteArray("2025-12-14 ") + begin + ";2025-12-14 " + end + ';' + kind + ';' +
            QByteArray::number(row) + ';' + name + ';' + QByteArray::number(counted) + ';' +
@@ -80,7 +91,7 @@ QByteArray line(const char *begin, const char *end, const char *kind, int row, c
 // minutes) and P2 (5, 15, 10) whose history holds one run of P1 on
 // 2025-12-14, 11:31–15:35 (245 counted, 105 → 360). The clock stands at 16:00.
 struct Program {
-    Program()
+    explicit Program(const QByteArray &first = "P1", const QByteArray &second = "P2")
     {
         files.restartOn(form);
         form.bind(*files.control, files.opener);
@@ -88,8 +99,8 @@ struct Program {
         ControlFixture::write(files.iniFile(), "[pos]\r\ntop=20\r\nleft=10\r\n[panzahl]\r\nanz=2"
                                                "\r\n[ontop]\r\nchecked=1\r\n");
         QByteArray grid("\xE8\x03\x00\x00\x05\x00\x00\x00", 8);
-        const QByteArray cells[][5] = {{"1", "P1", "15", "60", "360"},
-                                       {"2", "P2", "5", "15", "10"}};
+        const QByteArray cells[][5] = {{"1", first, "15", "60", "360"},
+                                       {"2", second, "5", "15", "10"}};
         for (const auto &row : cells)
             for (const QByteArray &c : row)
                 grid += char(c.size() + 1) + c + '#';
@@ -100,12 +111,12 @@ struct Program {
                 line("08:00", "08:00",
                      "Er\xC3\xB6"
                      "ffnung",
-                     1, "P1", 0, 0, 105, 15, 60) +
+                     1, first, 0, 0, 105, 15, 60) +
                 line("08:00", "08:00",
                      "Er\xC3\xB6"
                      "ffnung",
-                     2, "P2", 0, 0, 10, 5, 15) +
-                line("11:31", "15:35", "Zeitnahme", 1, "P1", 245, 105, 360, 15, 60));
+                     2, second, 0, 0, 10, 5, 15) +
+                line("11:31", "15:35", "Zeitnahme", 1, first, 245, 105, 360, 15, 60));
     }
 
     bool start()
@@ -186,9 +197,16 @@ private slots:
     void actions_data();
     void actions();
     void runningRun();
+    void runningRowAfterAnAbsenceTakenOut();
+    void minuteTickReadsOnlyOnANewDay();
     void overlapAsksFirst();
     void waitsWhileProjectValuesShown();
     void deletedProjectReadOnly();
+    void sameNameLabels();
+    void typedAsWritten_data();
+    void typedAsWritten();
+    void longRunAsks_data();
+    void longRunAsks();
     void controlsNamed();
 };
 
@@ -356,6 +374,92 @@ void TestVerlaufWindow::runningRun()
     QCOMPARE(journal->minzaehler, 36);
 }
 
+// After "Nicht zählen" the part before the absence is a line of its own; the
+// running row counts only what came after, so the day's rows add up to what
+// the sheet shows once the run is booked.
+void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
+{
+    Program p;
+    ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
+                                                 "\r\n[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
+    std::int64_t bootMs = 0, monoMs = 0;
+    p.files.control->setAwayTime(60000,
+                                 [](std::string *) { return std::unique_ptr<IdleSource>(); });
+    p.files.control->setSleepClocks([&] {
+        return SleepWatch::Reading{bootMs, monoMs, p.files.clock.seconds * 1000};
+    });
+    const auto minutes = [&](int n, bool asleep) {
+        p.files.clock.seconds += 60 * n;
+        bootMs += 60000 * n;
+        if (!asleep)
+            monoMs += 60000 * n;
+    };
+    QVERIFY(p.start());
+    p.form.setListSelectedIndex(1);
+    p.files.control->BWeiterClick(); // P2 from 16:00
+    for (int i = 0; i < 10; ++i) {
+        minutes(1, false);
+        p.files.control->Timer1Timer();
+    }
+    minutes(30, true); // asleep 16:10–16:40
+    minutes(1, false);
+    p.files.control->Timer1Timer();
+    p.files.control->absenceAnswered(AbsenceAnswer::Drop);
+    for (int i = 0; i < 4; ++i) {
+        minutes(1, false);
+        p.files.control->Timer1Timer();
+    }
+
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    auto *table = w->findChild<QTableWidget *>("runs");
+    int shown = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (tableRow(w, r)[2] == "P2")
+            shown += tableRow(w, r)[3].toInt();
+    w->close();
+
+    p.files.control->BBreakClick();
+    TimeSheetRequest request;
+    request.from = request.to = CivilDate{2025, 12, 14};
+    const TimeSheet sheet = computeTimeSheet(p.files.control->historyPath(), request);
+    const auto p2 = std::find_if(sheet.projects.begin(), sheet.projects.end(),
+                                 [](const ProjectSheet &s) { return s.name == "P2"; });
+    QVERIFY(p2 != sheet.projects.end());
+    QCOMPARE(shown, int(p2->worked));
+    QCOMPARE(shown, 11 + 5); // 16:00–16:10 with its first minute, 16:40–16:45
+}
+
+// The minute tick counts the running row on without reading the history;
+// the first tick of a new day reads it again.
+void TestVerlaufWindow::minuteTickReadsOnlyOnANewDay()
+{
+    Program p;
+    QVERIFY(p.start());
+    p.form.setListSelectedIndex(1);
+    p.files.control->BWeiterClick(); // P2 from 16:00
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    auto *table = w->findChild<QTableWidget *>("runs");
+    QCOMPARE(table->rowCount(), 2);
+
+    // A line the window has not read: written by hand behind its back.
+    const QString history = QString::fromStdString(p.files.control->historyPath());
+    ControlFixture::write(history,
+                          ControlFixture::read(history) +
+                              line("12:00", "12:10", "Zeitnahme", 2, "P2", 11, 10, 15, 5, 15));
+    p.files.clock.seconds += 60;
+    p.form.minuteTick();
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(tableRow(w, 1).mid(0, 4), (QStringList{"16:00", QString("l\u00e4uft"), "P2", "2"}));
+
+    p.files.clock.seconds = 1765670400 + 86400 + 60; // 00:01 the next day
+    p.form.minuteTick();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(tableRow(w, 1).mid(0, 3), (QStringList{"12:00", "12:10", "P2"}));
+    QCOMPARE(tableRow(w, 2).mid(0, 4), (QStringList{"16:00", QString("l\u00e4uft"), "P2", "3"}));
+}
+
 // A change that makes two runs share minutes asks first; Cancel writes nothing.
 void TestVerlaufWindow::overlapAsksFirst()
 {
@@ -415,6 +519,154 @@ void TestVerlaufWindow::deletedProjectReadOnly()
     const std::size_t before = p.lines().size();
     QTest::keyClick(w->findChild<QTableWidget *>("runs"), Qt::Key_Delete);
     QCOMPARE(p.lines().size(), before);
+}
+
+// Two projects of one name are told apart by their labels: in the runs of
+// the day, the running run and the projects of a forgotten run.
+void TestVerlaufWindow::sameNameLabels()
+{
+    Program p("Kunde", "Kunde");
+    QVERIFY(p.start());
+    p.form.setListSelectedIndex(1);
+    p.files.control->BWeiterClick(); // the second from 16:00
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    QCOMPARE(tableRow(w, 0)[2], QString("Kunde"));
+    QCOMPARE(tableRow(w, 1)[2], QString("Kunde (2)"));
+    QStringList offered;
+    DialogDriver driver([&offered](QDialog &dialog) {
+        auto *box = dialog.findChild<QComboBox *>("project");
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        press(Qt::Key_Escape);
+    });
+    accessKey(Qt::Key_A);
+    QVERIFY(driver.seen);
+    QVERIFY(!driver.leftOpen);
+    QCOMPARE(offered, (QStringList{"Kunde", "Kunde (2)"}));
+}
+
+// A date and time typed with its dots as written, however the field was
+// reached: by its access key, then over the whole text (Ctrl+A) or from its
+// start (Home).
+void TestVerlaufWindow::typedAsWritten_data()
+{
+    QTest::addColumn<QString>("before"); // keys after the access key
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime end(QDate(2025, 11, 30), QTime(23, 59));
+    QTest::newRow("dots as written") << ""
+                                     << "30.11.2025 23:59" << end;
+    QTest::newRow("dots as written over the whole text") << "Ctrl+A"
+                                                         << "30.11.2025 23:59" << end;
+    QTest::newRow("dots as written from the start") << "Home"
+                                                    << "30.11.2025 23:59" << end;
+    QTest::newRow("parts of one digit")
+        << "Ctrl+A"
+        << "3.1.2026 9:05" << QDateTime(QDate(2026, 1, 3), QTime(9, 5));
+    QTest::newRow("digits alone") << ""
+                                  << "30112025 2359" << end;
+}
+
+void TestVerlaufWindow::typedAsWritten()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, expected);
+    Program p;
+    QVERIFY(p.start());
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    QDateTime got;
+    DialogDriver driver([&](QDialog &dialog) {
+        accessKey(Qt::Key_E);
+        if (before == "Ctrl+A")
+            press(Qt::Key_A, Qt::ControlModifier);
+        else if (before == "Home")
+            press(Qt::Key_Home);
+        type(typed);
+        got = dialog.findChild<QDateTimeEdit *>("end")->dateTime();
+        press(Qt::Key_Escape);
+    });
+    accessKey(Qt::Key_Z);
+    QVERIFY(driver.seen);
+    QVERIFY(!driver.leftOpen);
+    QCOMPARE(got, expected);
+}
+
+// A run typed in that is longer than a day's work asks first, default No;
+// No goes back to the dialog with what was typed. The run of the fixture is
+// 11:31–15:35 on 14 Dec.
+void TestVerlaufWindow::longRunAsks_data()
+{
+    QTest::addColumn<QString>("action");    // "change": the end typed; "add": Von and Bis
+    QTest::addColumn<QStringList>("typed"); // the times typed at first
+    QTest::addColumn<bool>("ok");           // the answer to the question
+    QTest::addColumn<QStringList>("again"); // typed when back in the dialog; none: Escape
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("lines");
+
+    const QString q25 = "Die Zeitnahme dauert 25:43 Stunden. Trotzdem \u00fcbernehmen?";
+    QTest::newRow("changed to 25:43 hours, OK")
+        << "change" << QStringList{"15.12.2025 13:14"} << true << QStringList() << q25
+        << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-13:14 1544 105>1650";
+    QTest::newRow("changed to 25:43 hours, No, then typed right")
+        << "change" << QStringList{"15.12.2025 13:14"} << false << QStringList{"14.12.2025 13:14"}
+        << q25 << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-13:14 104 105>210";
+    QTest::newRow("added over two midnights, No, then cancelled")
+        << "add" << QStringList{"12.12.2025 23:00", "14.12.2025 01:00"} << false << QStringList()
+        << "Die Zeitnahme dauert 26:00 Stunden. Trotzdem \u00fcbernehmen?"
+        << "";
+}
+
+void TestVerlaufWindow::longRunAsks()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, again);
+    QFETCH(QString, question);
+    QFETCH(QString, lines);
+
+    Program p;
+    QVERIFY(p.start());
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    const std::size_t before = p.lines().size();
+    const auto typeTimes = [&action](const QStringList &times) {
+        accessKey(action == "change" ? Qt::Key_E : Qt::Key_V);
+        retype(times.value(0));
+        if (action == "add") {
+            accessKey(Qt::Key_B);
+            retype(times.value(1));
+        }
+    };
+    QString kept;
+    DialogDriver driver(std::vector<DialogDriver::Steps>{
+        [&](QDialog &) {
+            typeTimes(typed);
+            press(Qt::Key_Return);
+        },
+        [&](QDialog &dialog) {
+            kept = dialog.findChild<QDateTimeEdit *>(action == "change" ? "end" : "begin")
+                       ->dateTime()
+                       .toString("dd.MM.yyyy HH:mm");
+            if (again.isEmpty()) {
+                press(Qt::Key_Escape);
+                return;
+            }
+            typeTimes(again);
+            press(Qt::Key_Return);
+        }});
+    ModalBoxes boxes({ModalBoxes::click(ok ? QMessageBox::Ok : QMessageBox::Cancel)});
+    accessKey(action == "change" ? Qt::Key_Z : Qt::Key_A);
+    QVERIFY(!driver.leftOpen);
+    QCOMPARE(driver.shown, ok ? 1 : 2);
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen[0].text, question);
+    if (!ok)
+        QCOMPARE(kept, typed.value(0));
+    QCOMPARE(added(p.lines(), before), lines);
 }
 
 void TestVerlaufWindow::controlsNamed()

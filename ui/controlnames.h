@@ -54,7 +54,7 @@ inline constexpr std::array<Named<View::Edit>, 4> edits{{
     {View::Edit::EditBegMin, "EditBegMin"},
 }};
 
-inline constexpr std::array<Named<View::MenuItem>, 7> menuItems{{
+inline constexpr std::array<Named<View::MenuItem>, 9> menuItems{{
     {View::MenuItem::MenuStart, "MenuStart"},
     {View::MenuItem::Mauswerten, "Mauswerten"},
     {View::MenuItem::Mneu, "Mneu"},
@@ -62,6 +62,8 @@ inline constexpr std::array<Named<View::MenuItem>, 7> menuItems{{
     {View::MenuItem::Mdelete, "Mdelete"},
     {View::MenuItem::StayonTop, "StayonTop"},
     {View::MenuItem::MAbwesenheit, "MAbwesenheit"},
+    {View::MenuItem::MGemeinsam, "MGemeinsam"},
+    {View::MenuItem::MKeinGemeinsam, "MKeinGemeinsam"},
 }};
 
 // The table of each kind of control.

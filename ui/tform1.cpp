@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include "machinehistories.h"
+
 #include "absencequestion.h"
 #include "controlnames.h"
 #include "cp1252.h"
@@ -7,6 +9,8 @@
 #include "errorguard.h"
 #include "errorreport.h"
 #include "projectlistmodel.h"
+#include "settingsfile.h"
+#include "sharedtimesheet.h"
 #include "textlabel.h"
 #include "timesheetdialog.h"
 #include "verlaufwindow.h"
@@ -14,15 +18,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTime>
 #include <QTimer>
 #include <QWindow>
@@ -63,7 +74,7 @@ TForm1::TForm1(int minuteMs, QWidget *parent) : QMainWindow(parent)
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(minuteMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { forward(&WindowControl::Timer1Timer); });
+    connect(m_timer, &QTimer::timeout, this, &TForm1::minuteTick);
     m_timer->start();
 
     keepFocusOnShownPanel();
@@ -123,10 +134,24 @@ void TForm1::connectHandlers()
             forward(handler);
         });
     }
+    connect(m_items[static_cast<int>(MenuItem::MGemeinsam)], &QAction::triggered, this,
+            &TForm1::chooseSharedFolder);
+    connect(m_items[static_cast<int>(MenuItem::MKeinGemeinsam)], &QAction::triggered, this,
+            [this] { forward(&WindowControl::leaveSharedFolder); });
     connect(m_verlauf, &QAction::triggered, this, &TForm1::showVerlauf);
     connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
     connect(m_ende, &QAction::triggered, this, [this] { forward(&WindowControl::MEndeClick); });
     connect(m_hilfe, &QAction::triggered, this, [this] { forward(&WindowControl::MHilfeClick); });
+}
+
+void TForm1::minuteTick()
+{
+    if (!m_control)
+        return;
+    runGuarded(*this, [this] { m_control->Timer1Timer(); });
+    keepFocusOnShownPanel();
+    if (m_verlaufWindow && m_verlaufWindow->isVisible())
+        m_verlaufWindow->followTick();
 }
 
 void TForm1::forward(void (WindowControl::*handler)())
@@ -158,6 +183,37 @@ void TForm1::showVerlauf()
     m_verlaufWindow->activateWindow();
 }
 
+// The folder first, then this machine's name in it: the host name made safe
+// for a file name, or the name it had there before, offered for editing.
+void TForm1::chooseSharedFolder()
+{
+    if (!m_control)
+        return;
+    const QString current = QFile::decodeName(QByteArray::fromStdString(m_control->sharedFolder()));
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Gemeinsamer Ordner"), current.isEmpty() ? QDir::homePath() : current);
+    if (folder.isEmpty())
+        return;
+    const std::string known = m_control->machineName();
+    const QString suggested = QString::fromStdString(
+        known.empty() ? machineNameOf(QSysInfo::machineHostName().toStdString()) : known);
+    bool ok = false;
+    const QString machine = QInputDialog::getText(
+        this, QStringLiteral("Gemeinsamer Ordner"),
+        QStringLiteral("Name dieses Rechners im gemeinsamen Ordner\n"
+                       "(Buchstaben A\u2013Z, a\u2013z, Ziffern, \"-\" und \"_\"):"),
+        QLineEdit::Normal, suggested, &ok);
+    if (!ok)
+        return;
+    runGuarded(*this, [&] {
+        m_control->chooseSharedFolder(QFile::encodeName(folder).toStdString(),
+                                      machine.trimmed().toStdString());
+    });
+    keepFocusOnShownPanel();
+    if (m_verlaufWindow && m_verlaufWindow->isVisible())
+        m_verlaufWindow->refresh();
+}
+
 // "Zeitnachweis…": the save point that does not book puts every line due
 // into the history, then the dialog asks which sheet to write beside it.
 void TForm1::showTimeSheet()
@@ -166,8 +222,13 @@ void TForm1::showTimeSheet()
         return;
     runGuarded(*this, [this] {
         const bool runGoing = m_control->prepareTimeSheet();
-        askForTimeSheet(this, *this, *m_opener, m_control->historyPath(), m_listModel->names(),
-                        runGoing, QDate::currentDate());
+        // With a shared folder: every machine's history there.
+        const QString grid = QFile::decodeName(QByteArray::fromStdString(m_control->gridPath()));
+        const TimeSheetSources sources =
+            timeSheetSources(m_control->historyPath(), inilesen(m_control->iniPath()),
+                             QFile::encodeName(QFileInfo(grid).absolutePath()).toStdString());
+        askForTimeSheet(this, *this, *m_opener, sources, m_control->projectLabels(), runGoing,
+                        QDate::currentDate());
     });
     keepFocusOnShownPanel();
 }
@@ -393,6 +454,11 @@ void TForm1::setToolTip(MenuItem item, const std::string &text)
         menu->setToolTipsVisible(!text.empty());
 }
 
+void TForm1::setEnabled(MenuItem item, bool enabled)
+{
+    m_items[static_cast<int>(item)]->setEnabled(enabled);
+}
+
 void TForm1::setTimerEnabled(bool enabled)
 {
     if (!enabled)
@@ -473,6 +539,9 @@ void TForm1::showAbsenceQuestion(const std::string &text)
             if (m_control)
                 runGuarded(*this, [this, answer] { m_control->absenceAnswered(answer); });
             keepFocusOnShownPanel();
+            // Taking the absence out writes the part before it as a line.
+            if (m_verlaufWindow && m_verlaufWindow->isVisible())
+                m_verlaufWindow->refresh();
         });
     }
     m_absenceQuestion->ask(fromCp1252(text));

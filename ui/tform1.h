@@ -53,6 +53,8 @@ public:
     void setChecked(MenuItem item, bool checked) override;
     bool isChecked(MenuItem item) const override;
     void setToolTip(MenuItem item, const std::string &text) override;
+    void setEnabled(MenuItem item, bool enabled) override;
+    using QMainWindow::setEnabled;
     void setTimerEnabled(bool enabled) override;
     int windowTop() const override;
     int windowLeft() const override;
@@ -81,6 +83,9 @@ public slots:
     // aboutToQuit): the save point runs, once, unless the user's close
     // already went through it, saved or ended without saving.
     void lastSavePoint();
+    // The timer's minute: the control counts it; an open "Verlauf" window
+    // follows the running run without reading the history again.
+    void minuteTick();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -96,6 +101,8 @@ private:
     void activateOnce();
     void showTimeSheet();
     void showVerlauf();
+    // "Gemeinsamer Ordner…": the folder, then this machine's name in it.
+    void chooseSharedFolder();
 
     WindowControl *m_control = nullptr;
     DesktopOpener m_desktopOpener;

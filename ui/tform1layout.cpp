@@ -405,6 +405,9 @@ void TForm1Layout::createMenu(QMainWindow *window)
     const auto item = [this](View::MenuItem id, const char *caption) {
         return Item{&m_items[at(id)], ControlNames::tableOf(id)[at(id)].name, caption, true};
     };
+    const auto command = [this](View::MenuItem id, const char *caption) {
+        return Item{&m_items[at(id)], ControlNames::tableOf(id)[at(id)].name, caption, false};
+    };
     addMenu(menus[0], "projekt",
             {item(View::MenuItem::MenuStart, "starten"),
              item(View::MenuItem::Mauswerten, "auswerten"),
@@ -417,7 +420,9 @@ void TForm1Layout::createMenu(QMainWindow *window)
     addMenu(menus[1], "MHilfInfo", {{&m_hilfe, "MHilfe", "Hilfe / Info", false}});
     addMenu(menus[2], "MOnTop",
             {item(View::MenuItem::StayonTop, "stay on top"),
-             item(View::MenuItem::MAbwesenheit, "Abwesenheit erkennen")});
+             item(View::MenuItem::MAbwesenheit, "Abwesenheit erkennen"),
+             command(View::MenuItem::MGemeinsam, "Gemeinsamer Ordner…"),
+             command(View::MenuItem::MKeinGemeinsam, "Keinen gemeinsamen Ordner")});
     m_items[at(View::MenuItem::StayonTop)]->setChecked(true);
 }
 

@@ -31,7 +31,9 @@ protected:
     std::array<QPushButton *, 6> m_buttons{};
     std::array<TextLabel *, 7> m_labels{};
     std::array<QLineEdit *, 4> m_edits{};
-    std::array<QAction *, 7> m_items{}; // the menu items that carry a check mark
+    // The menu items the control names: those that carry a check mark, and
+    // the shared folder's two.
+    std::array<QAction *, 9> m_items{};
     QAction *m_verlauf = nullptr;
     QAction *m_zeitnachweis = nullptr;
     QAction *m_ende = nullptr;

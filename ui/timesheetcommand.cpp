@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "historyfile.h"
+#include "settingsfile.h"
+#include "sharedtimesheet.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
 #include "timesheet.h"
@@ -130,6 +132,43 @@ bool startOpener(const std::string &path)
     return failed == 0;
 }
 
+// The folder of the running program (the target of /proc/self/exe, as Qt's
+// applicationDirPath gives it), where projzeit.ini lies.
+std::string programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    const std::string program(path, static_cast<std::size_t>(length));
+    const std::size_t slash = program.rfind('/');
+    return slash == 0 ? "/" : program.substr(0, slash);
+}
+
+// The working folder, empty when it is gone.
+std::string currentFolder()
+{
+    char current[PATH_MAX];
+    return ::getcwd(current, sizeof current) ? current : "";
+}
+
+// The histories the sheet reads: with a shared folder set in projzeit.ini
+// beside the program for the working folder, every machine's history there;
+// else the working folder's.
+TimeSheetSources sheetSources()
+{
+    return timeSheetSources(HistoryFile::fileName, inilesen(programFolder() + "/projzeit.ini"),
+                            currentFolder());
+}
+
+// The files of a shared folder never read, where the sheet itself does not
+// stand on standard output.
+void reportNotRead(const TimeSheet &sheet)
+{
+    for (const std::string &name : sheet.notRead)
+        writeErr("taktomat: " + notReadText(name) + "\n");
+}
+
 // Writes the page beside the history and hands it to the desktop's opener
 // (xdg-open, which QDesktopServices also uses; that needs a GUI application
 // and so a display, which this command does without).
@@ -179,18 +218,24 @@ int runCommandLine(const CommandLine &commandLine)
 
     TimeSheet sheet;
     try {
-        sheet = computeTimeSheet(HistoryFile::fileName, request);
+        sheet = computeTimeSheet(sheetSources(), request);
     } catch (const TaktomatError &e) {
         writeErr("taktomat: " + e.message() + "\n");
         return 1;
     }
     reportDamage(sheet);
-    // A file that is no history: the sheet says so at its top, and the
-    // command fails, so a script does not bill from an empty sheet.
-    const int status = sheet.historyUnreadable ? 1 : 0;
+    if (commandLine.form != CommandLine::Form::Text || !sheet.projectFound)
+        reportNotRead(sheet);
+    // A file that is no history, or a conflict copy in the shared folder:
+    // the sheet says so at its top, and the command fails, so a script does
+    // not bill from a sheet that lacks runs. A sorted history the same: its
+    // figures would be another history's.
+    const int status = sheet.historyUnreadable || sheet.refused() || !sheet.notRead.empty() ? 1 : 0;
     if (sheet.historyUnreadable)
         writeErr("taktomat: " + unreadableHistoryText() + "\n");
-    else if (!sheet.projectFound)
+    if (sheet.refused())
+        writeErr("taktomat: " + refusedHistoryText(sheet) + "\n");
+    else if (!sheet.historyUnreadable && !sheet.projectFound)
         return projectNotFound(sheet);
 
     if (commandLine.form == CommandLine::Form::Html) {
@@ -280,12 +325,28 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
 TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
                                  TimeSheetFileForm form)
 {
+    TimeSheetSources sources;
+    sources.localHistory = historyPath;
+    return writeTimeSheetFile(sources, request, form);
+}
+
+TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeSheetRequest &request,
+                                 TimeSheetFileForm form)
+{
+    const std::string &historyPath = sources.localHistory;
     TimeSheet sheet;
     try {
-        sheet = computeTimeSheet(historyPath, request);
+        sheet = computeTimeSheet(sources, request);
     } catch (const TaktomatError &e) {
         TimeSheetFile result;
         result.error = e.message();
+        return result;
+    }
+    if (sheet.refused()) {
+        // A sorted history: its figures would be another history's.
+        TimeSheetFile result;
+        result.sheet = sheet;
+        result.error = refusedHistoryText(sheet);
         return result;
     }
     if (!sheet.projectFound) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandline.h"
+#include "sharedtimesheet.h"
 #include "timesheet.h"
 
 #include <string>
@@ -14,8 +15,9 @@
 // Runs a command line whose action is not Window (main() starts the window
 // itself).
 // Exit status: 0 done, 1 the history or the page could not be read or
-// written, 2 a usage error or a --projekt name no project of the range has
-// had (German message on standard error).
+// written, or a shared folder holds "taktomat-verlauf…" files not read (the
+// whole sheet is written all the same), 2 a usage error or a --projekt name
+// no project of the range has had (German message on standard error).
 int runCommandLine(const CommandLine &commandLine);
 
 // --- the time sheet as a file, for "--html" and the window's "Zeitnachweis…" ---
@@ -46,4 +48,8 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
 // so. The one place where a sheet becomes a file: the command and the window
 // both call it.
 TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
+                                 TimeSheetFileForm form);
+// The same for the histories of `sources` (with a shared folder, every
+// machine's), the sheet beside the working folder's history.
+TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeSheetRequest &request,
                                  TimeSheetFileForm form);

@@ -206,18 +206,31 @@ void TimeSheetDialog::showFileName()
 }
 
 void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &opener,
-                     const std::string &historyPath, const std::vector<std::string> &projects,
+                     const TimeSheetSources &sources, const std::vector<std::string> &projects,
                      bool runGoing, QDate today)
 {
     TimeSheetDialog dialog(projects, runGoing, today, parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const TimeSheetFile file = writeTimeSheetFile(historyPath, dialog.request(), dialog.form());
+    const TimeSheetFile file = writeTimeSheetFile(sources, dialog.request(), dialog.form());
     if (file.path.empty()) {
         std::string message;
         utf8ToCp1252(file.error, message);
         view.reportError(message);
         return;
+    }
+    if (!file.sheet.notRead.empty()) {
+        // A conflict copy holds runs the sheet does not count: said before
+        // the file opens, whichever form it has (a CSV cannot say it).
+        std::string names;
+        for (const std::string &name : file.sheet.notRead)
+            names += "\n" + name;
+        std::string text;
+        utf8ToCp1252("Im gemeinsamen Ordner nicht gelesen (etwa Konfliktkopien eines "
+                     "Sync-Programms; ihre Zeitnahmen z\xC3\xA4hlt der Zeitnachweis nicht):" +
+                         names,
+                     text);
+        view.showInformation("Taktomat", text);
     }
     if (opener.open(file.path))
         return;

@@ -27,13 +27,14 @@ class TimeSheetDialog : public QDialog
     Q_OBJECT
 
 public:
-    // projects: the table's names (Windows-1252), offered once each in the
-    // order a German reader expects. today: the local date, for "dieser
-    // Monat" and "letzter Monat".
+    // projects: the labels of the table's projects (Windows-1252,
+    // WindowControl::projectLabels: "Müller & Söhne (2)" where two share a
+    // name), offered once each in the order a German reader expects. today: the local date, for
+    // "dieser Monat" and "letzter Monat".
     TimeSheetDialog(const std::vector<std::string> &projects, bool runGoing, QDate today,
                     QWidget *parent = nullptr);
 
-    // The whole chosen month, and the chosen project (its table bytes).
+    // The whole chosen month, and the chosen project (its label's bytes).
     TimeSheetRequest request() const;
     TimeSheetFileForm form() const;
 
@@ -55,9 +56,10 @@ private:
 };
 
 // "Zeitnachweis…" once its save point has run: the dialog, then the file
-// beside the history, handed to the desktop's opener. A file that cannot be
+// beside the working folder's history (the sheet of `sources`: with a shared
+// folder, of every machine's history there), handed to the desktop's opener. A file that cannot be
 // written is reported in the error box; an opener that fails gets the file's
 // full path shown, to open it by hand. Cancelling writes nothing.
 void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &opener,
-                     const std::string &historyPath, const std::vector<std::string> &projects,
+                     const TimeSheetSources &sources, const std::vector<std::string> &projects,
                      bool runGoing, QDate today);

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +71,47 @@ std::string cp(const QString &text)
     return toCp1252(text);
 }
 
+// A date and time typed as written: "30.11.2026 23:59", "3.1.2026 9:05".
+// QDateTimeEdit moves on to the next part by itself once a part is full
+// ("30"), and then took the dot typed after it for a move of its own, past
+// the month; here that dot is the one the user typed to move on. And digits
+// typed over the whole text (Ctrl+A) or from its start go into the day,
+// instead of being refused until a part is selected.
+class TypedDateTimeEdit : public QDateTimeEdit
+{
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool digit = typed.size() == 1 && typed[0].isDigit();
+        const bool separator = typed.size() == 1 && QStringLiteral(".: ").contains(typed[0]);
+        if (separator && m_movedOn) {
+            m_movedOn = false;
+            event->accept();
+            return;
+        }
+        // Over the whole text (Ctrl+A) or at its start (Home): the first
+        // digit goes into the first part.
+        if (digit && (lineEdit()->selectedText() == text() ||
+                      (!lineEdit()->hasSelectedText() && lineEdit()->cursorPosition() == 0)))
+            setSelectedSection(sectionAt(0));
+        const int before = currentSectionIndex();
+        QDateTimeEdit::keyPressEvent(event);
+        m_movedOn = digit && currentSectionIndex() != before;
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_movedOn = false;
+        QDateTimeEdit::focusInEvent(event);
+    }
+
+private:
+    bool m_movedOn = false; // the last digit filled a part and moved on
+};
+
 QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -115,7 +157,7 @@ public:
     }
     QDateTimeEdit *addTime(const QString &label, const QString &name, const LocalDateTime &t)
     {
-        auto *edit = new QDateTimeEdit(toQt(t));
+        auto *edit = new TypedDateTimeEdit(toQt(t));
         edit->setObjectName(name);
         edit->setDisplayFormat(dateTimeFormat);
         edit->setLocale(QLocale(QLocale::German, QLocale::Germany));
@@ -245,8 +287,25 @@ template <class Action> void VerlaufWindow::guarded(Action &&action)
 
 void VerlaufWindow::refresh()
 {
+    m_readOn = m_control.localNow().date;
     guarded([this] { m_list = m_control.runs(); });
     showRows();
+}
+
+void VerlaufWindow::followTick()
+{
+    if (!(m_control.localNow().date == m_readOn)) {
+        refresh();
+        return;
+    }
+    const std::optional<TimingRun> &running = m_control.runningRun();
+    if (!running || !m_runningShown || m_table->rowCount() == 0) {
+        showRows();
+        return;
+    }
+    QTableWidgetItem *counted = m_table->item(m_table->rowCount() - 1, 3);
+    if (counted)
+        counted->setText(QString::number(running->countedSoFar()));
 }
 
 void VerlaufWindow::showDay(QDate day)
@@ -290,7 +349,7 @@ void VerlaufWindow::showRows()
         const int r = static_cast<int>(i);
         set(r, 0, timeText(run.line.begin, m_day));
         set(r, 1, timeText(run.line.end, m_day));
-        QString project = projectText(m_list.trail.projects()[run.project].newestName());
+        QString project = projectText(m_list.trail.label(run.project));
         if (run.projectDeleted)
             project += QStringLiteral(" (gel\u00f6scht)");
         set(r, 2, project);
@@ -305,8 +364,8 @@ void VerlaufWindow::showRows()
         const int r = static_cast<int>(m_rows.size());
         set(r, 0, timeText(*runningBegin, m_day));
         set(r, 1, QStringLiteral("l\u00e4uft"));
-        set(r, 2, projectText(running->name));
-        set(r, 3, QString::number(std::int64_t(running->minzaehler) - running->bisher), true);
+        set(r, 2, projectText(runningLabel(running->row, running->name)));
+        set(r, 3, QString::number(running->countedSoFar()), true);
         set(r, 4, QString());
         set(r, 5, QString::fromStdString(running->note).replace(u'\n', u' '));
         for (int c = 0; c < 6; ++c) {
@@ -322,6 +381,17 @@ void VerlaufWindow::showRows()
     if (m_table->rowCount() > 0)
         m_table->selectRow(std::clamp(keep, 0, m_table->rowCount() - 1));
     enableActions();
+}
+
+// The running run's project as the history's runs name it: its label where
+// the history follows it in that row under that name (it does after a save
+// point), else its name.
+std::string VerlaufWindow::runningLabel(std::int32_t row, const std::string &name) const
+{
+    const ProjectId id = m_list.trail.projectAt(row);
+    if (id == noProject || m_list.trail.projects()[id].newestName() != name)
+        return name;
+    return m_list.trail.label(id);
 }
 
 std::optional<std::size_t> VerlaufWindow::selectedRun() const
@@ -384,10 +454,18 @@ bool VerlaufWindow::overlapAccepted(const LocalDateTime &begin, const LocalDateT
         const Run &r = m_list.runs[i];
         text += QStringLiteral("  ") + toQt(r.line.begin).toString(dateTimeFormat) +
                 QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
-                u' ' + projectText(m_list.trail.projects()[r.project].newestName()) + u'\n';
+                u' ' + projectText(m_list.trail.label(r.project)) + u'\n';
     }
     text += QStringLiteral("Trotzdem speichern?");
     return m_view.askOkCancel("Verlauf", cp(text), MainWindowView::DefaultAnswer::Cancel);
+}
+
+// A run longer than a day's work asks first; No goes back to the dialog.
+bool VerlaufWindow::lengthAccepted(const LocalDateTime &begin, const LocalDateTime &end)
+{
+    const std::optional<std::string> question = longRunQuestion(begin, end);
+    return !question ||
+           m_view.askOkCancel("Verlauf", *question, MainWindowView::DefaultAnswer::Cancel);
 }
 
 void VerlaufWindow::changeTimes()
@@ -400,10 +478,13 @@ void VerlaufWindow::changeTimes()
     QDateTimeEdit *begin = dialog.addTime(QStringLiteral("&Beginn:"), "begin", line.begin);
     QDateTimeEdit *end = dialog.addTime(QStringLiteral("&Ende:"), "end", line.end);
     begin->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const LocalDateTime b = fromQt(begin->dateTime());
-    const LocalDateTime e = fromQt(end->dateTime());
+    LocalDateTime b, e;
+    do {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        b = fromQt(begin->dateTime());
+        e = fromQt(end->dateTime());
+    } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {*run}))
         return;
     guarded([&] { m_control.changeRun(m_list, *run, b, e); });
@@ -419,8 +500,7 @@ void VerlaufWindow::deleteRun()
     const QString question =
         QStringLiteral("Zeitnahme ") + toQt(r.line.begin).toString(dateTimeFormat) +
         QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
-        QStringLiteral(" von \u201e") +
-        projectText(m_list.trail.projects()[r.project].newestName()) +
+        QStringLiteral(" von \u201e") + projectText(m_list.trail.label(r.project)) +
         QStringLiteral("\u201c l\u00f6schen?");
     if (!m_view.askOkCancel("Verlauf", cp(question)))
         return;
@@ -432,7 +512,7 @@ void VerlaufWindow::addRun()
 {
     if (!m_add->isEnabled())
         return;
-    const std::vector<std::string> names = m_control.projectNames();
+    const std::vector<std::string> names = m_control.projectLabels(m_list.trail);
     FormDialog dialog(QStringLiteral("Zeitnahme nachtragen"), this);
     auto *project = dialog.add(QStringLiteral("&Projekt:"), new QComboBox);
     project->setObjectName(QStringLiteral("project"));
@@ -452,10 +532,13 @@ void VerlaufWindow::addRun()
     QDateTimeEdit *end = dialog.addTime(QStringLiteral("&Bis:"), "end", stop);
     QPlainTextEdit *note = dialog.addNote({});
     project->setFocus();
-    if (dialog.exec() != QDialog::Accepted || project->currentIndex() < 0)
-        return;
-    const LocalDateTime b = fromQt(begin->dateTime());
-    const LocalDateTime e = fromQt(end->dateTime());
+    LocalDateTime b, e;
+    do {
+        if (dialog.exec() != QDialog::Accepted || project->currentIndex() < 0)
+            return;
+        b = fromQt(begin->dateTime());
+        e = fromQt(end->dateTime());
+    } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {}))
         return;
     guarded([&] { m_control.addRun(project->currentIndex() + 1, b, e, noteOf(note)); });

@@ -35,6 +35,9 @@ public:
     // Reads the runs again (after every change of the table) and shows the
     // day; the selected run stays selected where it still stands.
     void refresh();
+    // A minute passed: the running row counts on. The history is read again
+    // only when the day has changed since it was last read.
+    void followTick();
     void showDay(QDate day);
     QDate day() const { return m_day; }
 
@@ -54,12 +57,16 @@ private:
     // A row of the table: a run of the list, or the running run (none).
     std::optional<std::size_t> selectedRun() const;
     bool runningSelected() const;
+    std::string runningLabel(std::int32_t row, const std::string &name) const;
     void showRows();
     void enableActions();
     // Asks before a run from `begin` to `end` would share minutes with
     // others (`leaving`: the run being changed). True to go on.
     bool overlapAccepted(const LocalDateTime &begin, const LocalDateTime &end,
                          const std::vector<std::size_t> &leaving);
+    // Asks before a run typed in is longer than a day's work
+    // (longRunQuestion). True to go on.
+    bool lengthAccepted(const LocalDateTime &begin, const LocalDateTime &end);
     template <class Action> void guarded(Action &&action);
 
     WindowControl &m_control;
@@ -68,6 +75,7 @@ private:
     RunList m_list;
     std::vector<std::size_t> m_rows; // the table's rows: places in m_list.runs
     bool m_runningShown = false;     // the last row is the running run
+    CivilDate m_readOn;              // the local day the runs were last read on
 
     QDateEdit *m_date = nullptr;
     QTableWidget *m_table = nullptr;
