@@ -17,8 +17,17 @@
 # the machine falls on all alike. For each process it takes the processor
 # time (user + sys) and prints the medians and their ratio to `--version`.
 #
+# Beside the peer: the runs of the 25,000 lines also go into a Timewarrior
+# database (Debian's `timewarrior`; the script installs it with apt-get when
+# it is missing, and says so), and each round also runs, as an interleaved
+# pair, `timew summary 2026-11-01 - 2026-12-01` and, for each build,
+# `taktomat --zeitnachweis 2026-11`: the same month's sheet of the same runs.
+# Both run with TZ=UTC (the database holds UTC, the history the same clock
+# times).
+#
 # Targets (the first build): 25,000 lines within 1.1x the processor time of
-# `--version`, 100,000 lines within 1.5x. Exit status 1 when one is missed.
+# `--version`, 100,000 lines within 1.5x, the month below Timewarrior's
+# summary. Exit status 1 when one is missed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,6 +39,11 @@ command -v python3 >/dev/null || { echo "missing python3" >&2; exit 2; }
 for build in "${builds[@]}"; do
     [ -x "$build/taktomat" ] || { echo "missing $build/taktomat: build it first" >&2; exit 2; }
 done
+if ! command -v timew >/dev/null; then
+    echo "Timewarrior (timew), the peer, is missing: installing it with apt-get (Debian's timewarrior)"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends timewarrior >&2 ||
+        { echo "could not install timewarrior" >&2; exit 2; }
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -37,10 +51,15 @@ trap 'rm -rf "$tmp"' EXIT
 # The histories: runs of 15 to 120 minutes on working days, now and then a
 # change by hand or a new project; the minutes before and after each line
 # add up per project as the program writes them.
-make_history() { # LINES_A_DAY FILE
-    python3 - "$1" "$2" <<'EOF'
-import datetime, random, sys
+# With a third argument, the same runs (the lines "Zeitnahme") go into a
+# Timewarrior database in that folder as well, one interval a run tagged with
+# its project, in the data files of one month each that Timewarrior keeps.
+make_history() { # LINES_A_DAY FILE [TIMEWARRIOR_FOLDER]
+    python3 - "$@" <<'EOF'
+import collections, datetime, os, random, sys
 per_day, path = int(sys.argv[1]), sys.argv[2]
+timew = sys.argv[3] if len(sys.argv) > 3 else None
+months = collections.defaultdict(list)
 rnd = random.Random(2026)
 names = ["Müller & Söhne", "Bau; Phase 2", "Schulz \"Nord\"", "Verwaltung", "Kasse",
          "Lager Ost"]
@@ -66,17 +85,27 @@ while day < datetime.date(2027, 1, 1):
             else:
                 after = before + (length + 14) // 15 * 15
             booked[row] = after
+            if kind == "Zeitnahme":
+                months[begin.strftime("%Y-%m")].append('inc %s - %s # "%s"\n' % (
+                    begin.strftime("%Y%m%dT%H%M%SZ"), end.strftime("%Y%m%dT%H%M%SZ"),
+                    names[row].replace('"', '\\"')))
             out.append("%s;%s;%s;%d;%s;%d;%d;%d;15;60\r\n" % (
                 begin.strftime("%Y-%m-%d %H:%M"), end.strftime("%Y-%m-%d %H:%M"), kind,
                 row + 1, field(names[row]), counted, before, after))
     day += datetime.timedelta(days=1)
 with open(path, "w", encoding="utf-8", newline="") as f:
     f.write("".join(out))
+if timew:
+    os.makedirs(os.path.join(timew, "data"))
+    open(os.path.join(timew, "timewarrior.cfg"), "w").close()
+    for month, lines in months.items():
+        with open(os.path.join(timew, "data", month + ".data"), "w", encoding="utf-8") as f:
+            f.write("".join(lines))
 print(len(out) - 1)
 EOF
 }
 mkdir "$tmp/h25" "$tmp/h100"
-echo "history of 25,000 lines: $(make_history 10 "$tmp/h25/taktomat-verlauf.csv") lines," \
+echo "history of 25,000 lines: $(make_history 10 "$tmp/h25/taktomat-verlauf.csv" "$tmp/timew") lines," \
     "$(stat -c %s "$tmp/h25/taktomat-verlauf.csv") bytes"
 echo "history of 100,000 lines: $(make_history 40 "$tmp/h100/taktomat-verlauf.csv") lines," \
     "$(stat -c %s "$tmp/h100/taktomat-verlauf.csv") bytes"
@@ -91,7 +120,15 @@ _, _, use = os.wait4(p.pid, 0)
 print("%.2f" % ((use.ru_utime + use.ru_stime) * 1000))' "$@")
 }
 
-cases=(version sheet25 sheet100)
+export TZ=UTC TIMEWARRIORDB="$tmp/timew"
+peer=(timew summary 2026-11-01 - 2026-12-01)
+# Its first run writes the tag list it keeps beside the data.
+"${peer[@]}" >"$tmp/peer.txt"
+echo "Timewarrior database: $(cat "$tmp"/timew/data/*.data | wc -l) intervals;" \
+    "its summary of 2026-11: $(wc -l <"$tmp/peer.txt") lines"
+
+: >"$tmp/peer"
+cases=(version sheet25 sheet100 month)
 for ((b = 0; b < ${#builds[@]}; b++)); do
     for c in "${cases[@]}"; do : >"$tmp/$b-$c"; done
 done
@@ -101,6 +138,10 @@ for ((r = 1; r <= rounds; r++)); do
         cpu_ms "$tmp/h25" "$bin" --version >>"$tmp/$b-version"
         cpu_ms "$tmp/h25" "$bin" --zeitnachweis 2021-06 >>"$tmp/$b-sheet25"
         cpu_ms "$tmp/h100" "$bin" --zeitnachweis 2021-06 >>"$tmp/$b-sheet100"
+    done
+    cpu_ms "$tmp/h25" "${peer[@]}" >>"$tmp/peer"
+    for ((b = 0; b < ${#builds[@]}; b++)); do
+        cpu_ms "$tmp/h25" "${builds[$b]}/taktomat" --zeitnachweis 2026-11 >>"$tmp/$b-month"
     done
 done
 
@@ -123,7 +164,22 @@ for ((b = 0; b < ${#builds[@]}; b++)); do
         [ "$met25" = met ] && [ "$met100" = met ] || status=1
     fi
 done
+
+echo
+echo "Beside Timewarrior, the month 2026-11 of the same runs, median of $rounds pairs, in ms:"
+p=$(median "$tmp/peer")
+printf '%-40s %10s\n' "timew summary 2026-11-01 - 2026-12-01" "$p"
+for ((b = 0; b < ${#builds[@]}; b++)); do
+    m=$(median "$tmp/$b-month")
+    xp=$(awk -v a="$m" -v b="$p" 'BEGIN { printf "%.2f", a / b }')
+    xv=$(awk -v a="$m" -v b="$(median "$tmp/$b-version")" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-40s %10s  %sx Timewarrior, %sx --version\n' "${builds[$b]}" "$m" "$xp" "$xv"
+    if [ "$b" -eq 0 ]; then
+        metpeer=$(awk -v x="$xp" 'BEGIN { print (x < 1) ? "met" : "MISSED" }')
+        [ "$metpeer" = met ] || status=1
+    fi
+done
 echo
 echo "Targets (${builds[0]}): 25,000 lines <= 1.1x --version: $met25;" \
-    "100,000 lines <= 1.5x --version: $met100"
+    "100,000 lines <= 1.5x --version: $met100; the month below Timewarrior: $metpeer"
 exit $status

@@ -4,9 +4,18 @@
 
 const char utf8Bom[4] = "\xEF\xBB\xBF";
 
+bool csvFieldNeedsQuotes(std::string_view field)
+{
+    for (const char c : field) {
+        if (c == ';' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
 void appendCsvField(std::string &line, std::string_view field)
 {
-    if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
+    if (!csvFieldNeedsQuotes(field)) {
         line.append(field);
         return;
     }

@@ -11,6 +11,9 @@
 
 void appendCsvField(std::string &line, std::string_view field);
 
+// Whether appendCsvField puts `field` in quotes: it holds ";", '"', CR or LF.
+bool csvFieldNeedsQuotes(std::string_view field);
+
 // One record from its fields, CRLF included.
 std::string csvRecord(const std::vector<std::string> &fields);
 

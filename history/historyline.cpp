@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 
 namespace
@@ -87,11 +88,16 @@ bool isValidNote(std::string_view note)
 namespace
 {
 
-void appendNumber(std::string &out, std::int32_t value)
+// ";" and each number, appended at once.
+void appendNumbers(std::string &out, std::initializer_list<std::int32_t> values)
 {
-    char text[12];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    char text[6 * 12];
+    char *p = text;
+    for (const std::int32_t value : values) {
+        *p++ = ';';
+        p = std::to_chars(p, text + sizeof text, value).ptr;
+    }
+    out.append(text, p);
 }
 
 } // namespace
@@ -105,15 +111,16 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
     line.end.appendIso(out);
     out += ';';
     out += kindWord(line.kind);
+    appendNumbers(out, {line.row});
     out += ';';
-    appendNumber(out, line.row);
-    out += ';';
-    appendCsvField(out, cp1252ToUtf8(line.name));
-    for (const std::int32_t n :
-         {line.counted, line.before, line.after, line.taktRund, line.sumRund}) {
-        out += ';';
-        appendNumber(out, n);
-    }
+    // ";", '"', CR and LF are the same bytes in Windows-1252 and UTF-8: a
+    // name without them goes straight in (most names; 100,000 of them make
+    // the opening lines of a large table).
+    if (csvFieldNeedsQuotes(line.name))
+        appendCsvField(out, cp1252ToUtf8(line.name));
+    else
+        appendCp1252AsUtf8(out, line.name);
+    appendNumbers(out, {line.counted, line.before, line.after, line.taktRund, line.sumRund});
     // No note, no eleventh field: such a line stays byte for byte what it
     // was before notes came, and an empty last field marks a cut-off line.
     if (!line.note.empty()) {

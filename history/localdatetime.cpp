@@ -1,5 +1,6 @@
 #include "localdatetime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -73,36 +74,41 @@ CivilDate CivilDate::fromDayNumber(std::int64_t z)
 namespace
 {
 
-// `value` in `width` digits with leading zeros, as "%0*d" gives it; without
-// printf, since a table's worth of history lines writes two dates each.
-void appendDigits(std::string &out, int value, int width)
+// `value` in `width` digits with leading zeros, as "%0*d" gives it, written
+// at `p`, which has room for 12 characters; returns the end. Without printf,
+// and the caller appends a whole date at once, since a table's worth of
+// history lines writes two dates each.
+char *putDigits(char *p, int value, int width)
 {
-    char text[16];
-    char *end = text + sizeof text;
-    char *p = end;
-    if (value < 0) { // never from a clock or a good line
-        std::snprintf(text, sizeof text, "%0*d", width, value);
-        out += text;
-        return;
-    }
-    do {
-        *--p = static_cast<char>('0' + value % 10);
+    if (value < 0) // never from a clock or a good line
+        return p + std::snprintf(p, 12, "%0*d", width, value);
+    int digits = 1;
+    for (int rest = value; rest >= 10; rest /= 10)
+        ++digits;
+    const int count = std::max(digits, width);
+    for (int i = count - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value > 0);
-    while (end - p < width)
-        *--p = '0';
-    out.append(p, static_cast<std::size_t>(end - p));
+    }
+    return p + count;
+}
+
+// "JJJJ-MM-TT" at `p` (room for 36 characters); returns the end.
+char *putIsoDate(char *p, const CivilDate &date)
+{
+    p = putDigits(p, date.year, 4);
+    *p++ = '-';
+    p = putDigits(p, date.month, 2);
+    *p++ = '-';
+    return putDigits(p, date.day, 2);
 }
 
 } // namespace
 
 void CivilDate::appendIso(std::string &out) const
 {
-    appendDigits(out, year, 4);
-    out += '-';
-    appendDigits(out, month, 2);
-    out += '-';
-    appendDigits(out, day, 2);
+    char text[40];
+    out.append(text, putIsoDate(text, *this));
 }
 
 std::string CivilDate::iso() const
@@ -137,11 +143,12 @@ LocalDateTime LocalDateTime::fromMinuteNumber(std::int64_t minutes)
 
 void LocalDateTime::appendIso(std::string &out) const
 {
-    date.appendIso(out);
-    out += ' ';
-    appendDigits(out, hour, 2);
-    out += ':';
-    appendDigits(out, minute, 2);
+    char text[64];
+    char *p = putIsoDate(text, date);
+    *p++ = ' ';
+    p = putDigits(p, hour, 2);
+    *p++ = ':';
+    out.append(text, putDigits(p, minute, 2));
 }
 
 std::string LocalDateTime::iso() const

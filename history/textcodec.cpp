@@ -77,19 +77,27 @@ bool nextChar(std::string_view text, std::size_t &pos, char32_t &c)
 
 } // namespace
 
+void appendCp1252AsUtf8(std::string &out, std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        // A run of ASCII, the same in both, in one piece.
+        std::size_t ascii = pos;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+            ++ascii;
+        out.append(bytes.data() + pos, ascii - pos);
+        if (ascii == bytes.size())
+            break;
+        const auto b = static_cast<unsigned char>(bytes[ascii]);
+        appendUtf8(out, b < 0xA0 ? high[b - 0x80] : b);
+        pos = ascii + 1;
+    }
+}
+
 std::string cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80)
-            out += ch;
-        else if (b < 0xA0)
-            appendUtf8(out, high[b - 0x80]);
-        else
-            appendUtf8(out, b);
-    }
+    appendCp1252AsUtf8(out, bytes);
     return out;
 }
 

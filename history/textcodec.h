@@ -10,6 +10,8 @@
 // back unchanged.
 
 std::string cp1252ToUtf8(std::string_view bytes);
+// The same, appended to `out`.
+void appendCp1252AsUtf8(std::string &out, std::string_view bytes);
 
 // False for text that is not well-formed UTF-8 (overlong forms, surrogates,
 // code points above U+10FFFF, cut-off sequences; `out` then holds nothing of

@@ -37,7 +37,12 @@ std::string tableLine(const std::string &label, std::int64_t worked, std::int64_
            figure(booked, hundredthsText(bookedShown)) + "\n";
 }
 
-const std::string billingTimeLabel = padRight("Abrechnungszeit", 16) + std::string(19, ' ');
+// Made when a sheet is written, not when the program starts: a constant
+// built at start-up would run the text code of every start of the window too.
+std::string billingTimeLabel()
+{
+    return padRight("Abrechnungszeit", 16) + std::string(19, ' ');
+}
 
 // Characters, not bytes: "–" and "ä" take one column each.
 std::size_t columns(const std::string &utf8)
@@ -285,7 +290,7 @@ std::string timeSheetText(const TimeSheet &sheet)
         }
         out += tableLine("Summe", p.worked, p.workedShown, p.booked, p.bookedShown);
         out +=
-            billingTimeLabel +
+            billingTimeLabel() +
             (p.billingKnown ? figure(p.billing, hundredthsText(p.billingShown))
                             : std::string(" nicht berechenbar")) +
             (sheet.request.clientCopy ? std::string()
@@ -303,7 +308,7 @@ std::string timeSheetText(const TimeSheet &sheet)
         out += "\n";
     }
     out += tableLine("Gesamt", sheet.worked, sheet.workedShown, sheet.booked, sheet.bookedShown);
-    out += billingTimeLabel + figure(sheet.billing, hundredthsText(sheet.billingShown)) + "\n";
+    out += billingTimeLabel() + figure(sheet.billing, hundredthsText(sheet.billingShown)) + "\n";
     if (sheet.withAmounts)
         out += totalLines(sheet);
     return out;

@@ -5,7 +5,7 @@
 #      nothing to say, one main category) and the icons;
 #   2. started through the menu entry's command line and through the command
 #      in ~/.local/bin, each time from another folder, the installed program
-#      runs in its program folder: ended with SIGTERM, it has saved its files
+#      runs in its program folder with the window module beside it: ended with SIGTERM, it has saved its files
 #      there, and the second start has read what the first one left;
 #   3. the uninstall script removes every installed file and leaves the data
 #      files (gridsave.txt, projzeit.ini, auswertg.txt, taktomat.lauf) with
@@ -30,7 +30,8 @@ icons="$prefix/share/icons/hicolor"
 installed=("$program_dir/taktomat" "$program_dir/taktomathilfe.html" "$program_dir/taktomat.png"
            "$program_dir/uninstall" "$command" "$entry" "$icons/32x32/apps/taktomat.png"
            "$icons/64x64/apps/taktomat.png" "$icons/scalable/apps/taktomat.svg"
-           "$program_dir/taktomat-idle-x11.so" "$program_dir/taktomat-idle-wayland.so")
+           "$program_dir/taktomat-fenster.so" "$program_dir/taktomat-idle-x11.so"
+           "$program_dir/taktomat-idle-wayland.so")
 data=(gridsave.txt projzeit.ini auswertg.txt taktomat.lauf taktomat-verlauf.csv)
 
 # Width and height from a PNG's header.
@@ -78,6 +79,9 @@ run_and_end() {
         { cat "$tmp/app.log"; fail "the window did not appear"; }
     [ "$(readlink -f "/proc/$app/exe")" = "$(readlink -f "$program_dir/taktomat")" ] ||
         fail "not the installed program: $(readlink -f "/proc/$app/exe")"
+    # The window from the module beside it, not from the build folder.
+    grep -qF " $(readlink -f "$program_dir")/taktomat-fenster.so" "/proc/$app/maps" ||
+        fail "the window is not the installed module: $(grep -o '/.*taktomat-fenster.so' "/proc/$app/maps" | head -n1)"
     [ "$(readlink -f "/proc/$app/cwd")" = "$(readlink -f "$program_dir")" ] ||
         fail "working folder $(readlink -f "/proc/$app/cwd")"
     sleep 1

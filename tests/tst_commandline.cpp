@@ -152,6 +152,21 @@ void TestCommandLine::usageErrors_data()
         << "\xE2\x80\x9E--einzeln\xE2\x80\x9C nimmt keinen Wert";
     QTest::newRow("Einzelnachweis in one dash")
         << QStringList{"--zeitnachweis", "-einzeln"} << "unbekannte Option \xE2\x80\x9E-einzeln";
+    // A month is the whole range: the word after it is named.
+    QTest::newRow("a word after the month") << QStringList{"--zeitnachweis", "2026-11", "extra"}
+                                            << "zu viele Angaben: \xE2\x80\x9E"
+                                               "extra\xE2\x80\x9C";
+    QTest::newRow("a word after the month after =")
+        << QStringList{"--zeitnachweis=2026-11", "extra"}
+        << "zu viele Angaben: \xE2\x80\x9E"
+           "extra\xE2\x80\x9C";
+    QTest::newRow("two words after the month") << QStringList{"--zeitnachweis", "2026-11", "a", "b"}
+                                               << "zu viele Angaben: \xE2\x80\x9E"
+                                                  "a\xE2\x80\x9C";
+    QTest::newRow("a word after the range")
+        << QStringList{"--zeitnachweis", "2026-11-01", "2026-11-30", "extra"}
+        << "zu viele Angaben: \xE2\x80\x9E"
+           "extra\xE2\x80\x9C";
     QTest::newRow("project twice") << QStringList{"--zeitnachweis", "--projekt=A", "--projekt", "B"}
                                    << "--projekt darf nur einmal stehen";
     QTest::newRow("PDF and CSV") << QStringList{"--zeitnachweis", "--pdf", "--csv"}

@@ -144,6 +144,9 @@ void TestTimeSheetCommand::usageErrors_data()
     QTest::newRow("three dates") << QStringList{"--zeitnachweis", "2026-12-01", "2026-12-02",
                                                 "2026-12-03"}
                                  << "zu viele Angaben";
+    QTest::newRow("a word after the month") << QStringList{"--zeitnachweis", "2026-11", "extra"}
+                                            << "zu viele Angaben: \xE2\x80\x9E"
+                                               "extra\xE2\x80\x9C";
     QTest::newRow("csv and html") << QStringList{"--zeitnachweis", "--csv", "--html"}
                                   << "--csv und --html schlie\xC3\x9F"
                                      "en einander aus";

@@ -1,7 +1,5 @@
 #include "commandline.h"
 
-#include <QDate>
-
 #include <cstring>
 #include <ctime>
 
@@ -56,28 +54,51 @@ const QtOption qtOptions[] = {
     {"-dograb", false, false},
 };
 
-enum class Own { TimeSheet, LastMonth, Project, EachRun, Csv, Html, Pdf, Client, Help, Version };
+// What the command line gave, as the table below fills it in.
+struct Given {
+    bool timeSheet = false, lastMonth = false, eachRun = false, csv = false, html = false,
+         pdf = false, client = false, help = false, version = false;
+    std::vector<std::string> projects;
+    std::vector<std::string> words; // the arguments that are no option nor an option's value
+};
 
+// How an option of Taktomat's own takes a value.
+enum class Value {
+    None,     // a flag: "--csv"; "--csv=ja" is an error
+    Required, // the next argument or the text after "=": "--projekt NAME", "--projekt=NAME"
+    Attached, // only after "=", where it is the first word: "--zeitnachweis=2026-11"
+};
+
+// Taktomat's own options: each is one row, which says what it sets in Given.
+// A row whose `timeSheetOnly` is set belongs to the time sheet; beside no
+// --zeitnachweis the first of them, in the table's order, is the one the
+// message names.
 struct OwnOption {
     const char *name;
-    Own option;
-    bool takesValue;
+    bool Given::*flag;                       // set when the option is given, or nullptr
+    std::vector<std::string> Given::*values; // where its value goes, or nullptr
+    Value value;
+    const char *missing; // Value::Required: what the message says is missing
+    bool timeSheetOnly;
 };
 
-// --zeitnachweis takes no value of its own; one after "=" is the first word
-// of its range.
 const OwnOption ownOptions[] = {
-    {"--zeitnachweis", Own::TimeSheet, false},
-    {"--letzter-monat", Own::LastMonth, false},
-    {"--projekt", Own::Project, true},
-    {"--einzeln", Own::EachRun, false},
-    {"--csv", Own::Csv, false},
-    {"--html", Own::Html, false},
-    {"--pdf", Own::Pdf, false},
-    {"--kunde", Own::Client, false},
-    {"--help", Own::Help, false},
-    {"--version", Own::Version, false},
+    {"--zeitnachweis", &Given::timeSheet, &Given::words, Value::Attached, nullptr, false},
+    {"--letzter-monat", &Given::lastMonth, nullptr, Value::None, nullptr, true},
+    {"--einzeln", &Given::eachRun, nullptr, Value::None, nullptr, true},
+    {"--csv", &Given::csv, nullptr, Value::None, nullptr, true},
+    {"--html", &Given::html, nullptr, Value::None, nullptr, true},
+    {"--pdf", &Given::pdf, nullptr, Value::None, nullptr, true},
+    {"--kunde", &Given::client, nullptr, Value::None, nullptr, true},
+    {"--projekt", nullptr, &Given::projects, Value::Required, "der Name des Projekts", true},
+    {"--help", &Given::help, nullptr, Value::None, nullptr, false},
+    {"--version", &Given::version, nullptr, Value::None, nullptr, false},
 };
+
+bool given(const OwnOption &option, const Given &g)
+{
+    return (option.flag && g.*option.flag) || (option.values && !(g.*option.values).empty());
+}
 
 std::string quoted(const std::string &text)
 {
@@ -175,17 +196,14 @@ bool parseCommandLineDay(const std::string &text, CivilDate &date)
 
 CommandLine parseCommandLine(const std::vector<std::string> &arguments, const CivilDate &today)
 {
-    bool timeSheet = false, lastMonth = false, eachRun = false, csv = false, html = false,
-         pdf = false, client = false, help = false, version = false;
-    std::vector<std::string> projects;
-    std::vector<std::string> words; // the arguments that are no option nor an option's value
-    std::string firstQtOption;      // for the message when they stand beside a command
+    Given g;
+    std::string firstQtOption; // for the message when they stand beside a command
 
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            words.push_back(argument);
+            g.words.push_back(argument);
             continue;
         }
         if (argument == "--") {
@@ -212,109 +230,75 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
         const OwnOption *option = argument.compare(0, 2, "--") == 0 ? ownOption(name) : nullptr;
         if (!option)
             return usageError("unbekannte Option " + quoted(name));
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (option->takesValue) {
-            if (++i == arguments.size())
-                return usageError("nach --projekt fehlt der Name des Projekts");
-            value = arguments[i];
-        }
-        if (equals != std::string::npos && !option->takesValue && option->option != Own::TimeSheet)
+        const bool attached = equals != std::string::npos;
+        if (attached && option->value == Value::None)
             return usageError(quoted(name) + " nimmt keinen Wert");
+        if (option->value == Value::Required && !attached && ++i == arguments.size())
+            return usageError("nach " + name + " fehlt " + option->missing);
 
-        switch (option->option) {
-        case Own::TimeSheet:
-            timeSheet = true;
-            if (equals != std::string::npos)
-                words.push_back(value);
-            break;
-        case Own::LastMonth:
-            lastMonth = true;
-            break;
-        case Own::Project:
-            projects.push_back(value);
-            break;
-        case Own::EachRun:
-            eachRun = true;
-            break;
-        case Own::Csv:
-            csv = true;
-            break;
-        case Own::Html:
-            html = true;
-            break;
-        case Own::Pdf:
-            pdf = true;
-            break;
-        case Own::Client:
-            client = true;
-            break;
-        case Own::Help:
-            help = true;
-            break;
-        case Own::Version:
-            version = true;
-            break;
-        }
+        if (option->flag)
+            g.*option->flag = true;
+        if (attached)
+            (g.*option->values).push_back(argument.substr(equals + 1));
+        else if (option->value == Value::Required)
+            (g.*option->values).push_back(arguments[i]);
     }
 
-    if (!timeSheet && !help && !version) {
+    if (!g.timeSheet && !g.help && !g.version) {
         // The window: Qt's options and nothing else.
-        if (lastMonth || eachRun || csv || html || pdf || client || !projects.empty())
-            return usageError(quoted(lastMonth ? "--letzter-monat"
-                                     : eachRun ? "--einzeln"
-                                     : csv     ? "--csv"
-                                     : html    ? "--html"
-                                     : pdf     ? "--pdf"
-                                     : client  ? "--kunde"
-                                               : "--projekt") +
-                              " gilt nur mit --zeitnachweis");
-        if (!words.empty())
-            return usageError("unerwartete Angabe " + quoted(words.front()));
+        for (const OwnOption &option : ownOptions) {
+            if (option.timeSheetOnly && given(option, g))
+                return usageError(quoted(option.name) + " gilt nur mit --zeitnachweis");
+        }
+        if (!g.words.empty())
+            return usageError("unerwartete Angabe " + quoted(g.words.front()));
         return CommandLine{};
     }
     if (!firstQtOption.empty())
         return usageError(quoted(firstQtOption) + " gilt nur beim Start des Fensters");
-    if (!timeSheet && !words.empty())
-        return usageError("unerwartete Angabe " + quoted(words.front()));
+    if (!g.timeSheet && !g.words.empty())
+        return usageError("unerwartete Angabe " + quoted(g.words.front()));
 
     CommandLine result;
-    if (help) {
+    if (g.help) {
         result.action = CommandLine::Action::Help;
         return result;
     }
-    if (version) {
+    if (g.version) {
         result.action = CommandLine::Action::Version;
         return result;
     }
 
-    if (int(csv) + int(html) + int(pdf) > 1)
-        return usageError(std::string(csv ? "--csv" : "--html") + " und " +
-                          (pdf ? "--pdf" : "--html") +
+    if (int(g.csv) + int(g.html) + int(g.pdf) > 1)
+        return usageError(std::string(g.csv ? "--csv" : "--html") + " und " +
+                          (g.pdf ? "--pdf" : "--html") +
                           " schlie\xC3\x9F"
                           "en einander aus");
     // The client's copy is the sheet of the one project billed.
-    if (client && projects.empty())
+    if (g.client && g.projects.empty())
         return usageError("--kunde gilt nur mit --projekt");
-    if (words.size() > 2)
-        return usageError("zu viele Angaben: " + quoted(words[2]));
-    if (lastMonth && !words.empty())
+    // A month is one word, a range two: the first word past them is named,
+    // "2026-11 extra" as well as "2026-11-01 2026-11-30 extra".
+    int year = 0, month = 0;
+    const bool oneMonth = !g.words.empty() && parseMonth(g.words[0], year, month);
+    const std::size_t rangeWords = oneMonth ? 1 : 2;
+    if (g.words.size() > rangeWords)
+        return usageError("zu viele Angaben: " + quoted(g.words[rangeWords]));
+    if (g.lastMonth && !g.words.empty())
         return usageError("--letzter-monat und ein Zeitraum schlie\xC3\x9F"
                           "en einander aus");
-    if (projects.size() > 1)
+    if (g.projects.size() > 1)
         return usageError("--projekt darf nur einmal stehen");
 
-    if (words.size() == 1) {
-        int year = 0, month = 0;
-        if (!parseMonth(words[0], year, month))
-            return usageError(quoted(words[0]) + " ist kein Monat der Form JJJJ-MM");
+    if (oneMonth) {
         result.from = firstOfMonth(year, month);
         result.to = lastOfMonth(year, month);
-    } else if (words.size() == 2) {
+    } else if (g.words.size() == 1) {
+        return usageError(quoted(g.words[0]) + " ist kein Monat der Form JJJJ-MM");
+    } else if (g.words.size() == 2) {
         for (int k = 0; k < 2; ++k) {
-            if (!parseCommandLineDay(words[k], k == 0 ? result.from : result.to))
-                return usageError(quoted(words[k]) +
+            if (!parseCommandLineDay(g.words[k], k == 0 ? result.from : result.to))
+                return usageError(quoted(g.words[k]) +
                                   " ist kein Tag der Form JJJJ-MM-TT oder TT.MM.JJJJ");
         }
         if (result.to < result.from)
@@ -322,8 +306,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     } else {
         // The running month, or with --letzter-monat the one before: in
         // January 2027 that is December 2026.
-        int year = today.year, month = today.month;
-        if (lastMonth && --month == 0) {
+        year = today.year;
+        month = today.month;
+        if (g.lastMonth && --month == 0) {
             month = 12;
             --year;
         }
@@ -332,21 +317,24 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     }
 
     result.action = CommandLine::Action::TimeSheet;
-    result.eachRun = eachRun;
-    result.oneProject = !projects.empty();
+    result.eachRun = g.eachRun;
+    result.oneProject = !g.projects.empty();
     if (result.oneProject)
-        result.project = projects.front();
-    result.clientCopy = client;
-    result.form = csv    ? CommandLine::Form::Csv
-                  : html ? CommandLine::Form::Html
-                  : pdf  ? CommandLine::Form::Pdf
-                         : CommandLine::Form::Text;
+        result.project = g.projects.front();
+    result.clientCopy = g.client;
+    result.form = g.csv    ? CommandLine::Form::Csv
+                  : g.html ? CommandLine::Form::Html
+                  : g.pdf  ? CommandLine::Form::Pdf
+                           : CommandLine::Form::Text;
     return result;
 }
 
 CommandLine readCommandLine(int argc, char *argv[])
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const QDate today = QDate::currentDate();
-    return parseCommandLine(arguments, CivilDate{today.year(), today.month(), today.day()});
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return parseCommandLine(arguments,
+                            CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }

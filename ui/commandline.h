@@ -6,7 +6,7 @@
 #include <vector>
 
 // The program's whole command line, read once at the top of main(), before
-// any QApplication exists: a mistyped option ends with a German usage message
+// the window is loaded: a mistyped option ends with a German usage message
 // and status 2, not with a window or, without a display, with Qt's abort.
 //
 //   taktomat [Qt-Optionen]                            the window

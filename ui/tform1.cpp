@@ -13,7 +13,9 @@
 #include "settingsfile.h"
 #include "sharedtimesheet.h"
 #include "textlabel.h"
+#include "timesheetcommand.h"
 #include "timesheetdialog.h"
+#include "timesheetpdf.h"
 #include "verlaufwindow.h"
 #include "windowcontrol.h"
 
@@ -68,6 +70,8 @@ QString longTimeFormat()
 
 TForm1::TForm1(int minuteMs, QWidget *parent) : QMainWindow(parent)
 {
+    // The time-sheet dialog's PDF is drawn here, where Qt Gui runs.
+    setPdfMaker(&timeSheetPdf);
     setupUi(this);
     connectHandlers();
 

@@ -4,24 +4,20 @@
 #include "historyfile.h"
 #include "settingsfile.h"
 #include "sharedtimesheet.h"
+#include "systemclock.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
 #include "timesheet.h"
 #include "timesheetamounts.h"
-#include "timesheetpdf.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QProcess>
-
+#include <climits>
 #include <cstdio>
-#include <memory>
+#include <spawn.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace
 {
@@ -125,14 +121,51 @@ int projectNotFound(const TimeSheet &sheet)
     return 2;
 }
 
+// Starts the desktop's opener for `path` in a session of its own, so that
+// the browser it starts outlives the terminal the command ran in; it keeps
+// the command's standard output and error. False when it cannot be started.
+bool startOpener(const std::string &path)
+{
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char program[] = "xdg-open";
+    std::string file = path;
+    char *const argv[] = {program, file.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, program, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0;
+}
+
+// The folder of the running program (the target of /proc/self/exe, as Qt's
+// applicationDirPath gives it), where projzeit.ini lies.
+std::string programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    const std::string program(path, static_cast<std::size_t>(length));
+    const std::size_t slash = program.rfind('/');
+    return slash == 0 ? "/" : program.substr(0, slash);
+}
+
+// The working folder, empty when it is gone.
+std::string currentFolder()
+{
+    char current[PATH_MAX];
+    return ::getcwd(current, sizeof current) ? current : "";
+}
+
 // The histories the sheet reads: with a shared folder set in projzeit.ini
 // beside the program for the working folder, every machine's history there;
 // else the working folder's.
 TimeSheetSources sheetSources()
 {
-    const QString ini = QCoreApplication::applicationDirPath() + QStringLiteral("/projzeit.ini");
-    return timeSheetSources(HistoryFile::fileName, inilesen(QFile::encodeName(ini).toStdString()),
-                            QFile::encodeName(QDir::currentPath()).toStdString());
+    return timeSheetSources(HistoryFile::fileName, inilesen(programFolder() + "/projzeit.ini"),
+                            currentFolder());
 }
 
 // The files of a shared folder never read, where the sheet itself does not
@@ -155,7 +188,7 @@ int writeAndOpenPage(const TimeSheet &sheet)
         return 1;
     }
     writeOut("Zeitnachweis: " + page.path + "\n");
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(page.path)}))
+    if (!startOpener(page.path))
         writeErr("taktomat: Die Seite lie\xC3\x9F sich nicht \xC3\xB6"
                  "ffnen (xdg-open fehlt).\n");
     return 0;
@@ -163,7 +196,7 @@ int writeAndOpenPage(const TimeSheet &sheet)
 
 } // namespace
 
-int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
+int runCommandLine(const CommandLine &commandLine)
 {
     switch (commandLine.action) {
     case CommandLine::Action::Window: // started by main(), never here
@@ -179,16 +212,6 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     case CommandLine::Action::TimeSheet:
         break;
     }
-
-    // The PDF's fonts need Qt Gui, which needs a platform: the offscreen one,
-    // so the command runs without a display as the other forms do.
-    const bool pdf = commandLine.form == CommandLine::Form::Pdf;
-    if (pdf)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app = pdf ? std::make_unique<QGuiApplication>(argc, argv)
-                                                : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("taktomat"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TAKTOMAT_VERSION));
 
     TimeSheetRequest request;
     request.from = commandLine.from;
@@ -235,7 +258,7 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
         const int page = writeAndOpenPage(sheet);
         return page != 0 ? page : status;
     }
-    if (pdf) {
+    if (commandLine.form == CommandLine::Form::Pdf) {
         // The PDF is made to be attached, not looked at: written, not opened.
         const TimeSheetFile file =
             writeTimeSheet(sheet, HistoryFile::fileName, TimeSheetFileForm::Pdf);
@@ -254,6 +277,18 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[])
     }
     writeOut(timeSheetText(sheet));
     return status;
+}
+
+namespace
+{
+
+PdfMaker pdfMaker = nullptr;
+
+} // namespace
+
+void setPdfMaker(PdfMaker maker)
+{
+    pdfMaker = maker;
 }
 
 namespace
@@ -278,19 +313,56 @@ std::string bytesOf(const TimeSheet &sheet, TimeSheetFileForm form)
     case TimeSheetFileForm::Html:
         return timeSheetHtml(sheet);
     case TimeSheetFileForm::Pdf:
-        return timeSheetPdf(sheet);
+        if (!pdfMaker)
+            throw TaktomatError("Ein PDF kann dieses Programm nicht schreiben.");
+        return pdfMaker(sheet);
     case TimeSheetFileForm::Csv:
         break;
     }
     return timeSheetCsv(sheet);
 }
 
+// The folder of `path` as an absolute path without "." or ".." steps, and
+// without a "/" at its end but for the root: "taktomat-verlauf.csv" in
+// /home/anna/arbeit gives "/home/anna/arbeit".
+std::string absoluteFolderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    if (folder.empty() || folder.front() != '/') {
+        char current[PATH_MAX];
+        if (!::getcwd(current, sizeof current))
+            return folder.empty() ? "." : folder; // a working folder removed: as it is
+        folder = std::string(current) + "/" + folder;
+    }
+    std::vector<std::string> steps;
+    std::size_t from = 0;
+    while (from < folder.size()) {
+        std::size_t to = folder.find('/', from);
+        if (to == std::string::npos)
+            to = folder.size();
+        const std::string step = folder.substr(from, to - from);
+        if (step == "..") {
+            if (!steps.empty())
+                steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        from = to + 1;
+    }
+    std::string result;
+    for (const std::string &step : steps)
+        result += "/" + step;
+    return result.empty() ? "/" : result;
+}
+
 } // namespace
 
 std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath)
 {
-    const QDate today = QDate::currentDate();
-    sheet.createdOn = CivilDate{today.year(), today.month(), today.day()};
+    const SystemClock clock;
+    const std::tm today = clock.localTime(clock.now());
+    sheet.createdOn = CivilDate{today.tm_year + 1900, today.tm_mon + 1, today.tm_mday};
     try {
         addAmounts(sheet, readBillingFile(billingFilePath(historyPath)));
     } catch (const TaktomatError &e) {
@@ -309,10 +381,10 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
 {
     TimeSheetFile result;
     result.sheet = sheet;
-    const QString history = QFile::decodeName(QByteArray::fromStdString(historyPath));
-    const QString file = QFileInfo(history).absoluteDir().absoluteFilePath(
-        QString::fromStdString(timeSheetFileName(sheet, extensionOf(form))));
-    const std::string path = QFile::encodeName(file).toStdString();
+    std::string path = absoluteFolderOf(historyPath);
+    if (path.back() != '/')
+        path += '/';
+    path += timeSheetFileName(sheet, extensionOf(form));
     try {
         AtomicFile::write(path, bytesOf(sheet, form));
         // The client's copy bills the month: a later correction asks first.

@@ -10,16 +10,16 @@
 // The program's command-line side: the time sheet "taktomat --zeitnachweis
 // [JJJJ-MM | VON BIS] [--projekt NAME] [--einzeln] [--csv | --html]", "--help",
 // "--version" and the usage message for a command line readCommandLine
-// refused. It runs on Qt Core alone, so it needs no display, opens no window
-// and takes no one-instance lock.
+// refused. It is plain C++ and POSIX, without Qt: the command loads no
+// library of the window, needs no display and takes no one-instance lock.
 
 // Runs a command line whose action is not Window (main() starts the window
-// itself). `argc` and `argv` are main()'s, for the QCoreApplication.
+// itself).
 // Exit status: 0 done, 1 the history or the page could not be read or
 // written, or a shared folder holds "taktomat-verlauf…" files not read (the
-// whole sheet is written all the same), 2 a usage error or a --projekt name no project of the range
-// has had (German message on standard error).
-int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
+// whole sheet is written all the same), 2 a usage error or a --projekt name
+// no project of the range has had (German message on standard error).
+int runCommandLine(const CommandLine &commandLine);
 
 // --- the time sheet as a file, for "--html" and the window's "Zeitnachweis…" ---
 
@@ -29,6 +29,12 @@ int runCommandLine(const CommandLine &commandLine, int argc, char *argv[]);
 std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath);
 
 enum class TimeSheetFileForm { Html, Csv, Pdf };
+
+// The PDF needs Qt Gui, which lives with the window (timesheetpdf.h): the
+// program hands in what draws it. The command's own program draws it in the
+// window's module, loaded for that alone; without a maker a PDF is refused.
+using PdfMaker = std::string (*)(const TimeSheet &sheet);
+void setPdfMaker(PdfMaker maker);
 
 // The sheet's file name: "zeitnachweis-2026-11.html" for a whole month,
 // "zeitnachweis-2026-11-14-bis-2026-11-15.csv" for other days; one project's

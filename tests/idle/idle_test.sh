@@ -14,8 +14,8 @@
 #         wayland  the same X server beside the stand-in compositor, which the
 #                  test starts: Wayland comes before X;
 #         none     weston with XWayland (tests/wayland_session.sh): no source.
-#   idle_test.sh libraries TAKTOMAT X11_MODULE WAYLAND_MODULE
-#       the program links neither libxcb-sync nor libwayland-client (ldd);
+#   idle_test.sh libraries WINDOW_MODULE X11_MODULE WAYLAND_MODULE
+#       the window links neither libxcb-sync nor libwayland-client (ldd);
 #       the modules do, so the check looks at the right names.
 set -euo pipefail
 
