@@ -74,18 +74,23 @@ std::optional<std::string> readRegularFile(const std::string &path)
         throwFileError(errno, path);
     }
     std::string text;
+    while (readPiece(file.get(), text, path)) {
+    }
+    return text;
+}
+
+bool readPiece(int fd, std::string &into, const std::string &path)
+{
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             throwFileError(errno, path);
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
+        into.append(buffer, static_cast<std::size_t>(got));
+        return got > 0;
     }
-    return text;
 }
 
 std::string folderOf(const std::string &path)

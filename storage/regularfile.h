@@ -48,6 +48,11 @@ FileDescriptor openRegularFile(const std::string &path, int flags, int notRegula
 // "File access denied".
 std::optional<std::string> readRegularFile(const std::string &path);
 
+// Appends the next piece of the open file `fd` (at most 64 KiB) to `into`;
+// false at its end. TaktomatError with the file error's message for `path`
+// when the read fails.
+bool readPiece(int fd, std::string &into, const std::string &path);
+
 // The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
 std::string folderOf(const std::string &path);
 

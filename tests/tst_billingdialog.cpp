@@ -1,5 +1,6 @@
 #include "billingdialog.h"
 #include "controlfixture.h"
+#include "dialogdriver.h"
 #include "keyboard.h"
 #include "modalboxes.h"
 #include "tform1.h"
@@ -32,42 +33,6 @@ private slots:
 
 namespace
 {
-
-// A modal dialog of type D, answered once from the event loop with `steps`;
-// one the steps leave open is cancelled, so a faulty test cannot hang.
-template <class D> class DialogDriver : public QObject
-{
-public:
-    using Steps = std::function<void(D &)>;
-
-    explicit DialogDriver(Steps steps) : m_steps(std::move(steps))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::look);
-        m_timer.start(5);
-    }
-
-    bool seen = false;
-    bool leftOpen = false;
-
-private:
-    void look()
-    {
-        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (seen || !dialog || !dialog->isVisible())
-            return;
-        seen = true;
-        QApplication::setActiveWindow(dialog);
-        if (QTest::qWaitForWindowActive(dialog))
-            m_steps(*dialog);
-        if (dialog->isVisible()) {
-            leftOpen = true;
-            dialog->reject();
-        }
-    }
-
-    Steps m_steps;
-    QTimer m_timer;
-};
 
 // Each character as its own key press to whatever has the focus then: the
 // first key in a table cell opens its editor, the next ones go into it.

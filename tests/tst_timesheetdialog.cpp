@@ -1,4 +1,5 @@
 #include "controlfixture.h"
+#include "dialogdriver.h"
 #include "historyline.h"
 #include "keyboard.h"
 #include "modalboxes.h"
@@ -61,42 +62,9 @@ struct ShownDialog {
     bool ok = false;
 };
 
-// The dialog runs modal inside the menu's key press: this answers it from
-// the event loop, once, with `steps` (which end by closing it). A dialog the
-// steps leave open is cancelled, so a faulty test cannot hang.
-class DialogDriver : public QObject
-{
-public:
-    using Steps = std::function<void(TimeSheetDialog &)>;
-
-    explicit DialogDriver(Steps steps) : m_steps(std::move(steps))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::look);
-        m_timer.start(5);
-    }
-
-    bool seen = false;
-    bool leftOpen = false;
-
-private:
-    void look()
-    {
-        auto *dialog = qobject_cast<TimeSheetDialog *>(QApplication::activeModalWidget());
-        if (seen || !dialog || !dialog->isVisible())
-            return;
-        seen = true;
-        QApplication::setActiveWindow(dialog);
-        if (QTest::qWaitForWindowActive(dialog))
-            m_steps(*dialog);
-        if (dialog->isVisible()) {
-            leftOpen = true;
-            dialog->reject();
-        }
-    }
-
-    Steps m_steps;
-    QTimer m_timer;
-};
+// The dialog runs modal inside the menu's key press: answered from the event
+// loop, once, with steps that end by closing it.
+using Driver = DialogDriver<TimeSheetDialog>;
 
 // The program as main() builds it, on a temporary folder: the window bound
 // to the control and to an opener that records what it is given.
@@ -297,7 +265,7 @@ void TestTimeSheetDialog::sameNameProjects()
             "2026-11-04 09:00;2026-11-04 09:30;Zeitnahme;2;Kunde;31;0;0;15;60\r\n");
     p.start();
     QStringList offered;
-    DialogDriver driver([&offered](TimeSheetDialog &dialog) {
+    Driver driver([&offered](TimeSheetDialog &dialog) {
         auto *combo = dialog.findChild<QComboBox *>();
         for (int i = 0; i < combo->count(); ++i)
             offered << combo->itemText(i);
@@ -408,7 +376,7 @@ void TestTimeSheetDialog::written()
     Program p;
     p.writeTable({"M\xFCller & S\xF6hne", "<Gamma>"});
     p.start();
-    DialogDriver driver([&](TimeSheetDialog &) {
+    Driver driver([&](TimeSheetDialog &) {
         accessKey(Qt::Key_A);
         press(Qt::Key_Tab);
         type("122026");
@@ -468,7 +436,7 @@ void TestTimeSheetDialog::sharedFolder()
                           ini + "[gemeinsam]\r\nordner=" + QDir(shared).absolutePath().toUtf8() +
                               "\r\nrechner=Buero\r\n");
     p.start();
-    DialogDriver driver([&](TimeSheetDialog &) {
+    Driver driver([&](TimeSheetDialog &) {
         accessKey(Qt::Key_A);
         press(Qt::Key_Tab);
         type("122026");
@@ -523,7 +491,7 @@ void TestTimeSheetDialog::pdf()
     p.writeTable({"M\xFCller & S\xF6hne", "<Gamma>"});
     p.start();
     bool ticked = false, enabled = false;
-    DialogDriver driver([&](TimeSheetDialog &dialog) {
+    Driver driver([&](TimeSheetDialog &dialog) {
         accessKey(Qt::Key_A);
         press(Qt::Key_Tab);
         type("122026");
@@ -556,7 +524,7 @@ void TestTimeSheetDialog::escapeWritesNothing()
 {
     Program p;
     p.start();
-    DialogDriver driver([](TimeSheetDialog &) {
+    Driver driver([](TimeSheetDialog &) {
         accessKey(Qt::Key_C);
         press(Qt::Key_Escape);
     });
@@ -593,7 +561,7 @@ void TestTimeSheetDialog::runGoing()
     QVERIFY(!ControlFixture::read(p.historyFile()).contains("Umbenannt"));
     QByteArray historyWhileOpen;
     bool noticeShown = false;
-    DialogDriver driver([&](TimeSheetDialog &dialog) {
+    Driver driver([&](TimeSheetDialog &dialog) {
         historyWhileOpen = ControlFixture::read(p.historyFile());
         auto *notice = dialog.findChild<QLabel *>("runGoing");
         noticeShown = notice && notice->isVisible();
@@ -641,7 +609,7 @@ void TestTimeSheetDialog::failures()
     const QString path = p.files.workFolder + "zeitnachweis-" + month + ".html";
     if (writeFails)
         QVERIFY(QDir().mkpath(path));
-    DialogDriver driver([](TimeSheetDialog &) { press(Qt::Key_Return); });
+    Driver driver([](TimeSheetDialog &) { press(Qt::Key_Return); });
     ModalBoxes boxes;
     p.chooseTimeSheet();
     QVERIFY(driver.seen);
