@@ -218,7 +218,7 @@ void TestTimeSheetDialog::months()
     QVERIFY(!r.oneProject);
     QCOMPARE(shown.dialog.form(), TimeSheetFileForm::Html);
     QCOMPARE(shown.dialog.findChild<QLabel *>("fileName")->text(),
-             "Datei: zeitnachweis-" + month.toString("yyyy-MM") + ".html im Ordner des Verlaufs");
+             "Datei: zeitnachweis-" + month.toString("yyyy-MM") + ".html im Arbeitsordner");
 }
 
 // The table's names once each in German order; the one chosen by typing its
@@ -246,7 +246,7 @@ void TestTimeSheetDialog::projectsOffered()
     QCOMPARE(QByteArray::fromStdString(r.project), QByteArray("\xD6lwerk"));
     QCOMPARE(shown.dialog.form(), TimeSheetFileForm::Csv);
     QCOMPARE(shown.dialog.findChild<QLabel *>("fileName")->text(),
-             "Datei: zeitnachweis-2026-11-Oelwerk.csv im Ordner des Verlaufs");
+             "Datei: zeitnachweis-2026-11-Oelwerk.csv im Arbeitsordner");
 }
 
 // Two clients of one name: the dialog offers each by its label, and the
@@ -303,10 +303,10 @@ void TestTimeSheetDialog::eachRunChosen()
     accessKey(Qt::Key_E);
     QCOMPARE(QApplication::focusWidget(), shown.dialog.findChild<QCheckBox *>("eachRun"));
     QVERIFY(shown.dialog.request().eachRun);
-    QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11-einzeln.html im Ordner des Verlaufs");
+    QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11-einzeln.html im Arbeitsordner");
     accessKey(Qt::Key_E);
     QVERIFY(!shown.dialog.request().eachRun);
-    QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11.html im Ordner des Verlaufs");
+    QCOMPARE(label->text(), "Datei: zeitnachweis-2026-11.html im Arbeitsordner");
 }
 
 // Every control a key can reach has a name for a screen reader, and Tab

@@ -236,7 +236,7 @@ void TimeSheetDialog::showFileName()
     // The name is ASCII (project names spelt out in letters and digits).
     m_fileName->setText(QStringLiteral("Datei: ") +
                         QString::fromStdString(timeSheetFileName(request(), form())) +
-                        QStringLiteral(" im Ordner des Verlaufs"));
+                        QStringLiteral(" im Arbeitsordner"));
 }
 
 void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &opener,
