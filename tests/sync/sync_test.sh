@@ -59,16 +59,15 @@ machine() {
 }
 
 # A session that shows no box, and one whose boxes are read by the caller.
-session() {
-    local name=$1
-    shift
-    "$syncmachine" "$tmp/$name" "$@" 2>"$tmp/boxes" || fail "$name: the session failed ($*): $(cat "$tmp/boxes")"
-    [ ! -s "$tmp/boxes" ] || fail "$name: a box in the session ($*): $(cat "$tmp/boxes")"
-}
 session_with_boxes() {
     local name=$1
     shift
-    "$syncmachine" "$tmp/$name" "$@" 2>"$tmp/boxes" || fail "$name: the session failed ($*): $(cat "$tmp/boxes")"
+    "$syncmachine" "$tmp/$name" "$@" 2>"$tmp/boxes" ||
+        fail "$name: the session failed ($*): $(cat "$tmp/boxes")"
+}
+session() {
+    session_with_boxes "$@"
+    [ ! -s "$tmp/boxes" ] || fail "$1: a box in the session (${*:2}): $(cat "$tmp/boxes")"
 }
 
 sheet() { (cd "$tmp/$1" && ./taktomat --zeitnachweis 2026-11 --csv "${@:2}"); }
@@ -107,9 +106,9 @@ second_half() {
     [ ! -e "$tmp/Buero/taktomat.lauf" ] || fail "the run journal is left after the restart"
 }
 
-# The sheet both machines must print (zeitnachweis-2026-11.csv, and with every run
-# zeitnachweis-2026-11-einzeln.csv). A run counts the
-# minute it began in: 09:00–09:23 is 24 minutes.
+# The sheet both machines must print (zeitnachweis-2026-11.csv, and with
+# every run zeitnachweis-2026-11-einzeln.csv). A run counts the minute it
+# began in: 09:00–09:23 is 24 minutes.
 #   desk "Bäckerei Nord"   10.11. 09:00–09:23, booked 25 (unit 5); corrected
 #                          to 09:00–09:40: 41 worked, booked 45
 #   desk "Ölwerk"          10.11. 13:00–13:44, 45 (unit 1); 12.11. 10:00–10:17
@@ -137,17 +136,16 @@ check_folder() {
 # machine that timed it, from either machine: the same bytes, the expected
 # ones, nothing on standard error.
 check_sheets() {
-    local form name
+    local form name a="$tmp/sheet-Buero.csv" b="$tmp/sheet-Laptop.csv" expected
     for form in "" --einzeln; do
         for name in Buero Laptop; do
             sheet $name $form >"$tmp/sheet-$name.csv" 2>"$tmp/sheet-$name.err" ||
                 fail "$name $form: sheet status $?: $(cat "$tmp/sheet-$name.err")"
             [ ! -s "$tmp/sheet-$name.err" ] || fail "$name $form: $(cat "$tmp/sheet-$name.err")"
         done
-        cmp "$tmp/sheet-Buero.csv" "$tmp/sheet-Laptop.csv" ||
-            fail "the sheets $form differ:$(diff "$tmp/sheet-Buero.csv" "$tmp/sheet-Laptop.csv" | cat -v)"
-        cmp "$(expected_sheet $form)" "$tmp/sheet-Buero.csv" ||
-            fail "not the expected sheet $form:$(diff "$(expected_sheet $form)" "$tmp/sheet-Buero.csv" | cat -v)"
+        cmp "$a" "$b" || fail "the sheets $form differ:$(diff "$a" "$b" | cat -v)"
+        expected=$(expected_sheet $form)
+        cmp "$expected" "$a" || fail "not the expected sheet $form:$(diff "$expected" "$a" | cat -v)"
     done
 }
 
