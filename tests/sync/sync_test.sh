@@ -184,6 +184,8 @@ syncthing)
     stop_syncthing_pair
     check_folder "$tmp/folder-buero"
     check_folder "$tmp/folder-laptop"
+    conflicts=$(find "$tmp" -name '*sync-conflict*')
+    [ -z "$conflicts" ] || fail "conflict copies: $conflicts"
     check_sheets
     echo "ok"
     ;;
