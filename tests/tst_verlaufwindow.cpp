@@ -559,6 +559,7 @@ void TestVerlaufWindow::otherMachinesReadOnly()
                   line("08:00", "08:00", "Neu", 1, oelwerk, 0, 0, 0, 15, 60) +
                   line("12:00", "12:40", "Zeitnahme", 1, oelwerk, 40, 0, 45, 15, 60));
     QVERIFY(p.start());
+    QVERIFY(p.form.findChild<QAction *>("MUebernehmen")->isVisible());
     VerlaufWindow *w = p.open();
     QVERIFY(w);
     auto *table = w->findChild<QTableWidget *>("runs");
