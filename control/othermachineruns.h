@@ -71,8 +71,8 @@ private:
 
     std::string m_folder;
     std::string m_machine;
-    Listing m_read;              // as the lists below were read
+    Listing m_read; // as the lists below were read
     bool m_everRead = false;
-    std::vector<RunList> m_lists; // in the order of m_read.histories
+    std::vector<RunList> m_lists;      // in the order of m_read.histories
     std::vector<std::string> m_errors; // one per history: empty, or why it was not read
 };

@@ -48,11 +48,10 @@ void WindowControl::MUebernehmenClick()
         if (!p.deleted)
             known.insert(known.end(), p.names.begin(), p.names.end());
     std::vector<MachineHistory> others = sharedHistories(m_place.folder()).machines;
-    others.erase(std::remove_if(others.begin(), others.end(),
-                                [this](const MachineHistory &h) {
-                                    return h.machine == m_place.machine();
-                                }),
-                 others.end());
+    others.erase(
+        std::remove_if(others.begin(), others.end(),
+                       [this](const MachineHistory &h) { return h.machine == m_place.machine(); }),
+        others.end());
     const std::vector<OtherProject> found = projectsToTakeOver(others, known);
     if (found.empty()) {
         m_view.showInformation(takeOverCaption,

@@ -29,8 +29,8 @@ QByteArray line(const char *begin, const char *end, const char *kind, int row,
                 const QByteArray &name, int counted, int before, int after, int takt = 15,
                 int sum = 60)
 {
-    return QByteArray(begin) + ';' + end + ';' + kind + ';' + QByteArray::number(row) + ';' +
-           name + ';' + QByteArray::number(counted) + ';' + QByteArray::number(before) + ';' +
+    return QByteArray(begin) + ';' + end + ';' + kind + ';' + QByteArray::number(row) + ';' + name +
+           ';' + QByteArray::number(counted) + ';' + QByteArray::number(before) + ';' +
            QByteArray::number(after) + ';' + QByteArray::number(takt) + ';' +
            QByteArray::number(sum) + "\r\n";
 }
@@ -46,8 +46,7 @@ struct Machine : ControlFixture {
         shared = dir.path() + "/shared";
         writeFiles(2);
         write(iniFile(), read(iniFile()) + "[gemeinsam]\r\nordner=" + shared.toUtf8() +
-                             "\r\nrechner=Laptop\r\narbeitsordner=" + workFolder.toUtf8() +
-                             "\r\n");
+                             "\r\nrechner=Laptop\r\narbeitsordner=" + workFolder.toUtf8() + "\r\n");
         clock.seconds = nine;
     }
     void start()
@@ -137,10 +136,10 @@ void TestOtherMachines::runsOfTheDay()
 {
     Machine m;
     m.writeOther("Buero", deskHistory());
-    m.writeOther("Zuhause", line("2025-12-14 14:00", "2025-12-14 14:00", "Neu", 1, "Kunde", 0, 0,
-                                 0, 5, 15) +
-                                line("2025-12-14 14:00", "2025-12-14 14:05", "Zeitnahme", 1,
-                                     "Kunde", 5, 0, 5, 5, 15));
+    m.writeOther(
+        "Zuhause",
+        line("2025-12-14 14:00", "2025-12-14 14:00", "Neu", 1, "Kunde", 0, 0, 0, 5, 15) +
+            line("2025-12-14 14:00", "2025-12-14 14:05", "Zeitnahme", 1, "Kunde", 5, 0, 5, 5, 15));
     ControlFixture::write(m.shared + "/taktomat-verlauf-Buero.sync-conflict-20251214-1.csv",
                           ControlFixture::read(m.otherFile("Buero")));
     m.start();
@@ -149,9 +148,9 @@ void TestOtherMachines::runsOfTheDay()
     QVERIFY(QFile::exists(m.otherFile("Laptop")));
 
     const OtherMachinesDay day = m.day(14);
-    QCOMPARE(described(day), (QStringList{"Buero 23:30-00:30 \u00D6lwerk", "Buero 10:00-10:20 \u00D6lwerk",
-                                          "Buero 11:00-11:10 Alt (deleted)",
-                                          "Zuhause 14:00-14:05 Kunde"}));
+    QCOMPARE(described(day),
+             (QStringList{"Buero 23:30-00:30 \u00D6lwerk", "Buero 10:00-10:20 \u00D6lwerk",
+                          "Buero 11:00-11:10 Alt (deleted)", "Zuhause 14:00-14:05 Kunde"}));
     QCOMPARE(notRead(day), QStringList{"taktomat-verlauf-Buero.sync-conflict-20251214-1.csv"});
     // 60 + 60 + 20 + 10 + 5 worked; 60 + 60 + 30 + 15 + 5 booked.
     QCOMPARE(day.weekWorked, std::int64_t(155));
@@ -182,18 +181,16 @@ void TestOtherMachines::readAgainOnlyWhenChanged()
     QCOMPARE(m.day(14).runs.size(), std::size_t(4));
     QVERIFY(!m.control->otherMachinesChanged());
 
-    m.writeOther("Zuhause", line("2025-12-14 14:00", "2025-12-14 14:00", "Neu", 1, "Kunde", 0, 0,
-                                 0, 5, 15));
+    m.writeOther("Zuhause",
+                 line("2025-12-14 14:00", "2025-12-14 14:00", "Neu", 1, "Kunde", 0, 0, 0, 5, 15));
     QVERIFY(m.control->otherMachinesChanged());
     QCOMPARE(m.day(14).runs.size(), std::size_t(4));
 
     // Sorted by hand: out of order, not one of its runs is shown.
-    m.writeOther("Zuhause", line("2025-12-14 14:00", "2025-12-14 14:05", "Zeitnahme", 1, "Kunde",
-                                 5, 0, 5) +
-                                line("2025-12-01 14:00", "2025-12-01 14:00", "Neu", 1, "Kunde", 0,
-                                     0, 0) +
-                                line("2025-11-01 14:00", "2025-11-01 14:00", "Neu", 1, "Kunde", 0,
-                                     0, 0));
+    m.writeOther("Zuhause",
+                 line("2025-12-14 14:00", "2025-12-14 14:05", "Zeitnahme", 1, "Kunde", 5, 0, 5) +
+                     line("2025-12-01 14:00", "2025-12-01 14:00", "Neu", 1, "Kunde", 0, 0, 0) +
+                     line("2025-11-01 14:00", "2025-11-01 14:00", "Neu", 1, "Kunde", 0, 0, 0));
     QVERIFY(m.control->otherMachinesChanged());
     OtherMachinesDay day = m.day(14);
     QCOMPARE(day.runs.size(), std::size_t(4));
@@ -218,23 +215,20 @@ void TestOtherMachines::takeOverProjects()
     Machine m;
     // The desk: "p1" (P1 here), "Neukunde", "P2 GmbH" renamed from "p2"
     // (P2 here), "Weg" deleted.
-    m.writeOther("Buero",
-                 line("2025-12-01 08:00", "2025-12-01 08:00", opening, 1, "p1", 0, 0, 0) +
-                     line("2025-12-02 08:00", "2025-12-02 08:00", "Neu", 2, "Neukunde", 0, 0, 0,
-                          10, 30) +
-                     line("2025-12-02 08:00", "2025-12-02 08:00", "Neu", 3, "p2", 0, 0, 0) +
-                     line("2025-12-03 08:00", "2025-12-03 08:00", "\xC3\x84nderung", 3, "P2 GmbH",
-                          0, 0, 0) +
-                     line("2025-12-03 08:00", "2025-12-03 08:00", "Neu", 4, "Weg", 0, 0, 0) +
-                     line("2025-12-04 08:00", "2025-12-04 08:00", "L\xC3\xB6schung", 4, "Weg", 0,
-                          0, 0));
+    m.writeOther(
+        "Buero",
+        line("2025-12-01 08:00", "2025-12-01 08:00", opening, 1, "p1", 0, 0, 0) +
+            line("2025-12-02 08:00", "2025-12-02 08:00", "Neu", 2, "Neukunde", 0, 0, 0, 10, 30) +
+            line("2025-12-02 08:00", "2025-12-02 08:00", "Neu", 3, "p2", 0, 0, 0) +
+            line("2025-12-03 08:00", "2025-12-03 08:00", "\xC3\x84nderung", 3, "P2 GmbH", 0, 0, 0) +
+            line("2025-12-03 08:00", "2025-12-03 08:00", "Neu", 4, "Weg", 0, 0, 0) +
+            line("2025-12-04 08:00", "2025-12-04 08:00", "L\xC3\xB6schung", 4, "Weg", 0, 0, 0));
     // At home: "NEUKUNDE", the same client, whose newest line is older;
     // "Äpfel" new.
     m.writeOther("Zuhause",
-                 line("2025-12-01 08:00", "2025-12-01 08:00", "Neu", 1, "NEUKUNDE", 0, 0, 0, 5,
-                      5) +
-                     line("2025-12-01 09:00", "2025-12-01 09:00", "Neu", 2, "\xC3\x84pfel", 0, 0,
-                          0, 30, 60));
+                 line("2025-12-01 08:00", "2025-12-01 08:00", "Neu", 1, "NEUKUNDE", 0, 0, 0, 5, 5) +
+                     line("2025-12-01 09:00", "2025-12-01 09:00", "Neu", 2, "\xC3\x84pfel", 0, 0, 0,
+                          30, 60));
     m.start();
     m.view->setListSelectedIndex(1);
     guarded(*m.view, [&] { m.control->BWeiterClick(); }); // P2 runs on
@@ -287,9 +281,8 @@ void TestOtherMachines::takeOverProjects()
     // 10 before, 21 minutes counted (the first at the start): 25 booked.
     QCOMPARE(m.cell(Column::PMinuten, 2), std::string("35"));
     QCOMPARE(m.cell(Column::PMinuten, 4), std::string("0"));
-    QCOMPARE(QString::fromStdString(
-                 historyDiff(readHistoryContents(m.otherFile("Laptop").toStdString()).lines,
-                             *m.book)),
+    QCOMPARE(QString::fromStdString(historyDiff(
+                 readHistoryContents(m.otherFile("Laptop").toStdString()).lines, *m.book)),
              QString());
 
     // Nothing left to take: said so, no question.

@@ -549,15 +549,15 @@ void TestVerlaufWindow::otherMachinesReadOnly()
     Program p;
     const QString shared = p.files.dir.path() + "/shared";
     QVERIFY(QDir(p.files.dir.path()).mkpath("shared"));
-    ControlFixture::write(p.files.iniFile(),
-                          ControlFixture::read(p.files.iniFile()) + "[gemeinsam]\r\nordner=" +
-                              shared.toUtf8() + "\r\nrechner=Laptop\r\n");
+    ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
+                                                 "[gemeinsam]\r\nordner=" + shared.toUtf8() +
+                                                 "\r\nrechner=Laptop\r\n");
     const QString desk = shared + "/taktomat-verlauf-Buero.csv";
     const QByteArray oelwerk = "\xC3\x96lwerk";
-    ControlFixture::write(
-        desk, QByteArray::fromStdString(historyHeader()) +
-                  line("08:00", "08:00", "Neu", 1, oelwerk, 0, 0, 0, 15, 60) +
-                  line("12:00", "12:40", "Zeitnahme", 1, oelwerk, 40, 0, 45, 15, 60));
+    ControlFixture::write(desk,
+                          QByteArray::fromStdString(historyHeader()) +
+                              line("08:00", "08:00", "Neu", 1, oelwerk, 0, 0, 0, 15, 60) +
+                              line("12:00", "12:40", "Zeitnahme", 1, oelwerk, 40, 0, 45, 15, 60));
     QVERIFY(p.start());
     QVERIFY(p.form.findChild<QAction *>("MUebernehmen")->isVisible());
     VerlaufWindow *w = p.open();
@@ -592,8 +592,8 @@ void TestVerlaufWindow::otherMachinesReadOnly()
     QVERIFY(w->findChild<QPushButton *>("change")->isEnabled());
 
     // The desk books another run; the window's next minute shows it.
-    ControlFixture::write(desk, deskBytes + line("16:00", "16:10", "Zeitnahme", 1, oelwerk, 10,
-                                                 45, 60, 15, 60));
+    ControlFixture::write(
+        desk, deskBytes + line("16:00", "16:10", "Zeitnahme", 1, oelwerk, 10, 45, 60, 15, 60));
     w->followOtherMachines();
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(tableRow(w, 2).mid(0, 4), (QStringList{"16:00", "16:10", "\u00D6lwerk", "Buero"}));

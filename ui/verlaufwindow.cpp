@@ -229,11 +229,10 @@ VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate
     m_table = new QTableWidget(0, columnCount, this);
     m_table->setObjectName(QStringLiteral("runs"));
     m_table->setAccessibleName(QStringLiteral("Zeitnahmen des Tages"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Beginn"), QStringLiteral("Ende"),
-                                        QStringLiteral("Projekt"),
-                                        QStringLiteral("Minuten gez\u00e4hlt"),
-                                        QStringLiteral("gebucht"), QStringLiteral("Notiz"),
-                                        QStringLiteral("Rechner")});
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Beginn"), QStringLiteral("Ende"), QStringLiteral("Projekt"),
+         QStringLiteral("Minuten gez\u00e4hlt"), QStringLiteral("gebucht"), QStringLiteral("Notiz"),
+         QStringLiteral("Rechner")});
     m_table->horizontalHeader()->moveSection(machineColumn, projectColumn + 1);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -412,8 +411,8 @@ void VerlaufWindow::showRows()
         const int r = static_cast<int>(i);
         set(r, 0, timeText(line.begin, m_day));
         set(r, 1, timeText(line.end, m_day));
-        QString project = projectText(
-            other ? other->project : m_list.trail.label(m_list.runs[shown.run].project));
+        QString project = projectText(other ? other->project
+                                            : m_list.trail.label(m_list.runs[shown.run].project));
         if (deleted)
             project += QStringLiteral(" (gel\u00f6scht)");
         set(r, projectColumn, project);

@@ -93,13 +93,13 @@ private:
     RunList m_list;
     OtherMachinesDay m_others;
     std::vector<ShownRun> m_rows; // the table's rows before the running run
-    bool m_runningShown = false;     // the last row is the running run
-    CivilDate m_readOn;              // the local day the runs were last read on
+    bool m_runningShown = false;  // the last row is the running run
+    CivilDate m_readOn;           // the local day the runs were last read on
 
     QDateEdit *m_date = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_waiting = nullptr;
-    QLabel *m_week = nullptr; // the calendar week of the day shown, its sums
+    QLabel *m_week = nullptr;    // the calendar week of the day shown, its sums
     QLabel *m_notRead = nullptr; // other machines' files not read
     QTimer *m_othersTimer = nullptr;
     QPushButton *m_change = nullptr;
