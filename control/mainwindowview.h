@@ -29,7 +29,8 @@ public:
         StayonTop,
         MAbwesenheit,
         MGemeinsam,
-        MKeinGemeinsam
+        MKeinGemeinsam,
+        MUebernehmen
     };
     // The button of a question that Enter presses.
     enum class DefaultAnswer { Ok, Cancel };
@@ -60,6 +61,8 @@ public:
     // An empty text takes the tool tip away.
     virtual void setToolTip(MenuItem item, const std::string &text) = 0;
     virtual void setEnabled(MenuItem item, bool enabled) = 0;
+    // A hidden item takes no room in its menu.
+    virtual void setMenuItemVisible(MenuItem item, bool visible) = 0;
 
     // Switching on a timer that is off starts a full minute; switching it to
     // the state it has changes nothing.

@@ -199,6 +199,8 @@ void WindowControl::followHistoryPlace()
                                                 : "Kein gemeinsamer Ordner: der Verlauf liegt im "
                                                   "Arbeitsordner.");
     m_view.setEnabled(MenuItem::MKeinGemeinsam, m_place.shared());
+    m_view.setMenuItemVisible(MenuItem::MUebernehmen, m_place.shared());
+    m_others.follow(m_place.folder(), m_place.machine());
 }
 
 void WindowControl::chooseSharedFolder(const std::string &folder, const std::string &machine)

@@ -5,6 +5,7 @@
 #include "historykeeper.h"
 #include "historyplace.h"
 #include "idlesource.h"
+#include "othermachineruns.h"
 #include "runlist.h"
 #include "sleepwatch.h"
 #include "timingrun.h"
@@ -103,6 +104,18 @@ public:
     // The shared folder that applies, or empty; this machine's name there.
     const std::string &sharedFolder() const { return m_place.folder(); }
     const std::string &machineName() const { return m_place.machine(); }
+    // "Projekte der anderen Rechner übernehmen" (shown while a shared folder
+    // is set; takeover.cpp): the projects the other machines keep and this
+    // table lacks (otherprojects.h) are listed in a question, then added
+    // with 0 minutes, each with its "Neu" line; then the save point that
+    // does not book.
+    void MUebernehmenClick();
+    // The other machines' runs that touch `day`, for the "Verlauf" window,
+    // read where their files changed; none without a shared folder.
+    OtherMachinesDay otherMachinesOn(const CivilDate &day);
+    // Whether another machine's history changed since they were last read:
+    // a look at the folder, no read.
+    bool otherMachinesChanged() const { return m_others.changed(); }
 
     // --- evaluation report ---
     void BGetValuesClick();
@@ -262,6 +275,7 @@ private:
     // The history keeper at the place's file; the menu items say where it is.
     void followHistoryPlace();
     BillingGuard m_billing;
+    OtherMachineRuns m_others;
 
     // --- away time ---
     std::int64_t m_minuteMs = 60000;

@@ -39,6 +39,7 @@ public:
                                     {MenuItem::MAbwesenheit, false}};
     std::map<MenuItem, std::string> toolTips;
     std::map<MenuItem, bool> enabledItems;
+    std::map<MenuItem, bool> visibleItems;
     bool timerOn = true;
     int top = 218;
     int left = 505;
@@ -100,6 +101,7 @@ public:
     bool isChecked(MenuItem item) const override { return checks.at(item); }
     void setToolTip(MenuItem item, const std::string &text) override { toolTips[item] = text; }
     void setEnabled(MenuItem item, bool enabled) override { enabledItems[item] = enabled; }
+    void setMenuItemVisible(MenuItem item, bool visible) override { visibleItems[item] = visible; }
     void setTimerEnabled(bool enabled) override { timerOn = enabled; }
     int windowTop() const override { return top; }
     int windowLeft() const override { return left; }

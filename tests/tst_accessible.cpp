@@ -133,6 +133,9 @@ void TestAccessible::names_data()
     row("MOnTop", QAccessible::MenuItem, "OnTop");
     row("StayonTop", QAccessible::MenuItem, "stay on top");
     row("MAbwesenheit", QAccessible::MenuItem, "Abwesenheit erkennen");
+    row("MGemeinsam", QAccessible::MenuItem, "Gemeinsamer Ordner…");
+    row("MKeinGemeinsam", QAccessible::MenuItem, "Keinen gemeinsamen Ordner");
+    row("MUebernehmen", QAccessible::MenuItem, "Projekte der anderen Rechner übernehmen");
 }
 
 void TestAccessible::names()

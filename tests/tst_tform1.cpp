@@ -296,6 +296,12 @@ void TestTForm1::menus_data()
                                << "&stay on top" << true << true;
     QTest::newRow("MAbwesenheit") << "MOnTop"
                                   << "&Abwesenheit erkennen" << true << false;
+    QTest::newRow("MGemeinsam") << "MOnTop"
+                                << "&Gemeinsamer Ordner…" << false << false;
+    QTest::newRow("MKeinGemeinsam") << "MOnTop"
+                                    << "&Keinen gemeinsamen Ordner" << false << false;
+    QTest::newRow("MUebernehmen") << "MOnTop"
+                                  << "&Projekte der anderen Rechner übernehmen" << false << false;
 }
 
 void TestTForm1::menus()
@@ -324,6 +330,14 @@ void TestTForm1::menus()
     QCOMPARE(action->isChecked(), checked);
     QVERIFY(action->shortcut().isEmpty());
     QVERIFY(action->icon().isNull());
+    // Taking over the other machines' projects is offered only while a
+    // shared folder is set; the control shows it then.
+    QCOMPARE(action->isVisible(), QTest::currentDataTag() != QLatin1String("MUebernehmen"));
+    QStringList onTopItems;
+    for (QAction *a : control<QMenu>(form, "MOnTop")->actions())
+        onTopItems << a->objectName();
+    QCOMPARE(onTopItems, (QStringList{"StayonTop", "MAbwesenheit", "MGemeinsam", "MKeinGemeinsam",
+                                      "MUebernehmen"}));
 }
 
 void TestTForm1::menuKeys_data()

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -173,12 +174,17 @@ QString added(const std::vector<HistoryLine> &lines, std::size_t from)
     return parts.join("; ");
 }
 
+// The cells of a row as shown: in the order of the columns on screen, the
+// hidden ones left out.
 QStringList tableRow(const VerlaufWindow *w, int row)
 {
     const auto *table = w->findChild<QTableWidget *>("runs");
     QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c)
-        cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    for (int v = 0; v < table->columnCount(); ++v) {
+        const int c = table->horizontalHeader()->logicalIndex(v);
+        if (!table->isColumnHidden(c))
+            cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    }
     return cells;
 }
 
@@ -202,6 +208,7 @@ private slots:
     void overlapAsksFirst();
     void waitsWhileProjectValuesShown();
     void deletedProjectReadOnly();
+    void otherMachinesReadOnly();
     void sameNameLabels();
     void typedAsWritten_data();
     void typedAsWritten();
@@ -531,6 +538,65 @@ void TestVerlaufWindow::deletedProjectReadOnly()
     const std::size_t before = p.lines().size();
     QTest::keyClick(w->findChild<QTableWidget *>("runs"), Qt::Key_Delete);
     QCOMPARE(p.lines().size(), before);
+}
+
+// With a shared folder the other machines' runs of the day stand among this
+// machine's, grey, with their machine's name and a tool tip that says where
+// to correct them; no correction takes them, and the week's sums hold their
+// minutes. A change of their file shows at the window's next minute.
+void TestVerlaufWindow::otherMachinesReadOnly()
+{
+    Program p;
+    const QString shared = p.files.dir.path() + "/shared";
+    QVERIFY(QDir(p.files.dir.path()).mkpath("shared"));
+    ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
+                                                 "[gemeinsam]\r\nordner=" + shared.toUtf8() +
+                                                 "\r\nrechner=Laptop\r\n");
+    const QString desk = shared + "/taktomat-verlauf-Buero.csv";
+    const QByteArray oelwerk = "\xC3\x96lwerk";
+    ControlFixture::write(desk,
+                          QByteArray::fromStdString(historyHeader()) +
+                              line("08:00", "08:00", "Neu", 1, oelwerk, 0, 0, 0, 15, 60) +
+                              line("12:00", "12:40", "Zeitnahme", 1, oelwerk, 40, 0, 45, 15, 60));
+    QVERIFY(p.start());
+    QVERIFY(p.form.findChild<QAction *>("MUebernehmen")->isVisible());
+    VerlaufWindow *w = p.open();
+    QVERIFY(w);
+    auto *table = w->findChild<QTableWidget *>("runs");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(tableRow(w, 0), (QStringList{"11:31", "15:35", "P1", "Laptop", "245", "255", ""}));
+    QCOMPARE(tableRow(w, 1),
+             (QStringList{"12:00", "12:40", "\u00D6lwerk", "Buero", "40", "45", ""}));
+    const QColor grey = w->palette().color(QPalette::PlaceholderText);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        QCOMPARE(table->item(1, c)->foreground().color(), grey);
+        QCOMPARE(table->item(1, c)->toolTip(),
+                 QString("Auf dem Rechner Buero zeitgenommen; dort korrigieren."));
+        QVERIFY(table->item(0, c)->toolTip().isEmpty());
+        QVERIFY(table->item(0, c)->foreground().color() != grey);
+    }
+    QCOMPARE(w->findChild<QLabel *>("week")->text(),
+             "KW 50, 08.12.\u201314.12.: 4:45 (4,75 h) gearbeitet, 5:00 (5,00 h) gebucht");
+
+    table->selectRow(1);
+    for (const char *name : {"change", "delete", "split", "note"})
+        QVERIFY2(!w->findChild<QPushButton *>(name)->isEnabled(), name);
+    QVERIFY(w->findChild<QPushButton *>("add")->isEnabled());
+    const std::size_t before = p.lines().size();
+    const QByteArray deskBytes = ControlFixture::read(desk);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(p.lines().size(), before);
+    QCOMPARE(ControlFixture::read(desk), deskBytes);
+    table->selectRow(0);
+    QVERIFY(w->findChild<QPushButton *>("change")->isEnabled());
+
+    // The desk books another run; the window's next minute shows it.
+    ControlFixture::write(
+        desk, deskBytes + line("16:00", "16:10", "Zeitnahme", 1, oelwerk, 10, 45, 60, 15, 60));
+    w->followOtherMachines();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(tableRow(w, 2).mid(0, 4), (QStringList{"16:00", "16:10", "\u00D6lwerk", "Buero"}));
 }
 
 // Two projects of one name are told apart by their labels: in the runs of

@@ -54,7 +54,7 @@ inline constexpr std::array<Named<View::Edit>, 4> edits{{
     {View::Edit::EditBegMin, "EditBegMin"},
 }};
 
-inline constexpr std::array<Named<View::MenuItem>, 9> menuItems{{
+inline constexpr std::array<Named<View::MenuItem>, 10> menuItems{{
     {View::MenuItem::MenuStart, "MenuStart"},
     {View::MenuItem::Mauswerten, "Mauswerten"},
     {View::MenuItem::Mneu, "Mneu"},
@@ -64,6 +64,7 @@ inline constexpr std::array<Named<View::MenuItem>, 9> menuItems{{
     {View::MenuItem::MAbwesenheit, "MAbwesenheit"},
     {View::MenuItem::MGemeinsam, "MGemeinsam"},
     {View::MenuItem::MKeinGemeinsam, "MKeinGemeinsam"},
+    {View::MenuItem::MUebernehmen, "MUebernehmen"},
 }};
 
 // The table of each kind of control.

@@ -143,6 +143,8 @@ void TForm1::connectHandlers()
             &TForm1::chooseSharedFolder);
     connect(m_items[static_cast<int>(MenuItem::MKeinGemeinsam)], &QAction::triggered, this,
             [this] { forward(&WindowControl::leaveSharedFolder); });
+    connect(m_items[static_cast<int>(MenuItem::MUebernehmen)], &QAction::triggered, this,
+            [this] { forward(&WindowControl::MUebernehmenClick); });
     connect(m_verlauf, &QAction::triggered, this, &TForm1::showVerlauf);
     connect(m_zeitnachweis, &QAction::triggered, this, &TForm1::showTimeSheet);
     connect(m_abrechnung, &QAction::triggered, this, &TForm1::showBilling);
@@ -473,6 +475,11 @@ void TForm1::setToolTip(MenuItem item, const std::string &text)
 void TForm1::setEnabled(MenuItem item, bool enabled)
 {
     m_items[static_cast<int>(item)]->setEnabled(enabled);
+}
+
+void TForm1::setMenuItemVisible(MenuItem item, bool visible)
+{
+    m_items[static_cast<int>(item)]->setVisible(visible);
 }
 
 void TForm1::setTimerEnabled(bool enabled)

@@ -55,6 +55,7 @@ public:
     void setToolTip(MenuItem item, const std::string &text) override;
     void setEnabled(MenuItem item, bool enabled) override;
     using QMainWindow::setEnabled;
+    void setMenuItemVisible(MenuItem item, bool visible) override;
     void setTimerEnabled(bool enabled) override;
     int windowTop() const override;
     int windowLeft() const override;

@@ -434,8 +434,11 @@ void TForm1Layout::createMenu(QMainWindow *window)
             {item(View::MenuItem::StayonTop, "stay on top"),
              item(View::MenuItem::MAbwesenheit, "Abwesenheit erkennen"),
              command(View::MenuItem::MGemeinsam, "Gemeinsamer Ordner…"),
-             command(View::MenuItem::MKeinGemeinsam, "Keinen gemeinsamen Ordner")});
+             command(View::MenuItem::MKeinGemeinsam, "Keinen gemeinsamen Ordner"),
+             command(View::MenuItem::MUebernehmen, "Projekte der anderen Rechner übernehmen")});
     m_items[at(View::MenuItem::StayonTop)]->setChecked(true);
+    // Shown only while a shared folder is set (the control says when).
+    m_items[at(View::MenuItem::MUebernehmen)]->setVisible(false);
 }
 
 // Tab goes through the shown controls of the shown panel in their tab order

@@ -33,7 +33,7 @@ protected:
     std::array<QLineEdit *, 4> m_edits{};
     // The menu items the control names: those that carry a check mark, and
     // the shared folder's two.
-    std::array<QAction *, 9> m_items{};
+    std::array<QAction *, 10> m_items{};
     QAction *m_verlauf = nullptr;
     QAction *m_zeitnachweis = nullptr;
     QAction *m_abrechnung = nullptr;

@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +35,15 @@ namespace
 {
 
 const QString dateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+
+// The table's columns: Beginn, Ende, Projekt, counted, booked, Notiz, and the
+// machine that timed the run, shown beside the project while a shared folder
+// is set.
+constexpr int columnCount = 7;
+constexpr int machineColumn = 6;
+constexpr int projectColumn = 2;
+// How often an open window looks whether another machine's history changed.
+constexpr int othersLookMs = 60 * 1000;
 
 QDateTime toQt(const LocalDateTime &t)
 {
@@ -215,13 +226,14 @@ VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate
     dayRow->addWidget(todayButton);
     dayRow->addStretch();
 
-    m_table = new QTableWidget(0, 6, this);
+    m_table = new QTableWidget(0, columnCount, this);
     m_table->setObjectName(QStringLiteral("runs"));
     m_table->setAccessibleName(QStringLiteral("Zeitnahmen des Tages"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Beginn"), QStringLiteral("Ende"),
-                                        QStringLiteral("Projekt"),
-                                        QStringLiteral("Minuten gez\u00e4hlt"),
-                                        QStringLiteral("gebucht"), QStringLiteral("Notiz")});
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Beginn"), QStringLiteral("Ende"), QStringLiteral("Projekt"),
+         QStringLiteral("Minuten gez\u00e4hlt"), QStringLiteral("gebucht"), QStringLiteral("Notiz"),
+         QStringLiteral("Rechner")});
+    m_table->horizontalHeader()->moveSection(machineColumn, projectColumn + 1);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -239,6 +251,15 @@ VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate
     m_week->setObjectName(QStringLiteral("week"));
     m_week->setTextFormat(Qt::PlainText);
     m_week->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notRead = new QLabel(this);
+    m_notRead->setObjectName(QStringLiteral("notRead"));
+    m_notRead->setTextFormat(Qt::PlainText);
+    m_notRead->setWordWrap(true);
+    m_notRead->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notRead->hide();
+    m_othersTimer = new QTimer(this);
+    m_othersTimer->setInterval(othersLookMs);
+    connect(m_othersTimer, &QTimer::timeout, this, &VerlaufWindow::followOtherMachines);
 
     m_change = button(QStringLiteral("&Zeiten \u00e4ndern\u2026"), "change", this);
     m_delete = button(QStringLiteral("&L\u00f6schen"), "delete", this);
@@ -263,6 +284,7 @@ VerlaufWindow::VerlaufWindow(WindowControl &control, MainWindowView &view, QDate
     layout->addLayout(dayRow);
     layout->addLayout(middle, 1);
     layout->addWidget(m_week);
+    layout->addWidget(m_notRead);
     layout->addWidget(m_waiting);
     resize(720, 360);
 
@@ -296,12 +318,32 @@ void VerlaufWindow::refresh()
 {
     m_readOn = m_control.localNow().date;
     guarded([this] { m_list = m_control.runs(); });
+    m_others = {};
+    guarded([this] { m_others = m_control.otherMachinesOn(civil(m_day)); });
     showRows();
+}
+
+void VerlaufWindow::followOtherMachines()
+{
+    if (!(m_control.localNow().date == m_readOn) || m_control.otherMachinesChanged())
+        refresh();
+}
+
+void VerlaufWindow::showEvent(QShowEvent *event)
+{
+    m_othersTimer->start();
+    QWidget::showEvent(event);
+}
+
+void VerlaufWindow::hideEvent(QHideEvent *event)
+{
+    m_othersTimer->stop();
+    QWidget::hideEvent(event);
 }
 
 void VerlaufWindow::followTick()
 {
-    if (!(m_control.localNow().date == m_readOn)) {
+    if (!(m_control.localNow().date == m_readOn) || m_control.otherMachinesChanged()) {
         refresh();
         return;
     }
@@ -328,9 +370,16 @@ void VerlaufWindow::showRows()
     const bool wasRunning = runningSelected();
     int keep = m_table->currentRow();
 
-    m_rows = m_list.touchingDay(civil(m_day));
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](std::size_t a, std::size_t b) {
-        return m_list.runs[a].line.begin < m_list.runs[b].line.begin;
+    m_rows.clear();
+    for (const std::size_t i : m_list.touchingDay(civil(m_day)))
+        m_rows.push_back({i, false});
+    for (std::size_t i = 0; i < m_others.runs.size(); ++i)
+        m_rows.push_back({i, true});
+    const auto lineOf = [this](const ShownRun &row) -> const HistoryLine & {
+        return row.other ? m_others.runs[row.run].line : m_list.runs[row.run].line;
+    };
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const ShownRun &a, const ShownRun &b) {
+        return lineOf(a).begin < lineOf(b).begin;
     });
     const std::optional<TimingRun> &running = m_control.runningRun();
     std::optional<LocalDateTime> runningBegin;
@@ -351,21 +400,36 @@ void VerlaufWindow::showRows()
         m_table->setItem(row, column, item);
         return item;
     };
+    const bool shared = !m_control.sharedFolder().empty();
+    const QString thisMachine = QString::fromStdString(m_control.machineName());
+    const QColor grey = palette().color(QPalette::PlaceholderText);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const Run &run = m_list.runs[m_rows[i]];
+        const ShownRun &shown = m_rows[i];
+        const HistoryLine &line = lineOf(shown);
+        const OtherMachineRun *other = shown.other ? &m_others.runs[shown.run] : nullptr;
+        const bool deleted = other ? other->projectDeleted : m_list.runs[shown.run].projectDeleted;
         const int r = static_cast<int>(i);
-        set(r, 0, timeText(run.line.begin, m_day));
-        set(r, 1, timeText(run.line.end, m_day));
-        QString project = projectText(m_list.trail.label(run.project));
-        if (run.projectDeleted)
+        set(r, 0, timeText(line.begin, m_day));
+        set(r, 1, timeText(line.end, m_day));
+        QString project = projectText(other ? other->project
+                                            : m_list.trail.label(m_list.runs[shown.run].project));
+        if (deleted)
             project += QStringLiteral(" (gel\u00f6scht)");
-        set(r, 2, project);
-        set(r, 3, QString::number(run.line.counted), true);
-        set(r, 4, QString::number(run.line.booked()), true);
-        set(r, 5, QString::fromStdString(run.line.note).replace(u'\n', u' '));
-        if (run.projectDeleted)
-            for (int c = 0; c < 6; ++c)
-                m_table->item(r, c)->setForeground(palette().color(QPalette::PlaceholderText));
+        set(r, projectColumn, project);
+        set(r, 3, QString::number(line.counted), true);
+        set(r, 4, QString::number(line.booked()), true);
+        set(r, 5, QString::fromStdString(line.note).replace(u'\n', u' '));
+        set(r, machineColumn, other ? QString::fromStdString(other->machine) : thisMachine);
+        if (other) {
+            const QString where = QStringLiteral("Auf dem Rechner ") +
+                                  QString::fromStdString(other->machine) +
+                                  QStringLiteral(" zeitgenommen; dort korrigieren.");
+            for (int c = 0; c < columnCount; ++c)
+                m_table->item(r, c)->setToolTip(where);
+        }
+        if (deleted || other)
+            for (int c = 0; c < columnCount; ++c)
+                m_table->item(r, c)->setForeground(grey);
     }
     if (m_runningShown) {
         const int r = static_cast<int>(m_rows.size());
@@ -375,16 +439,21 @@ void VerlaufWindow::showRows()
         set(r, 3, QString::number(running->countedSoFar()), true);
         set(r, 4, QString());
         set(r, 5, QString::fromStdString(running->note).replace(u'\n', u' '));
-        for (int c = 0; c < 6; ++c) {
+        set(r, machineColumn, thisMachine);
+        for (int c = 0; c < columnCount; ++c) {
             QFont bold = m_table->item(r, c)->font();
             bold.setBold(true);
             m_table->item(r, c)->setFont(bold);
         }
     }
+    m_table->setColumnHidden(machineColumn, !shared);
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    // The day's week, so "how much this week" needs no arithmetic.
-    const WeekFigures week = weekOfRuns(m_list, civil(m_day));
+    // The day's week, so "how much this week" needs no arithmetic; with the
+    // other machines' minutes, as the time sheet over them all counts them.
+    WeekFigures week = weekOfRuns(m_list, civil(m_day));
+    week.worked += m_others.weekWorked;
+    week.booked += m_others.weekBooked;
     const auto figure = [](std::int64_t minutes) {
         return QString::fromStdString(hoursMinutes(minutes) + " (" + decimalHours(minutes) + " h)");
     };
@@ -392,6 +461,12 @@ void VerlaufWindow::showRows()
                     figure(week.worked) + QStringLiteral(" gearbeitet, ") + figure(week.booked) +
                     QStringLiteral(" gebucht"));
     m_week->setAccessibleName(QStringLiteral("Woche: ") + m_week->text());
+    QStringList notRead;
+    for (const std::string &why : m_others.notRead)
+        notRead << fromCp1252(why);
+    m_notRead->setText(QStringLiteral("Von anderen Rechnern nicht gelesen: ") +
+                       notRead.join(QStringLiteral("; ")));
+    m_notRead->setVisible(!notRead.isEmpty());
     if (wasRunning && m_runningShown)
         keep = m_table->rowCount() - 1;
     if (m_table->rowCount() > 0)
@@ -415,7 +490,11 @@ std::optional<std::size_t> VerlaufWindow::selectedRun() const
     const int r = m_table->currentRow();
     if (r < 0 || r >= static_cast<int>(m_rows.size()) || m_table->selectedItems().isEmpty())
         return std::nullopt;
-    return m_rows[static_cast<std::size_t>(r)];
+    // Another machine's run is corrected on that machine.
+    const ShownRun &shown = m_rows[static_cast<std::size_t>(r)];
+    if (shown.other)
+        return std::nullopt;
+    return shown.run;
 }
 
 bool VerlaufWindow::runningSelected() const

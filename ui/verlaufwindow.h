@@ -1,5 +1,6 @@
 #pragma once
 
+#include "othermachineruns.h"
 #include "runlist.h"
 
 #include <QDate>
@@ -14,10 +15,13 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class WindowControl;
 
 // "Verlauf…": one day's runs as the history holds them (and the sums of its
-// calendar week), and the running run,
+// calendar week), and the running run; with a shared folder also the runs
+// the other machines timed that day, grey, with their machine's name, never
+// corrected here (their tool tip names the machine to correct them on),
 // in a normal, resizable window (not on top, not modal), with the corrections
 // of runs (WindowControl). Each action asks what it needs in a small dialog,
 // asks once more where it would make runs overlap (or deletes), and is saved
@@ -37,8 +41,13 @@ public:
     // day; the selected run stays selected where it still stands.
     void refresh();
     // A minute passed: the running row counts on. The history is read again
-    // only when the day has changed since it was last read.
+    // only when the day has changed since it was last read, or another
+    // machine's history changed (followOtherMachines).
     void followTick();
+    // Reads again when the day has changed or another machine's history
+    // has: the window's own minute while it is shown, since the main
+    // window's tick stops between runs.
+    void followOtherMachines();
     void showDay(QDate day);
     QDate day() const { return m_day; }
 
@@ -53,6 +62,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // A row of the table: a run of the list, or the running run (none).
@@ -70,18 +81,27 @@ private:
     bool lengthAccepted(const LocalDateTime &begin, const LocalDateTime &end);
     template <class Action> void guarded(Action &&action);
 
+    // A row of the table: a run of this machine's list, or of another's.
+    struct ShownRun {
+        std::size_t run = 0; // its place in m_list.runs, or in m_others.runs
+        bool other = false;
+    };
+
     WindowControl &m_control;
     MainWindowView &m_view;
     QDate m_day;
     RunList m_list;
-    std::vector<std::size_t> m_rows; // the table's rows: places in m_list.runs
-    bool m_runningShown = false;     // the last row is the running run
-    CivilDate m_readOn;              // the local day the runs were last read on
+    OtherMachinesDay m_others;
+    std::vector<ShownRun> m_rows; // the table's rows before the running run
+    bool m_runningShown = false;  // the last row is the running run
+    CivilDate m_readOn;           // the local day the runs were last read on
 
     QDateEdit *m_date = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_waiting = nullptr;
-    QLabel *m_week = nullptr; // the calendar week of the day shown, its sums
+    QLabel *m_week = nullptr;    // the calendar week of the day shown, its sums
+    QLabel *m_notRead = nullptr; // other machines' files not read
+    QTimer *m_othersTimer = nullptr;
     QPushButton *m_change = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_add = nullptr;
