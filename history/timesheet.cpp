@@ -106,7 +106,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
         entry.sheet.handChanged += line.booked();
     if (countsAsWork(line.kind))
-        addRun(line, entry.sheet);
+        addRun(line, begin, end, entry.sheet);
 }
 
 std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t fromDay,
@@ -158,11 +158,11 @@ std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t 
     return days;
 }
 
-void TimeSheetBuilder::addRun(const HistoryLine &line, ProjectSheet &project)
+void TimeSheetBuilder::addRun(const HistoryLine &line, std::int64_t begin, std::int64_t end,
+                              ProjectSheet &project)
 {
-    const std::int64_t end = line.end.minuteNumber();
     const std::int64_t endDay = dayOfMinute(end);
-    if (endDay <= toDay_ && line.begin.date.dayNumber() == endDay && endDay >= fromDay_) {
+    if (endDay <= toDay_ && dayOfMinute(begin) == endDay && endDay >= fromDay_) {
         // The common run of one day, without a map of its own.
         DayFigures &day = project.days[endDay];
         day.worked += line.counted;
