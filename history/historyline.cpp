@@ -205,9 +205,11 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
         damage = LineDamage::FieldCount;
         return false;
     }
-    const auto readDate = form.spreadsheet ? parseSpreadsheetDateTime : parseIsoDateTime;
-    if (!readDate(fields[0], line.begin) || !readDate(fields[1], line.end) ||
-        line.end < line.begin) {
+    const bool datesRead = form.spreadsheet ? parseSpreadsheetDateTime(fields[0], line.begin) &&
+                                                  parseSpreadsheetDateTime(fields[1], line.end)
+                                            : parseIsoDateTime(fields[0], line.begin) &&
+                                                  parseIsoDateTime(fields[1], line.end);
+    if (!datesRead || line.end < line.begin) {
         damage = LineDamage::Date;
         return false;
     }
@@ -219,14 +221,12 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
         damage = LineDamage::Encoding;
         return false;
     }
-    std::int32_t *const numbers[] = {&line.row,   &line.counted,  &line.before,
-                                     &line.after, &line.taktRund, &line.sumRund};
-    const std::size_t columns[] = {3, 5, 6, 7, 8, 9};
-    for (std::size_t i = 0; i < 6; ++i)
-        if (!parseInt32(fields[columns[i]], *numbers[i])) {
-            damage = LineDamage::Number;
-            return false;
-        }
+    if (!parseInt32(fields[3], line.row) || !parseInt32(fields[5], line.counted) ||
+        !parseInt32(fields[6], line.before) || !parseInt32(fields[7], line.after) ||
+        !parseInt32(fields[8], line.taktRund) || !parseInt32(fields[9], line.sumRund)) {
+        damage = LineDamage::Number;
+        return false;
+    }
     line.note.clear();
     if (withNote) {
         if (!isValidUtf8(fields[10])) {

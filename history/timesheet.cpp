@@ -58,7 +58,8 @@ TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request, bool keepRun
 
 void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
 {
-    const ProjectId id = runs_.add(line, lineNumber);
+    const LineMinutes minutes(line);
+    const ProjectId id = runs_.add(line, lineNumber, minutes);
     // A line of no row: no project, and no sum of the table counts it.
     if (id == noProject)
         return;
@@ -67,8 +68,8 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (isNew)
         projects_.resize(id + 1);
 
-    const std::int64_t begin = line.begin.minuteNumber();
-    const std::int64_t end = line.end.minuteNumber();
+    const std::int64_t begin = minutes.begin;
+    const std::int64_t end = minutes.end;
     const std::int64_t endDay = dayOfMinute(end);
     const bool inWindow = end >= fromMinute() && begin <= toMinute();
 
