@@ -61,14 +61,19 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fiel
     unquoted.clear();
     const char *p = record.data();
     const char *const end = p + record.size();
-    // Most records hold no quote at all: then each field simply ends at the
-    // next separator and need not be looked at byte by byte.
-    const bool anyQuote = findIn(p, end, '"') != end;
-    // Never more than the record: the views into it stay where they are.
-    if (anyQuote)
-        unquoted.reserve(record.size());
+    bool reserved = false;
+    // The first quote from `p` on: a field without one ends at the next
+    // separator, found in one search, and holds a quote only when this
+    // lies before that separator. Most records hold no quote at all.
+    const char *nextQuote = findIn(p, end, '"');
     for (;;) {
         if (p < end && *p == '"') {
+            // Never more than the record: the views into it stay where they
+            // are. Reserved before the first quoted field adds anything.
+            if (!reserved) {
+                unquoted.reserve(record.size());
+                reserved = true;
+            }
             ++p;
             const std::size_t from = unquoted.size();
             for (;;) {
@@ -86,10 +91,11 @@ bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fiel
             }
             if (p < end && *p != separator)
                 return false;
+            nextQuote = findIn(p, end, '"');
             fields.push_back(std::string_view(unquoted).substr(from));
         } else {
             const char *const stop = findIn(p, end, separator);
-            if (anyQuote && findIn(p, stop, '"') != stop)
+            if (nextQuote < stop)
                 return false;
             fields.emplace_back(p, static_cast<std::size_t>(stop - p));
             p = stop;

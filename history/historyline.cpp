@@ -13,7 +13,7 @@ namespace
 
 struct KindName {
     HistoryKind kind;
-    const char *word;
+    std::string_view word; // a literal: data() ends in a zero byte
 };
 
 const KindName kindNames[] = {
@@ -36,7 +36,7 @@ const char *kindWord(HistoryKind kind)
 {
     for (const KindName &k : kindNames)
         if (k.kind == kind)
-            return k.word;
+            return k.word.data();
     return "";
 }
 
@@ -67,6 +67,10 @@ const std::string &historyHeader()
 
 bool isHistoryHeader(std::string_view record)
 {
+    // Every line of the file meets this test: a line that does not begin as
+    // the header does is none, without a look at the rest.
+    if (record.empty() || record.front() != 'B')
+        return false;
     // The header without its CRLF; the older one also without ";Notiz".
     const std::string_view header =
         std::string_view(historyHeader()).substr(0, historyHeader().size() - 2);
@@ -171,18 +175,19 @@ bool parseInt32(std::string_view text, std::int32_t &value)
     const std::ptrdiff_t count = end - p;
     if (count == 0 || count > 10 || (count > 1 && *p == '0'))
         return false;
-    std::int64_t v = 0;
+    std::uint64_t v = 0;
     for (; p != end; ++p) {
-        if (*p < '0' || *p > '9')
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9)
             return false;
-        v = v * 10 + (*p - '0');
+        v = v * 10 + digit;
     }
-    if (negative)
-        v = -v;
-    if (v < std::numeric_limits<std::int32_t>::min() ||
-        v > std::numeric_limits<std::int32_t>::max())
+    // -2147483648 is one more than 2147483647.
+    const std::uint64_t most = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + negative;
+    if (v > most)
         return false;
-    value = static_cast<std::int32_t>(v);
+    value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(v)
+                                               : static_cast<std::int64_t>(v));
     return true;
 }
 
@@ -200,9 +205,11 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
         damage = LineDamage::FieldCount;
         return false;
     }
-    const auto readDate = form.spreadsheet ? parseSpreadsheetDateTime : parseIsoDateTime;
-    if (!readDate(fields[0], line.begin) || !readDate(fields[1], line.end) ||
-        line.end < line.begin) {
+    const bool datesRead = form.spreadsheet ? parseSpreadsheetDateTime(fields[0], line.begin) &&
+                                                  parseSpreadsheetDateTime(fields[1], line.end)
+                                            : parseIsoDateTime(fields[0], line.begin) &&
+                                                  parseIsoDateTime(fields[1], line.end);
+    if (!datesRead || line.end < line.begin) {
         damage = LineDamage::Date;
         return false;
     }
@@ -214,14 +221,12 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
         damage = LineDamage::Encoding;
         return false;
     }
-    std::int32_t *const numbers[] = {&line.row,   &line.counted,  &line.before,
-                                     &line.after, &line.taktRund, &line.sumRund};
-    const std::size_t columns[] = {3, 5, 6, 7, 8, 9};
-    for (std::size_t i = 0; i < 6; ++i)
-        if (!parseInt32(fields[columns[i]], *numbers[i])) {
-            damage = LineDamage::Number;
-            return false;
-        }
+    if (!parseInt32(fields[3], line.row) || !parseInt32(fields[5], line.counted) ||
+        !parseInt32(fields[6], line.before) || !parseInt32(fields[7], line.after) ||
+        !parseInt32(fields[8], line.taktRund) || !parseInt32(fields[9], line.sumRund)) {
+        damage = LineDamage::Number;
+        return false;
+    }
     line.note.clear();
     if (withNote) {
         if (!isValidUtf8(fields[10])) {

@@ -97,6 +97,19 @@ struct HistoryLine {
     bool operator==(const HistoryLine &o) const;
 };
 
+// A line's Beginn and Ende as minute numbers (LocalDateTime::minuteNumber):
+// counted once where a line is taken in, and handed on with it to the steps
+// that follow (the time sheet's days, the run list's window).
+struct LineMinutes {
+    std::int64_t begin;
+    std::int64_t end;
+
+    explicit LineMinutes(const HistoryLine &line)
+        : begin(line.begin.minuteNumber()), end(line.end.minuteNumber())
+    {
+    }
+};
+
 // The header row (UTF-8, CRLF included) and the number of columns.
 const std::string &historyHeader();
 constexpr std::size_t historyColumnCount = 11;

@@ -39,15 +39,15 @@ void HistoryOrder::add(const HistoryLine &line, std::uint64_t lineNumber)
     LocalDateTime moment;
     if (!writtenAt(line, moment))
         return;
-    const std::int64_t minute = moment.minuteNumber();
-    if (!anyMoment_ || minute > latest_) {
+    // Most lines come after every line above them: told field by field,
+    // without counting the days; only a step back is measured in minutes.
+    if (!anyMoment_ || latestMoment_ < moment) {
         anyMoment_ = true;
-        latest_ = minute;
         latestMoment_ = moment;
         latestLine_ = lineNumber;
         return;
     }
-    if (inOrder() && latest_ - minute > maxClockSetBack)
+    if (inOrder() && latestMoment_.minuteNumber() - moment.minuteNumber() > maxClockSetBack)
         first_ = {lineNumber, moment, latestLine_, latestMoment_};
 }
 

@@ -50,7 +50,6 @@ public:
 
 private:
     bool anyMoment_ = false;
-    std::int64_t latest_ = 0; // LocalDateTime::minuteNumber
     LocalDateTime latestMoment_;
     std::uint64_t latestLine_ = 0;
     OutOfOrderLine first_;

@@ -31,7 +31,10 @@ bool digits(std::string_view text, std::size_t pos, std::size_t count, int &valu
 
 bool validDate(int y, int m, int d)
 {
-    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+    // Every month has 28 days: the length of the month only for the days
+    // after them.
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 &&
+           (d <= 28 || d <= daysInMonth(y, m));
 }
 
 } // namespace

@@ -19,13 +19,14 @@ void RunListBuilder::keepOnly(std::int64_t fromMinute, std::int64_t toMinute)
     toMinute_ = toMinute;
 }
 
-ProjectId RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
+ProjectId RunListBuilder::add(const HistoryLine &line, std::uint64_t lineNumber,
+                              const LineMinutes &minutes)
 {
     const ProjectId project = list_.trail.add(line);
     if (project == noProject || !countsAsWork(line.kind))
         return project;
-    const std::int64_t begin = line.begin.minuteNumber();
-    const std::int64_t end = line.end.minuteNumber();
+    const std::int64_t begin = minutes.begin;
+    const std::int64_t end = minutes.end;
     // An empty window keeps nothing, not even a run begun before 1970 (a
     // year mistyped by hand, "1026"), whose Beginn lies before any window's
     // end.

@@ -57,7 +57,12 @@ public:
     void keepOnly(std::int64_t fromMinute, std::int64_t toMinute);
 
     // The lines in file order; the line's project (projecttrail.h).
-    ProjectId add(const HistoryLine &line, std::uint64_t lineNumber);
+    ProjectId add(const HistoryLine &line, std::uint64_t lineNumber)
+    {
+        return add(line, lineNumber, LineMinutes(line));
+    }
+    // The same, with the line's minute numbers counted by the caller.
+    ProjectId add(const HistoryLine &line, std::uint64_t lineNumber, const LineMinutes &minutes);
     void damaged() { ++list_.linesDamaged; }
     const ProjectTrail &trail() const { return list_.trail; }
     RunList finish();

@@ -58,7 +58,8 @@ TimeSheetBuilder::TimeSheetBuilder(const TimeSheetRequest &request, bool keepRun
 
 void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
 {
-    const ProjectId id = runs_.add(line, lineNumber);
+    const LineMinutes minutes(line);
+    const ProjectId id = runs_.add(line, lineNumber, minutes);
     // A line of no row: no project, and no sum of the table counts it.
     if (id == noProject)
         return;
@@ -67,8 +68,8 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (isNew)
         projects_.resize(id + 1);
 
-    const std::int64_t begin = line.begin.minuteNumber();
-    const std::int64_t end = line.end.minuteNumber();
+    const std::int64_t begin = minutes.begin;
+    const std::int64_t end = minutes.end;
     const std::int64_t endDay = dayOfMinute(end);
     const bool inWindow = end >= fromMinute() && begin <= toMinute();
 
@@ -106,7 +107,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
     if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
         entry.sheet.handChanged += line.booked();
     if (countsAsWork(line.kind))
-        addRun(line, entry.sheet);
+        addRun(line, begin, end, entry.sheet);
 }
 
 std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t fromDay,
@@ -158,11 +159,11 @@ std::map<std::int64_t, DayFigures> runDays(const HistoryLine &run, std::int64_t 
     return days;
 }
 
-void TimeSheetBuilder::addRun(const HistoryLine &line, ProjectSheet &project)
+void TimeSheetBuilder::addRun(const HistoryLine &line, std::int64_t begin, std::int64_t end,
+                              ProjectSheet &project)
 {
-    const std::int64_t end = line.end.minuteNumber();
     const std::int64_t endDay = dayOfMinute(end);
-    if (endDay <= toDay_ && line.begin.date.dayNumber() == endDay && endDay >= fromDay_) {
+    if (endDay <= toDay_ && dayOfMinute(begin) == endDay && endDay >= fromDay_) {
         // The common run of one day, without a map of its own.
         DayFigures &day = project.days[endDay];
         day.worked += line.counted;

@@ -269,7 +269,9 @@ private:
         std::int64_t nameMinute = 0;
     };
 
-    void addRun(const HistoryLine &line, ProjectSheet &project);
+    // `begin` and `end`: the line's minute numbers, counted once in add().
+    void addRun(const HistoryLine &line, std::int64_t begin, std::int64_t end,
+                ProjectSheet &project);
     RunShare shareOf(const HistoryLine &run) const;
 
     TimeSheetRequest request_;
