@@ -94,6 +94,7 @@ void checkFigures(const TimeSheet &sheet, const std::string &text, const std::st
                   const std::string &html)
 {
     std::int64_t worked = 0, booked = 0, billing = 0;
+    std::int64_t shownSums[3] = {0, 0, 0};
     for (const ProjectSheet &p : sheet.projects) {
         std::int64_t dayWorked = 0, dayBooked = 0;
         for (const auto &[day, f] : p.days) {
@@ -108,22 +109,34 @@ void checkFigures(const TimeSheet &sheet, const std::string &text, const std::st
             shownWorked += hundredths(hours.worked[i]);
             shownBooked += hundredths(hours.booked[i]);
         }
-        check(shownWorked == hundredths(decimalHours(p.worked)));
-        check(shownBooked == hundredths(decimalHours(p.booked)));
+        // The days' hours add up to the project's sum as the forms show it,
+        // and that sum is its minutes rounded, or one hundredth off where
+        // the projects' sums are brought to add up to "Gesamt".
+        check(shownWorked == p.workedShown && shownBooked == p.bookedShown);
+        check(std::abs(p.workedShown - roundedHundredths(p.worked)) <= 1 &&
+              std::abs(p.bookedShown - roundedHundredths(p.booked)) <= 1);
         worked += p.worked;
         booked += p.booked;
         if (p.billingKnown)
             billing += p.billing;
-        std::vector<std::string> figures{decimalHours(p.worked), decimalHours(p.booked)};
+        shownSums[0] += p.workedShown;
+        shownSums[1] += p.bookedShown;
         if (p.billingKnown)
-            figures.push_back(decimalHours(p.billing));
+            shownSums[2] += p.billingShown;
+        std::vector<std::string> figures{hundredthsText(p.workedShown),
+                                         hundredthsText(p.bookedShown)};
+        if (p.billingKnown)
+            figures.push_back(hundredthsText(p.billingShown));
         for (const std::string &figure : figures)
             check(contains(text, figure) && contains(csv, figure) && contains(html, figure));
     }
     check(worked == sheet.worked && booked == sheet.booked && billing == sheet.billing);
+    check(shownSums[0] == sheet.workedShown && shownSums[1] == sheet.bookedShown &&
+          shownSums[2] == sheet.billingShown);
     if (!sheet.projects.empty())
-        for (const std::int64_t total : {sheet.worked, sheet.booked, sheet.billing}) {
-            const std::string figure = decimalHours(total);
+        for (const std::int64_t total :
+             {sheet.workedShown, sheet.bookedShown, sheet.billingShown}) {
+            const std::string figure = hundredthsText(total);
             check(contains(text, figure) && contains(csv, figure) && contains(html, figure));
         }
 }
