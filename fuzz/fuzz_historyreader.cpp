@@ -105,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n')
             starts.push_back(i + 1);
+    // Where the header does not begin with the two dates (a spreadsheet moved
+    // the columns or added one in front), a damaged line's dates cannot be
+    // told from here: the damaged lines are compared only where it does.
+    const std::string_view head = bytes.substr(starts[0], 12);
+    if (head != "Beginn;Ende;" && head != "Beginn,Ende," && head != "Beginn\tEnde\t")
+        return 0;
     // The damaged lines of the windowed read, in order, are those of the full
     // read with some left out, and only ones whose dates lie outside.
     std::size_t next = 0;
