@@ -1,5 +1,7 @@
 #include "money.h"
 
+#include "numbertext.h"
+
 namespace
 {
 
@@ -16,16 +18,6 @@ std::int64_t roundedQuotient(__int128 numerator, std::int64_t denominator)
     const __int128 q =
         numerator < 0 ? -((-numerator + half) / denominator) : (numerator + half) / denominator;
     return static_cast<std::int64_t>(q);
-}
-
-std::string twoDigits(std::int64_t n)
-{
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-}
-
-std::uint64_t magnitude(std::int64_t v)
-{
-    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
 }
 
 } // namespace
@@ -62,14 +54,12 @@ std::optional<std::int64_t> parseCents(const std::string &text)
 
 std::string centsText(std::int64_t cents)
 {
-    const std::uint64_t m = magnitude(cents);
-    return (cents < 0 ? "-" : "") + std::to_string(m / 100) + "," +
-           twoDigits(static_cast<std::int64_t>(m % 100));
+    return hundredthsWithComma(cents);
 }
 
 std::string euroText(std::int64_t cents)
 {
-    const std::uint64_t m = magnitude(cents);
+    const std::uint64_t m = magnitudeOf(cents);
     std::string whole = std::to_string(m / 100);
     // Thousands separated by points: 1234567 → 1.234.567.
     for (std::size_t at = whole.size(); at > 3; at -= 3)

@@ -81,3 +81,20 @@ std::int32_t strToInt(const std::string &text)
         return *value;
     throw TaktomatError("'" + text + "' is not a valid integer value");
 }
+
+std::uint64_t magnitudeOf(std::int64_t value)
+{
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+std::string twoDigits(std::int64_t n)
+{
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
+std::string hundredthsWithComma(std::int64_t hundredths)
+{
+    const std::uint64_t h = magnitudeOf(hundredths);
+    return (hundredths < 0 ? "-" : "") + std::to_string(h / 100) + "," +
+           twoDigits(static_cast<std::int64_t>(h % 100));
+}

@@ -1,40 +1,25 @@
 #include "timeformat.h"
 
+#include "numbertext.h"
+
 #include <algorithm>
 #include <numeric>
-
-namespace
-{
-
-std::string twoDigits(std::int64_t n)
-{
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-}
-
-std::uint64_t magnitude(std::int64_t v)
-{
-    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-}
-
-} // namespace
 
 // m * 100 / 60 rounded half away from zero (65 min = 108.33 → 108, -65 → -108).
 std::int64_t roundedHundredths(std::int64_t minutes)
 {
-    const auto h = static_cast<std::int64_t>((magnitude(minutes) * 100 + 30) / 60);
+    const auto h = static_cast<std::int64_t>((magnitudeOf(minutes) * 100 + 30) / 60);
     return minutes < 0 ? -h : h;
 }
 
 std::string hundredthsText(std::int64_t hundredths)
 {
-    const std::uint64_t h = magnitude(hundredths);
-    return (hundredths < 0 ? "-" : "") + std::to_string(h / 100) + "," +
-           twoDigits(static_cast<std::int64_t>(h % 100));
+    return hundredthsWithComma(hundredths);
 }
 
 std::string hoursMinutes(std::int64_t minutes)
 {
-    const std::uint64_t m = magnitude(minutes);
+    const std::uint64_t m = magnitudeOf(minutes);
     return (minutes < 0 ? "-" : "") + std::to_string(m / 60) + ":" +
            twoDigits(static_cast<std::int64_t>(m % 60));
 }
@@ -83,7 +68,7 @@ std::vector<std::int64_t> hundredthsOfParts(const std::vector<std::int64_t> &min
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (thirds[a] != thirds[b])
             return thirds[a] > thirds[b];
-        return magnitude(minutes[a]) > magnitude(minutes[b]);
+        return magnitudeOf(minutes[a]) > magnitudeOf(minutes[b]);
     });
     for (std::int64_t k = 0; k < missing; ++k)
         ++hundredths[order[static_cast<std::size_t>(k)]];
@@ -99,8 +84,8 @@ std::vector<std::int64_t> spreadInProportion(std::int64_t whole,
         return parts;
     __int128 sum = 0;
     for (const std::int64_t w : weights)
-        sum += magnitude(w);
-    const std::uint64_t size = magnitude(whole);
+        sum += magnitudeOf(w);
+    const std::uint64_t size = magnitudeOf(whole);
     if (sum == 0) {
         parts.back() = whole;
         return parts;
@@ -108,7 +93,7 @@ std::vector<std::int64_t> spreadInProportion(std::int64_t whole,
     std::vector<__int128> remainders(n);
     std::uint64_t given = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const __int128 exact = static_cast<__int128>(size) * magnitude(weights[i]);
+        const __int128 exact = static_cast<__int128>(size) * magnitudeOf(weights[i]);
         parts[i] = static_cast<std::int64_t>(exact / sum);
         remainders[i] = exact % sum;
         given += static_cast<std::uint64_t>(parts[i]);
