@@ -32,41 +32,8 @@ command -v python3 >/dev/null || { echo "missing python3" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-make_history() { # SEED "NAME|NAME|…" FILE
-    python3 - "$1" "$2" "$3" <<'PY'
-import datetime, random, sys
-rnd = random.Random(int(sys.argv[1]))
-names, path = sys.argv[2].split("|"), sys.argv[3]
-booked = [0] * len(names)
-out = ["\ufeffBeginn;Ende;Art;Zeile;Projekt;Minuten gezählt;vorher;nachher;"
-       "Arbeitseinheit;Summenrundung\r\n"]
-def field(name):
-    return '"' + name.replace('"', '""') + '"' if any(c in name for c in ';"\r\n') else name
-day = datetime.date(2017, 1, 2)
-while day < datetime.date(2027, 1, 1):
-    if day.weekday() < 5:
-        minute = 7 * 60 + rnd.randrange(60)
-        for _ in range(10):
-            row = rnd.randrange(len(names))
-            length = rnd.randrange(15, 121)
-            begin = datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(minutes=minute)
-            end = begin + datetime.timedelta(minutes=length)
-            minute += length + rnd.randrange(10)
-            kind, counted, before = "Zeitnahme", length, booked[row]
-            if rnd.randrange(40) == 0:
-                kind, counted, end = "Änderung", 0, begin
-                after = max(0, before - rnd.randrange(60))
-            else:
-                after = before + (length + 14) // 15 * 15
-            booked[row] = after
-            out.append("%s;%s;%s;%d;%s;%d;%d;%d;15;60\r\n" % (
-                begin.strftime("%Y-%m-%d %H:%M"), end.strftime("%Y-%m-%d %H:%M"), kind,
-                row + 1, field(names[row]), counted, before, after))
-    day += datetime.timedelta(days=1)
-with open(path, "w", encoding="utf-8", newline="") as f:
-    f.write("".join(out))
-print(len(out) - 1)
-PY
+make_history() { # SEED "NAME|NAME|…" FILE (bench/makehistory.py)
+    python3 "$root/bench/makehistory.py" "$3" --seed "$1" --names "$2"
 }
 mkdir "$tmp/program" "$tmp/alone" "$tmp/work" "$tmp/shared"
 cp "$build/taktomat" "$tmp/program/"

@@ -48,61 +48,10 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The histories: runs of 15 to 120 minutes on working days, now and then a
-# change by hand or a new project; the minutes before and after each line
-# add up per project as the program writes them.
-# With a third argument, the same runs (the lines "Zeitnahme") go into a
-# Timewarrior database in that folder as well, one interval a run tagged with
-# its project, in the data files of one month each that Timewarrior keeps.
+# The histories (bench/makehistory.py); with a third argument the same runs
+# go into a Timewarrior database in that folder as well.
 make_history() { # LINES_A_DAY FILE [TIMEWARRIOR_FOLDER]
-    python3 - "$@" <<'EOF'
-import collections, datetime, os, random, sys
-per_day, path = int(sys.argv[1]), sys.argv[2]
-timew = sys.argv[3] if len(sys.argv) > 3 else None
-months = collections.defaultdict(list)
-rnd = random.Random(2026)
-names = ["Müller & Söhne", "Bau; Phase 2", "Schulz \"Nord\"", "Verwaltung", "Kasse",
-         "Lager Ost"]
-booked = [0] * len(names)
-out = ["\ufeffBeginn;Ende;Art;Zeile;Projekt;Minuten gezählt;vorher;nachher;"
-       "Arbeitseinheit;Summenrundung\r\n"]
-def field(name):
-    return '"' + name.replace('"', '""') + '"' if any(c in name for c in ';"\r\n') else name
-day = datetime.date(2017, 1, 2)
-while day < datetime.date(2027, 1, 1):
-    if day.weekday() < 5:
-        minute = 7 * 60 + rnd.randrange(60)
-        for _ in range(per_day):
-            row = rnd.randrange(len(names))
-            length = rnd.randrange(15, 121) if per_day <= 10 else rnd.randrange(3, 21)
-            begin = datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(minutes=minute)
-            end = begin + datetime.timedelta(minutes=length)
-            minute += length + rnd.randrange(10)
-            kind, counted, before = "Zeitnahme", length, booked[row]
-            if rnd.randrange(40) == 0:
-                kind, counted, end = "Änderung", 0, begin
-                after = max(0, before - rnd.randrange(60))
-            else:
-                after = before + (length + 14) // 15 * 15
-            booked[row] = after
-            if kind == "Zeitnahme":
-                months[begin.strftime("%Y-%m")].append('inc %s - %s # "%s"\n' % (
-                    begin.strftime("%Y%m%dT%H%M%SZ"), end.strftime("%Y%m%dT%H%M%SZ"),
-                    names[row].replace('"', '\\"')))
-            out.append("%s;%s;%s;%d;%s;%d;%d;%d;15;60\r\n" % (
-                begin.strftime("%Y-%m-%d %H:%M"), end.strftime("%Y-%m-%d %H:%M"), kind,
-                row + 1, field(names[row]), counted, before, after))
-    day += datetime.timedelta(days=1)
-with open(path, "w", encoding="utf-8", newline="") as f:
-    f.write("".join(out))
-if timew:
-    os.makedirs(os.path.join(timew, "data"))
-    open(os.path.join(timew, "timewarrior.cfg"), "w").close()
-    for month, lines in months.items():
-        with open(os.path.join(timew, "data", month + ".data"), "w", encoding="utf-8") as f:
-            f.write("".join(lines))
-print(len(out) - 1)
-EOF
+    python3 "$root/bench/makehistory.py" "$2" --per-day "$1" ${3:+--timew "$3"}
 }
 mkdir "$tmp/h25" "$tmp/h100"
 echo "history of 25,000 lines: $(make_history 10 "$tmp/h25/taktomat-verlauf.csv" "$tmp/timew") lines," \
