@@ -28,7 +28,7 @@ namespace
 // only, and such a row books nothing.
 std::int32_t numberIn(std::string_view cell)
 {
-    return tryStrToInt(std::string(cell)).value_or(0);
+    return tryStrToInt(cell).value_or(0);
 }
 
 // What the history says of one row: its booked minutes and its last values.

@@ -23,7 +23,7 @@ int hexDigit(char c)
 
 } // namespace
 
-std::optional<std::int32_t> tryStrToInt(const std::string &text)
+std::optional<std::int32_t> tryStrToInt(std::string_view text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Conversions between minutes and their text, used by every reader and writer
 // of numbers (table cells, edit fields, the settings file).
@@ -14,7 +15,7 @@ std::string intToStr(std::int32_t value);
 // after "$", "x", "X", "0x" or "0X"; nothing may follow. A hexadecimal value of
 // up to 32 bits gives the integer with those bits ("$FFFFFFFF" is -1).
 // Returns nothing for any other text.
-std::optional<std::int32_t> tryStrToInt(const std::string &text);
+std::optional<std::int32_t> tryStrToInt(std::string_view text);
 
 // The size of a value without its sign, for any value (INT64_MIN too).
 std::uint64_t magnitudeOf(std::int64_t value);

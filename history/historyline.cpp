@@ -92,31 +92,34 @@ bool isValidNote(std::string_view note)
 namespace
 {
 
-// ";" and each number, appended at once.
-void appendNumbers(std::string &out, std::initializer_list<std::int32_t> values)
+// ";" and each number, written at `p`; returns the end.
+char *putNumbers(char *p, char *end, std::initializer_list<std::int32_t> values)
 {
-    char text[6 * 12];
-    char *p = text;
     for (const std::int32_t value : values) {
         *p++ = ';';
-        p = std::to_chars(p, text + sizeof text, value).ptr;
+        p = std::to_chars(p, end, value).ptr;
     }
-    out.append(text, p);
+    return p;
 }
 
 } // namespace
 
 void appendHistoryLine(std::string &out, const HistoryLine &line)
 {
-    // Only the name can hold ";", '"' or a line break: dates, kinds and
-    // numbers never need quotes.
-    line.begin.appendIso(out);
-    out += ';';
-    line.end.appendIso(out);
-    out += ';';
-    out += kindWord(line.kind);
-    appendNumbers(out, {line.row});
-    out += ';';
+    // A line is put together in three pieces: the dates, the kind and the
+    // row; the name; the numbers. Only the name can hold ";", '"' or a line
+    // break: dates, kinds and numbers never need quotes. A table's worth of
+    // opening lines is written at a first start, so each append counts.
+    char text[2 * LocalDateTime::isoRoom + 64];
+    char *p = line.begin.putIso(text);
+    *p++ = ';';
+    p = line.end.putIso(p);
+    *p++ = ';';
+    const std::string_view kind = kindWord(line.kind);
+    p = std::copy(kind.begin(), kind.end(), p);
+    p = putNumbers(p, text + sizeof text, {line.row});
+    *p++ = ';';
+    out.append(text, p);
     // ";", '"', CR and LF are the same bytes in Windows-1252 and UTF-8: a
     // name without them goes straight in (most names; 100,000 of them make
     // the opening lines of a large table).
@@ -124,14 +127,20 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
         appendCsvField(out, cp1252ToUtf8(line.name));
     else
         appendCp1252AsUtf8(out, line.name);
-    appendNumbers(out, {line.counted, line.before, line.after, line.taktRund, line.sumRund});
+    p = putNumbers(text, text + sizeof text,
+                   {line.counted, line.before, line.after, line.taktRund, line.sumRund});
     // No note, no eleventh field: such a line stays byte for byte what it
     // was before notes came, and an empty last field marks a cut-off line.
     if (!line.note.empty()) {
-        out += ';';
+        *p++ = ';';
+        out.append(text, p);
         appendCsvField(out, line.note);
+        out += "\r\n";
+        return;
     }
-    out += "\r\n";
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(text, p);
 }
 
 std::string encodeHistoryLine(const HistoryLine &line)

@@ -1,6 +1,7 @@
 #include "localdatetime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace
@@ -81,19 +82,46 @@ namespace
 // at `p`, which has room for 12 characters; returns the end. Without printf,
 // and the caller appends a whole date at once, since a table's worth of
 // history lines writes two dates each.
+// "00", "01", … "99" one after the other: a two-digit field is one lookup.
+constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+char *putPair(char *p, int value)
+{
+    const char *pair = digitPairs.data() + 2 * value;
+    p[0] = pair[0];
+    p[1] = pair[1];
+    return p + 2;
+}
+
 char *putDigits(char *p, int value, int width)
 {
     if (value < 0) // never from a clock or a good line
         return p + std::snprintf(p, 12, "%0*d", width, value);
-    int digits = 1;
-    for (int rest = value; rest >= 10; rest /= 10)
-        ++digits;
-    const int count = std::max(digits, width);
-    for (int i = count - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + value % 10);
+    // The fields of every date and time: a month, a day, an hour, a minute,
+    // a year of four digits.
+    if (width == 2 && value < 100)
+        return putPair(p, value);
+    if (width == 4 && value < 10000)
+        return putPair(putPair(p, value / 100), value % 100);
+    // The digits from the last, in one pass, then the zeros in front.
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
-    }
-    return p + count;
+    } while (value > 0);
+    while (count < width)
+        digits[count++] = '0';
+    while (count > 0)
+        *p++ = digits[--count];
+    return p;
 }
 
 // "JJJJ-MM-TT" at `p` (room for 36 characters); returns the end.
@@ -144,14 +172,19 @@ LocalDateTime LocalDateTime::fromMinuteNumber(std::int64_t minutes)
     return t;
 }
 
-void LocalDateTime::appendIso(std::string &out) const
+char *LocalDateTime::putIso(char *p) const
 {
-    char text[64];
-    char *p = putIsoDate(text, date);
+    p = putIsoDate(p, date);
     *p++ = ' ';
     p = putDigits(p, hour, 2);
     *p++ = ':';
-    out.append(text, putDigits(p, minute, 2));
+    return putDigits(p, minute, 2);
+}
+
+void LocalDateTime::appendIso(std::string &out) const
+{
+    char text[isoRoom];
+    out.append(text, putIso(text));
 }
 
 std::string LocalDateTime::iso() const

@@ -39,6 +39,10 @@ struct LocalDateTime {
     // "2026-12-14 09:05".
     std::string iso() const;
     void appendIso(std::string &out) const;
+    // The same written at `p`, which has room for isoRoom characters;
+    // returns the end (a line of the history is put together in one buffer).
+    static constexpr std::size_t isoRoom = 64;
+    char *putIso(char *p) const;
 
     // Field by field, which for real dates and times is the order of time
     // (every line of the history is checked for Ende before Beginn).
