@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
@@ -605,7 +606,9 @@ void TestTimeSheetDialog::failures()
     Program p;
     p.start();
     p.files.opener.fails = true;
-    const QString month = QDate::currentDate().toString("yyyy-MM");
+    // The month of the control's clock (UTC for the fixed clock).
+    const QString month =
+        QDateTime::fromSecsSinceEpoch(p.files.clock.seconds, QTimeZone::utc()).toString("yyyy-MM");
     const QString path = p.files.workFolder + "zeitnachweis-" + month + ".html";
     if (writeFails)
         QVERIFY(QDir().mkpath(path));
@@ -613,9 +616,7 @@ void TestTimeSheetDialog::failures()
     ModalBoxes boxes;
     p.chooseTimeSheet();
     QVERIFY(driver.seen);
-    // A month turning while the test runs gives another file name.
-    if (!QFileInfo::exists(path))
-        QSKIP("the month changed during the test");
+    QVERIFY(QFileInfo::exists(path));
     QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
     QCOMPARE(boxes.seen[0].icon, icon);
     QVERIFY2(boxes.seen[0].text.startsWith(text.arg(path)), qPrintable(boxes.seen[0].text));

@@ -401,17 +401,13 @@ void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
     Program p;
     ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
                                                  "\r\n[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
-    std::int64_t bootMs = 0, monoMs = 0;
     p.files.control->setAwayTime(60000,
                                  [](std::string *) { return std::unique_ptr<IdleSource>(); });
-    p.files.control->setSleepClocks([&] {
-        return SleepWatch::Reading{bootMs, monoMs, p.files.clock.seconds * 1000};
-    });
     const auto minutes = [&](int n, bool asleep) {
         p.files.clock.seconds += 60 * n;
-        bootMs += 60000 * n;
+        p.files.clock.boot += 60000 * n;
         if (!asleep)
-            monoMs += 60000 * n;
+            p.files.clock.monotonic += 60000 * n;
     };
     QVERIFY(p.start());
     p.form.setListSelectedIndex(1);
