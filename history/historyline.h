@@ -68,6 +68,13 @@ inline bool addsRun(HistoryKind kind)
     return isRunKind(kind) || kind == HistoryKind::LateEntry || kind == HistoryKind::Correction;
 }
 
+// A project's values typed in by hand ("Neu", "Änderung"): the minutes they
+// move are set, neither worked nor booked by a run.
+inline bool isHandEntry(HistoryKind kind)
+{
+    return kind == HistoryKind::New || kind == HistoryKind::Change;
+}
+
 // A line of a run's correction ("Storno", "Korrektur", "Nachtrag"), written
 // afterwards for a run the program timed earlier or never.
 inline bool isCorrectionKind(HistoryKind kind)

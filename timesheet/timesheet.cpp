@@ -108,7 +108,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         entry.names.push_back(line.name);
     entry.sheet.name = line.name;
     entry.nameMinute = end;
-    if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
+    if (isHandEntry(line.kind))
         entry.sheet.handChanged += line.booked();
     if (countsAsWork(line.kind))
         addRun(line, begin, end, entry.sheet);
