@@ -30,12 +30,18 @@ constexpr std::int64_t thresholdMs = 500;
 constexpr std::int64_t slackMs = 300;
 constexpr int waitMs = 10000;
 
-// The program's clock, which the sources date their reports by.
-const SystemClock systemClock;
+// The clock the sources are handed, a day ahead of the machine's: a source
+// that read the machine's clock itself would report its moments a day early.
+class DayAheadClock : public SystemClock
+{
+public:
+    std::int64_t nowMs() const override { return SystemClock::nowMs() + 24 * 3600 * 1000; }
+};
+const DayAheadClock testClock;
 
 std::int64_t nowMs()
 {
-    return systemClock.nowMs();
+    return testClock.nowMs();
 }
 
 struct Reports {
@@ -165,8 +171,7 @@ int TestIdleSources::watchesHeld()
 
 void TestIdleSources::chosenSource()
 {
-    const IdleSourceChoice choice =
-        chooseIdleSource(systemClock, QStringLiteral(IDLE_MODULE_FOLDER));
+    const IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     if (desktop_ == "none") {
         QVERIFY(!choice.source);
         QCOMPARE(choice.reason, noIdleSourceText());
@@ -192,7 +197,7 @@ void TestIdleSources::idleSinceLastInputThenActive()
 {
     if (desktop_ == "none")
         QSKIP("no source on this desktop");
-    IdleSourceChoice choice = chooseIdleSource(systemClock, QStringLiteral(IDLE_MODULE_FOLDER));
+    IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     QVERIFY(choice.source);
     Reports reports;
     watch(*choice.source, reports);
@@ -226,7 +231,7 @@ void TestIdleSources::stopEndsReports()
 {
     if (desktop_ == "none")
         QSKIP("no source on this desktop");
-    IdleSourceChoice choice = chooseIdleSource(systemClock, QStringLiteral(IDLE_MODULE_FOLDER));
+    IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     QVERIFY(choice.source);
     Reports reports;
     watch(*choice.source, reports);
@@ -255,7 +260,7 @@ void TestIdleSources::startedWhileIdle()
 {
     if (desktop_ != "x11")
         QSKIP("only the X server tells the idle time");
-    IdleSourceChoice choice = chooseIdleSource(systemClock, QStringLiteral(IDLE_MODULE_FOLDER));
+    IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     QVERIFY(choice.source);
     const auto [before, after] = giveInput();
     QTest::qWait(int(2 * thresholdMs));
