@@ -222,19 +222,21 @@ void TestTimeSheetDialog::months()
              "Datei: zeitnachweis-" + month.toString("yyyy-MM") + ".html im Arbeitsordner");
 }
 
-// The table's names once each in German order; the one chosen by typing its
-// first letter is asked for with its table bytes.
+// The table's names once each in the sheet's German order (punctuation by
+// its bytes, before letters); the one chosen by typing its first letter is
+// asked for with its table bytes.
 void TestTimeSheetDialog::projectsOffered()
 {
-    ShownDialog shown({"Kunde 10", "Zeta", "\xD6lwerk", "kunde 2", "Apfel", "Zeta", "Oma"}, false,
-                      QDate(2026, 11, 3));
+    ShownDialog shown(
+        {"Kunde 10", "Zeta", "\xD6lwerk", "_intern", "kunde 2", "Apfel", "Zeta", "(intern)", "Oma"},
+        false, QDate(2026, 11, 3));
     QVERIFY(shown.ok);
     auto *combo = shown.dialog.findChild<QComboBox *>();
     QStringList offered;
     for (int i = 0; i < combo->count(); ++i)
         offered << combo->itemText(i);
-    QCOMPARE(offered, (QStringList{"alle Projekte", "Apfel", "kunde 2", "Kunde 10", "Ölwerk", "Oma",
-                                   "Zeta"}));
+    QCOMPARE(offered, (QStringList{"alle Projekte", "(intern)", "_intern", "Apfel", "kunde 2",
+                                   "Kunde 10", "Ölwerk", "Oma", "Zeta"}));
 
     accessKey(Qt::Key_P);
     QCOMPARE(QApplication::focusWidget(), combo);
