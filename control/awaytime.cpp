@@ -22,11 +22,6 @@ void WindowControl::setAwayTime(std::int64_t minuteMs, IdleSourceFactory factory
     m_idleSourceFactory = std::move(factory);
 }
 
-void WindowControl::setSleepClocks(std::function<SleepWatch::Reading()> readClocks)
-{
-    m_readClocks = std::move(readClocks);
-}
-
 AbsenceRules WindowControl::awayRules() const
 {
     AbsenceRules rules;
@@ -37,7 +32,7 @@ AbsenceRules WindowControl::awayRules() const
 
 std::int64_t WindowControl::nowMs() const
 {
-    return m_readClocks().wallMs;
+    return m_clock.nowMs();
 }
 
 // The source is asked for once, the first time the option is on after the
@@ -70,14 +65,14 @@ void WindowControl::restartSleepWatch()
 {
     m_sleepWatch.reset();
     if (m_awayOn && m_book.runActive())
-        m_sleepWatch.read(m_readClocks());
+        m_sleepWatch.read(SleepWatch::readClocks(m_clock));
 }
 
 void WindowControl::noticeSleep()
 {
     if (!m_awayOn)
         return;
-    if (const auto sleep = m_sleepWatch.read(m_readClocks()))
+    if (const auto sleep = m_sleepWatch.read(SleepWatch::readClocks(m_clock)))
         sleepNoticed(m_book.runForAbsence(), sleep->beginMs, sleep->sleptMs, awayRules());
 }
 

@@ -101,8 +101,7 @@ void WindowControl::shiftRunJournalBack(const std::vector<HistoryLine> &notSaved
 {
     std::map<std::int32_t, std::int64_t> shift;
     for (const HistoryLine &l : notSaved)
-        if (l.kind == HistoryKind::Cancellation || l.kind == HistoryKind::Correction ||
-            l.kind == HistoryKind::LateEntry)
+        if (isCorrectionKind(l.kind))
             shift[l.row] += l.booked();
     if (shift.empty())
         return;

@@ -115,12 +115,7 @@ std::optional<std::string> HistoryKeeper::checkReachable()
 
 LocalDateTime HistoryKeeper::localTime(std::int64_t seconds) const
 {
-    const std::tm tm = m_clock.localTime(seconds);
-    LocalDateTime t;
-    t.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    return t;
+    return localDateTime(m_clock, seconds);
 }
 
 HistoryKeeper::RowValues HistoryKeeper::rowOf(const ProjectBook &book, std::int32_t row)

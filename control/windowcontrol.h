@@ -128,9 +128,6 @@ public:
     // Before start-up: the minute the ticks count (the fast-tick test build
     // shortens it, and the threshold with it) and the idle source's maker.
     void setAwayTime(std::int64_t minuteMs, IdleSourceFactory factory);
-    // The machine's clocks the sleep watch compares, and the wall clock of
-    // the away-time events in milliseconds; the tests give their own.
-    void setSleepClocks(std::function<SleepWatch::Reading()> readClocks);
     // "Abwesenheit erkennen" in the OnTop menu.
     void MAbwesenheitClick();
     // The answer to the question on return.
@@ -280,7 +277,6 @@ private:
     // --- away time ---
     std::int64_t m_minuteMs = 60000;
     IdleSourceFactory m_idleSourceFactory;
-    std::function<SleepWatch::Reading()> m_readClocks = &SleepWatch::readClocks;
     bool m_awayOn = false;
     std::int32_t m_awayMinutes = 10;
     // The settings file has the section, or the option was switched on:

@@ -1,10 +1,10 @@
 #include "absence.h"
 
 #include "clock.h"
+#include "daytext.h"
 #include "int32.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace
@@ -39,16 +39,12 @@ void endStretch(Absence &a, std::int64_t atMs)
 
 std::string hhmm(const std::tm &t)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", t.tm_hour % 100, t.tm_min % 100);
-    return buf;
+    return hourMinuteText(t.tm_hour, t.tm_min);
 }
 
 std::string dayMonth(const std::tm &t)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d.%d.", t.tm_mday % 100, (t.tm_mon + 1) % 100);
-    return buf;
+    return dayMonthText(t.tm_mday, t.tm_mon + 1);
 }
 
 } // namespace

@@ -1,18 +1,6 @@
 #include "sleepwatch.h"
 
-#include <ctime>
-
-namespace
-{
-
-std::int64_t milliseconds(clockid_t id)
-{
-    timespec ts{};
-    ::clock_gettime(id, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-} // namespace
+#include "clock.h"
 
 std::optional<SleepWatch::Sleep> SleepWatch::read(const Reading &now)
 {
@@ -26,8 +14,7 @@ std::optional<SleepWatch::Sleep> SleepWatch::read(const Reading &now)
     return Sleep{last->wallMs, slept};
 }
 
-SleepWatch::Reading SleepWatch::readClocks()
+SleepWatch::Reading SleepWatch::readClocks(const Clock &clock)
 {
-    return {milliseconds(CLOCK_BOOTTIME), milliseconds(CLOCK_MONOTONIC),
-            milliseconds(CLOCK_REALTIME)};
+    return {clock.bootMs(), clock.monotonicMs(), clock.nowMs()};
 }

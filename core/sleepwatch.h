@@ -3,20 +3,22 @@
 #include <cstdint>
 #include <optional>
 
+class Clock;
+
 // Notices that the machine slept between two readings. CLOCK_MONOTONIC
 // stands still in a suspend and CLOCK_BOOTTIME goes on, so between two
 // readings BOOTTIME moves further than MONOTONIC by exactly the time slept:
 // monotonic 1000 s -> 1060 s, boottime 1500 s -> 2460 s: 900 s asleep.
 //
-// It keeps the last reading only; it reads no clock itself, so tests give
-// it the readings (readClocks() gives the real ones).
+// It keeps the last reading only; it reads no clock itself: readClocks()
+// takes a reading of the program's Clock, which tests move by hand.
 class SleepWatch
 {
 public:
     struct Reading {
-        std::int64_t bootMs = 0; // CLOCK_BOOTTIME
-        std::int64_t monoMs = 0; // CLOCK_MONOTONIC
-        std::int64_t wallMs = 0; // milliseconds since 1970
+        std::int64_t bootMs = 0; // Clock::bootMs
+        std::int64_t monoMs = 0; // Clock::monotonicMs
+        std::int64_t wallMs = 0; // Clock::nowMs, milliseconds since 1970
     };
     struct Sleep {
         std::int64_t beginMs = 0; // milliseconds since 1970
@@ -39,7 +41,7 @@ public:
     // Forgets the last reading (a run starts: no sleep before it is its own).
     void reset() { m_last.reset(); }
 
-    static Reading readClocks();
+    static Reading readClocks(const Clock &clock);
 
 private:
     std::optional<Reading> m_last;

@@ -68,6 +68,21 @@ inline bool addsRun(HistoryKind kind)
     return isRunKind(kind) || kind == HistoryKind::LateEntry || kind == HistoryKind::Correction;
 }
 
+// A project's values typed in by hand ("Neu", "Änderung"): the minutes they
+// move are set, neither worked nor booked by a run.
+inline bool isHandEntry(HistoryKind kind)
+{
+    return kind == HistoryKind::New || kind == HistoryKind::Change;
+}
+
+// A line of a run's correction ("Storno", "Korrektur", "Nachtrag"), written
+// afterwards for a run the program timed earlier or never.
+inline bool isCorrectionKind(HistoryKind kind)
+{
+    return kind == HistoryKind::Cancellation || kind == HistoryKind::Correction ||
+           kind == HistoryKind::LateEntry;
+}
+
 // A line whose minutes are worked and booked time on the time sheet: the runs
 // and the "Storno" lines that cancel them (with their negative count and
 // booked minutes). The other kinds keep the history's sum in step with the

@@ -27,11 +27,6 @@ bool writtenAt(const HistoryLine &line, LocalDateTime &moment)
     return false;
 }
 
-std::string germanMoment(const LocalDateTime &t)
-{
-    return t.date.german() + " " + t.iso().substr(11);
-}
-
 } // namespace
 
 void HistoryOrder::add(const HistoryLine &line, std::uint64_t lineNumber)
@@ -55,9 +50,9 @@ std::string outOfOrderText(const OutOfOrderLine &outOfOrder, const std::string &
 {
     return "Der Verlauf " + fileName +
            " steht nicht in der Reihenfolge, in der Taktomat ihn schreibt: Zeile " +
-           std::to_string(outOfOrder.line) + " (" + germanMoment(outOfOrder.moment) +
+           std::to_string(outOfOrder.line) + " (" + outOfOrder.moment.german() +
            ") ist \xC3\xA4lter als Zeile " + std::to_string(outOfOrder.laterLine) + " (" +
-           germanMoment(outOfOrder.laterMoment) +
+           outOfOrder.laterMoment.german() +
            ") dar\xC3\xBC"
            "ber. Wahrscheinlich wurde die Datei sortiert, etwa in einer Tabellenkalkulation. "
            "Eine Sicherung (etwa " +

@@ -1,5 +1,8 @@
 #include "localdatetime.h"
 
+#include "clock.h"
+#include "daytext.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -40,6 +43,21 @@ bool validDate(int y, int m, int d)
 
 } // namespace
 
+LocalDateTime localDateTime(const Clock &clock, std::int64_t seconds)
+{
+    const std::tm tm = clock.localTime(seconds);
+    LocalDateTime t;
+    t.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    return t;
+}
+
+CivilDate localToday(const Clock &clock)
+{
+    return localDateTime(clock, clock.now()).date;
+}
+
 std::int64_t dayOfMinute(std::int64_t minuteNumber)
 {
     return minuteNumber / 1440 - (minuteNumber % 1440 < 0);
@@ -51,6 +69,21 @@ int daysInMonth(int year, int month)
     if (month == 2 && (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)))
         return 29;
     return days[month - 1];
+}
+
+CivilDate firstOfMonth(const CivilDate &day)
+{
+    return {day.year, day.month, 1};
+}
+
+CivilDate lastOfMonth(const CivilDate &day)
+{
+    return {day.year, day.month, daysInMonth(day.year, day.month)};
+}
+
+CivilDate monthBefore(const CivilDate &day)
+{
+    return day.month == 1 ? CivilDate{day.year - 1, 12, 1} : CivilDate{day.year, day.month - 1, 1};
 }
 
 std::int64_t CivilDate::dayNumber() const
@@ -151,9 +184,12 @@ std::string CivilDate::iso() const
 
 std::string CivilDate::german() const
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
-    return text;
+    return germanDateText(day, month, year);
+}
+
+std::string CivilDate::dayMonth() const
+{
+    return dayMonthText(day, month);
 }
 
 std::int64_t LocalDateTime::minuteNumber() const
@@ -192,6 +228,26 @@ std::string LocalDateTime::iso() const
     std::string text;
     appendIso(text);
     return text;
+}
+
+std::string LocalDateTime::hourMinute() const
+{
+    return hourMinuteText(hour, minute);
+}
+
+std::string LocalDateTime::german() const
+{
+    return date.german() + " " + hourMinute();
+}
+
+std::string spanText(const LocalDateTime &begin, const LocalDateTime &end)
+{
+    return begin.german() + "\xE2\x80\x93" + end.textOn(begin.date);
+}
+
+std::string LocalDateTime::textOn(const CivilDate &day) const
+{
+    return date == day ? hourMinute() : date.dayMonth() + " " + hourMinute();
 }
 
 bool parseIsoDate(std::string_view text, CivilDate &out)

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class Clock;
+
 // A calendar day and a local wall-clock minute, as the history writes them
 // ("2026-12-14 09:05"). No time zone: the history holds what the clock on the
 // wall showed, and the time sheet counts the minutes between two such
@@ -18,10 +20,11 @@ struct CivilDate {
     std::int64_t dayNumber() const;
     static CivilDate fromDayNumber(std::int64_t days);
 
-    // "2026-12-14" and "14.12.2026".
+    // "2026-12-14", and for people "14.12.2026" and "14.12." (daytext.h).
     std::string iso() const;
     void appendIso(std::string &out) const;
     std::string german() const;
+    std::string dayMonth() const;
 
     bool operator==(const CivilDate &o) const { return dayNumber() == o.dayNumber(); }
     bool operator<(const CivilDate &o) const { return dayNumber() < o.dayNumber(); }
@@ -36,13 +39,18 @@ struct LocalDateTime {
     std::int64_t minuteNumber() const;
     static LocalDateTime fromMinuteNumber(std::int64_t minutes);
 
-    // "2026-12-14 09:05".
+    // "2026-12-14 09:05", and for people "09:05" and "14.12.2026 09:05".
     std::string iso() const;
     void appendIso(std::string &out) const;
     // The same written at `p`, which has room for isoRoom characters;
     // returns the end (a line of the history is put together in one buffer).
     static constexpr std::size_t isoRoom = 64;
     char *putIso(char *p) const;
+    std::string hourMinute() const;
+    std::string german() const;
+    // The time, with the date in front when it is another day than `day`:
+    // "23:30" on 13.12., "13.12. 23:30" on any other day.
+    std::string textOn(const CivilDate &day) const;
 
     // Field by field, which for real dates and times is the order of time
     // (every line of the history is checked for Ende before Beginn).
@@ -63,7 +71,21 @@ struct LocalDateTime {
     }
 };
 
+// The local date and minute of a moment (seconds since 1970) by the clock's
+// time zone, and the local day now.
+LocalDateTime localDateTime(const Clock &clock, std::int64_t seconds);
+CivilDate localToday(const Clock &clock);
+
 int daysInMonth(int year, int month);
+// A span of time for people (UTF-8): "13.12.2026 23:30–23:55", and with the
+// end's day where it ends on another: "13.12.2026 23:30–14.12. 00:30".
+std::string spanText(const LocalDateTime &begin, const LocalDateTime &end);
+
+// The first and the last day of the month of `day`, and the first day of the
+// month before it (any day of January 2027: 2026-12-01).
+CivilDate firstOfMonth(const CivilDate &day);
+CivilDate lastOfMonth(const CivilDate &day);
+CivilDate monthBefore(const CivilDate &day);
 
 // The day (CivilDate::dayNumber) of a minute (LocalDateTime::minuteNumber),
 // rounded toward the past before 1970 too: minute -1 is 1969-12-31 23:59,

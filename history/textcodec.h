@@ -4,7 +4,9 @@
 #include <string_view>
 
 // Project names are Windows-1252 bytes in the table and UTF-8 in the history
-// and the time sheet. These conversions are the history's only crossing.
+// and the time sheet. These conversions are the program's one table of the
+// code page: the history's crossing, and the window's (ui/cp1252.h wraps them
+// for Qt's strings).
 // The five bytes Windows-1252 leaves unassigned (81, 8D, 8F, 90, 9D) map to
 // the control characters of the same number, so every name goes there and
 // back unchanged.

@@ -173,7 +173,7 @@ Correction undoCorrection(const std::vector<HistoryLine> &lines, const ProjectNo
 {
     Chain chain(now);
     for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-        if (l->kind == HistoryKind::Correction || l->kind == HistoryKind::LateEntry)
+        if (addsRun(l->kind)) // "Korrektur", "Nachtrag": cancelled
             chain.cancel(*l);
         else if (l->kind == HistoryKind::Cancellation)
             chain.add(HistoryKind::Correction, *l, int32::sub(0, l->counted),

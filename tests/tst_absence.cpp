@@ -390,6 +390,9 @@ void TestAbsence::question_data()
         << noon << qint64(59999) << "Abwesend von 12:00 bis 12:00 (0 Minuten).";
     QTest::newRow("a night") << noon + 11 * 3600000 << qint64(10 * 3600000)
                              << "Abwesend vom 14.12. 23:00 bis 15.12. 09:00 (600 Minuten).";
+    // Day and month in two digits, as everywhere else the program shows a date.
+    QTest::newRow("one-digit days") << qint64(1762644600) * 1000 << qint64(40 * 60000)
+                                    << "Abwesend vom 08.11. 23:30 bis 09.11. 00:10 (40 Minuten).";
 }
 
 void TestAbsence::question()

@@ -48,9 +48,6 @@ struct AwayRig {
             source = made.get();
             return std::unique_ptr<IdleSource>(std::move(made));
         });
-        f.control->setSleepClocks([this] {
-            return SleepWatch::Reading{bootMs, monoMs, f.clock.seconds * 1000};
-        });
         guarded(*f.view, [this] { f.control->FormActivate(); });
         f.control->afterShown();
     }
@@ -62,9 +59,9 @@ struct AwayRig {
     void pass(int seconds, bool asleep)
     {
         f.clock.seconds += seconds;
-        bootMs += 1000 * seconds;
+        f.clock.boot += 1000 * seconds;
         if (!asleep)
-            monoMs += 1000 * seconds;
+            f.clock.monotonic += 1000 * seconds;
     }
 
     // "R" start a run, "t5" five minute ticks, "p50" 50 seconds pass
@@ -133,8 +130,6 @@ struct AwayRig {
     FakeIdleSource *source = nullptr;
     int factoryCalls = 0;                 // in this process
     std::vector<std::string> shownBefore; // the questions before a crash
-    std::int64_t bootMs = 5000000;
-    std::int64_t monoMs = 4000000;
 };
 
 // "Z 09:00/12:03 184 10>10": kind (Z Zeitnahme, N Nachbuchung), Beginn,
@@ -291,13 +286,9 @@ void TestAwayTime::noIdleSource()
     ControlFixture::write(f.iniFile(), ControlFixture::read(f.iniFile()) +
                                            "[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
     f.clock.seconds = nine;
-    std::int64_t boot = 0, mono = 0;
     f.control->setAwayTime(60000, [](std::string *why) {
         *why = "kein Melder";
         return std::unique_ptr<IdleSource>();
-    });
-    f.control->setSleepClocks([&] {
-        return SleepWatch::Reading{boot, mono, f.clock.seconds * 1000};
     });
     f.control->FormActivate();
     QVERIFY(f.view->checks[MainWindowView::MenuItem::MAbwesenheit]);
@@ -309,7 +300,7 @@ void TestAwayTime::noIdleSource()
     f.view->setListSelectedIndex(0);
     f.control->BWeiterClick();
     f.clock.seconds += 3600;
-    boot += 3600000;
+    f.clock.boot += 3600000;
     f.control->Timer1Timer();
     QCOMPARE(f.view->absenceQuestions,
              std::vector<std::string>{"Abwesend von 09:00 bis 10:00 (60 Minuten)."});

@@ -40,9 +40,6 @@ struct Program {
             *why = "kein Melder hier";
             return std::unique_ptr<IdleSource>(source);
         });
-        files.control->setSleepClocks([this] {
-            return SleepWatch::Reading{0, 0, files.clock.seconds * 1000};
-        });
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY(files.control->started());

@@ -456,12 +456,20 @@ void TestProjectBook::tickWithoutRun()
     QCOMPARE(monitor.SumTime, QString("-"));
 }
 
-// The program's clock: seconds since 1970 as the system counts them, and the
-// calendar time of a moment in the user's time zone.
+// The program's clock: seconds and milliseconds since 1970 as the system
+// counts them, the calendar time of a moment in the user's time zone, and the
+// two clocks of the sleep watch, which count from the machine's start (not
+// from 1970), the boot clock with the time asleep, so never behind.
 void TestProjectBook::systemClock()
 {
     const SystemClock clock;
     QVERIFY(qAbs(clock.now() - QDateTime::currentSecsSinceEpoch()) <= 2);
+    QVERIFY(qAbs(clock.nowMs() - QDateTime::currentMSecsSinceEpoch()) <= 2000);
+    const std::int64_t mono = clock.monotonicMs();
+    const std::int64_t boot = clock.bootMs();
+    QVERIFY(mono >= 0);
+    QVERIFY(boot >= mono);
+    QVERIFY(boot < clock.nowMs() / 2);
 
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");

@@ -189,6 +189,10 @@ private slots:
     void weeks();
     void timeTexts_data();
     void timeTexts();
+    void dayTexts_data();
+    void dayTexts();
+    void monthBounds_data();
+    void monthBounds();
     void hoursOfDays_data();
     void hoursOfDays();
     void order_data();
@@ -983,6 +987,88 @@ void TestTimeSheet::timeTexts()
     QFETCH(QString, decimal);
     QCOMPARE(QString::fromStdString(hoursMinutes(minutes)), hm);
     QCOMPARE(QString::fromStdString(decimalHours(minutes)), decimal);
+}
+
+// A run's day and span as the Einzelnachweis, the overlap note and the
+// "Verlauf" window show them: the end's date only where it is another day.
+void TestTimeSheet::dayTexts_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("day");   // runDayText
+    QTest::addColumn<QString>("times"); // runTimesText
+    QTest::addColumn<QString>("span");  // spanText
+
+    QTest::newRow("one day") << "2026-11-09 09:05"
+                             << "2026-11-09 11:31"
+                             << "Mo 09.11.2026"
+                             << "09:05\u201311:31"
+                             << "09.11.2026 09:05\u201311:31";
+    QTest::newRow("past midnight") << "2026-12-13 23:30"
+                                   << "2026-12-14 00:30"
+                                   << "So 13.12.2026"
+                                   << "23:30\u201314.12. 00:30"
+                                   << "13.12.2026 23:30\u201314.12. 00:30";
+    QTest::newRow("into a new year") << "2026-12-31 22:00"
+                                     << "2027-01-01 01:05"
+                                     << "Do 31.12.2026"
+                                     << "22:00\u201301.01. 01:05"
+                                     << "31.12.2026 22:00\u201301.01. 01:05";
+    QTest::newRow("before 1970") << "1969-12-31 23:00"
+                                 << "1970-01-01 00:00"
+                                 << "Mi 31.12.1969"
+                                 << "23:00\u201301.01. 00:00"
+                                 << "31.12.1969 23:00\u201301.01. 00:00";
+}
+
+void TestTimeSheet::dayTexts()
+{
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    QFETCH(QString, day);
+    QFETCH(QString, times);
+    QFETCH(QString, span);
+    HistoryLine run;
+    QVERIFY(parseIsoDateTime(begin.toStdString(), run.begin));
+    QVERIFY(parseIsoDateTime(end.toStdString(), run.end));
+    QCOMPARE(QString::fromStdString(runDayText(run)), day);
+    QCOMPARE(QString::fromStdString(runTimesText(run)), times);
+    QCOMPARE(QString::fromStdString(spanText(run.begin, run.end)), span);
+}
+
+// A month's first and last day and the month before it, as the command line
+// and the dialog choose "dieser Monat" and "letzter Monat".
+void TestTimeSheet::monthBounds_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("January") << "2027-01-15"
+                             << "2027-01-01"
+                             << "2027-01-31"
+                             << "2026-12-01";
+    QTest::newRow("leap February") << "2028-02-10"
+                                   << "2028-02-01"
+                                   << "2028-02-29"
+                                   << "2028-01-01";
+    QTest::newRow("last day of March") << "2026-03-31"
+                                       << "2026-03-01"
+                                       << "2026-03-31"
+                                       << "2026-02-01";
+}
+
+void TestTimeSheet::monthBounds()
+{
+    QFETCH(QString, day);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, before);
+    CivilDate d;
+    QVERIFY(parseIsoDate(day.toStdString(), d));
+    QCOMPARE(QString::fromStdString(firstOfMonth(d).iso()), first);
+    QCOMPARE(QString::fromStdString(lastOfMonth(d).iso()), last);
+    QCOMPARE(QString::fromStdString(monthBefore(d).iso()), before);
 }
 
 // The days' decimal hours add up to the sum shown below them, and each stays

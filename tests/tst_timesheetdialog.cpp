@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
@@ -221,19 +222,21 @@ void TestTimeSheetDialog::months()
              "Datei: zeitnachweis-" + month.toString("yyyy-MM") + ".html im Arbeitsordner");
 }
 
-// The table's names once each in German order; the one chosen by typing its
-// first letter is asked for with its table bytes.
+// The table's names once each in the sheet's German order (punctuation by
+// its bytes, before letters); the one chosen by typing its first letter is
+// asked for with its table bytes.
 void TestTimeSheetDialog::projectsOffered()
 {
-    ShownDialog shown({"Kunde 10", "Zeta", "\xD6lwerk", "kunde 2", "Apfel", "Zeta", "Oma"}, false,
-                      QDate(2026, 11, 3));
+    ShownDialog shown(
+        {"Kunde 10", "Zeta", "\xD6lwerk", "_intern", "kunde 2", "Apfel", "Zeta", "(intern)", "Oma"},
+        false, QDate(2026, 11, 3));
     QVERIFY(shown.ok);
     auto *combo = shown.dialog.findChild<QComboBox *>();
     QStringList offered;
     for (int i = 0; i < combo->count(); ++i)
         offered << combo->itemText(i);
-    QCOMPARE(offered, (QStringList{"alle Projekte", "Apfel", "kunde 2", "Kunde 10", "Ölwerk", "Oma",
-                                   "Zeta"}));
+    QCOMPARE(offered, (QStringList{"alle Projekte", "(intern)", "_intern", "Apfel", "kunde 2",
+                                   "Kunde 10", "Ölwerk", "Oma", "Zeta"}));
 
     accessKey(Qt::Key_P);
     QCOMPARE(QApplication::focusWidget(), combo);
@@ -605,7 +608,9 @@ void TestTimeSheetDialog::failures()
     Program p;
     p.start();
     p.files.opener.fails = true;
-    const QString month = QDate::currentDate().toString("yyyy-MM");
+    // The month of the control's clock (UTC for the fixed clock).
+    const QString month =
+        QDateTime::fromSecsSinceEpoch(p.files.clock.seconds, QTimeZone::utc()).toString("yyyy-MM");
     const QString path = p.files.workFolder + "zeitnachweis-" + month + ".html";
     if (writeFails)
         QVERIFY(QDir().mkpath(path));
@@ -613,9 +618,7 @@ void TestTimeSheetDialog::failures()
     ModalBoxes boxes;
     p.chooseTimeSheet();
     QVERIFY(driver.seen);
-    // A month turning while the test runs gives another file name.
-    if (!QFileInfo::exists(path))
-        QSKIP("the month changed during the test");
+    QVERIFY(QFileInfo::exists(path));
     QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
     QCOMPARE(boxes.seen[0].icon, icon);
     QVERIFY2(boxes.seen[0].text.startsWith(text.arg(path)), qPrintable(boxes.seen[0].text));

@@ -203,6 +203,7 @@ private slots:
     void actions_data();
     void actions();
     void runningRun();
+    void runningRowAfterAnAbsenceTakenOut_data();
     void runningRowAfterAnAbsenceTakenOut();
     void minuteTickReadsOnlyOnANewDay();
     void overlapAsksFirst();
@@ -395,58 +396,77 @@ void TestVerlaufWindow::runningRun()
 
 // After "Nicht zählen" the part before the absence is a line of its own; the
 // running row counts only what came after, so the day's rows add up to what
-// the sheet shows once the run is booked.
+// the sheet shows once the run is booked. Open from the start, the window
+// follows the form's minute ticks, reads the new line after the answer and
+// the booked run after BREAK; opened afterwards, it shows the same.
+void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut_data()
+{
+    QTest::addColumn<bool>("openFirst");
+    QTest::newRow("open all along") << true;
+    QTest::newRow("opened after the answer") << false;
+}
+
 void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
 {
+    QFETCH(bool, openFirst);
     Program p;
     ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
                                                  "\r\n[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
-    std::int64_t bootMs = 0, monoMs = 0;
     p.files.control->setAwayTime(60000,
                                  [](std::string *) { return std::unique_ptr<IdleSource>(); });
-    p.files.control->setSleepClocks([&] {
-        return SleepWatch::Reading{bootMs, monoMs, p.files.clock.seconds * 1000};
-    });
+    // The form's minute tick, after `n` minutes awake or asleep.
     const auto minutes = [&](int n, bool asleep) {
         p.files.clock.seconds += 60 * n;
-        bootMs += 60000 * n;
+        p.files.clock.boot += 60000 * n;
         if (!asleep)
-            monoMs += 60000 * n;
+            p.files.clock.monotonic += 60000 * n;
+        p.form.minuteTick();
     };
     QVERIFY(p.start());
     p.form.setListSelectedIndex(1);
     p.files.control->BWeiterClick(); // P2 from 16:00
-    for (int i = 0; i < 10; ++i) {
+    VerlaufWindow *w = openFirst ? p.open() : nullptr;
+    QVERIFY(w || !openFirst);
+    for (int i = 0; i < 10; ++i)
         minutes(1, false);
-        p.files.control->Timer1Timer();
-    }
-    minutes(30, true); // asleep 16:10–16:40
+    p.files.clock.seconds += 30 * 60; // asleep 16:10–16:40
+    p.files.clock.boot += 30 * 60000;
     minutes(1, false);
-    p.files.control->Timer1Timer();
-    p.files.control->absenceAnswered(AbsenceAnswer::Drop);
-    for (int i = 0; i < 4; ++i) {
+    auto *drop = p.form.findChild<QPushButton *>("BNichtZaehlen");
+    QVERIFY(drop && drop->isVisible());
+    QTest::mouseClick(drop, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i)
         minutes(1, false);
-        p.files.control->Timer1Timer();
-    }
 
-    VerlaufWindow *w = p.open();
+    if (!openFirst)
+        w = p.open();
     QVERIFY(w);
     auto *table = w->findChild<QTableWidget *>("runs");
-    int shown = 0;
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (tableRow(w, r)[2] == "P2")
-            shown += tableRow(w, r)[3].toInt();
-    w->close();
+    const auto shownMinutes = [&] {
+        int shown = 0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (tableRow(w, r)[2] == "P2")
+                shown += tableRow(w, r)[3].toInt();
+        return shown;
+    };
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(tableRow(w, 2).mid(0, 4), (QStringList{"16:40", QString("l\u00e4uft"), "P2", "5"}));
+    const int whileRunning = shownMinutes();
 
-    p.files.control->BBreakClick();
+    QTest::mouseClick(p.form.findChild<QPushButton *>("BBreak"), Qt::LeftButton);
+    QVERIFY(!p.files.control->runningRun());
     TimeSheetRequest request;
     request.from = request.to = CivilDate{2025, 12, 14};
     const TimeSheet sheet = computeTimeSheet(p.files.control->historyPath(), request);
     const auto p2 = std::find_if(sheet.projects.begin(), sheet.projects.end(),
                                  [](const ProjectSheet &s) { return s.name == "P2"; });
     QVERIFY(p2 != sheet.projects.end());
-    QCOMPARE(shown, int(p2->worked));
-    QCOMPARE(shown, 11 + 5); // 16:00–16:10 with its first minute, 16:40–16:45
+    QCOMPARE(whileRunning, int(p2->worked));
+    QCOMPARE(whileRunning, 11 + 5); // 16:00–16:10 with its first minute, 16:40–16:45
+    // Booked, the run is a line of the window's day like the part before it.
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(tableRow(w, 2)[1], QString("16:45"));
+    QCOMPARE(shownMinutes(), whileRunning);
 }
 
 // The minute tick counts the running row on without reading the history;

@@ -1,6 +1,7 @@
 #include "timesheet.h"
 
 #include "billing.h"
+#include "daytext.h"
 #include "historyreader.h"
 #include "int32.h"
 #include "taktomaterror.h"
@@ -21,10 +22,13 @@ std::int64_t share(std::int64_t counted, std::int64_t part, std::int64_t whole)
     return static_cast<std::int64_t>(static_cast<__int128>(counted) * part / whole);
 }
 
-bool isCorrectionKind(HistoryKind kind)
+// The calendar week (ISO 8601) that begins on `monday`: its Thursday's year
+// and day of the year give it.
+int calendarWeek(std::int64_t monday)
 {
-    return kind == HistoryKind::Cancellation || kind == HistoryKind::Correction ||
-           kind == HistoryKind::LateEntry;
+    const std::int64_t thursday = monday + 3;
+    const CivilDate date = CivilDate::fromDayNumber(thursday);
+    return static_cast<int>((thursday - CivilDate{date.year, 1, 1}.dayNumber()) / 7 + 1);
 }
 
 void sortForTheSheet(std::vector<ProjectSheet> &projects)
@@ -104,7 +108,7 @@ void TimeSheetBuilder::add(const HistoryLine &line, std::uint64_t lineNumber)
         entry.names.push_back(line.name);
     entry.sheet.name = line.name;
     entry.nameMinute = end;
-    if (line.kind == HistoryKind::New || line.kind == HistoryKind::Change)
+    if (isHandEntry(line.kind))
         entry.sheet.handChanged += line.booked();
     if (countsAsWork(line.kind))
         addRun(line, begin, end, entry.sheet);
@@ -364,14 +368,10 @@ std::vector<WeekFigures> weekFigures(const ProjectSheet &project, const TimeShee
     const std::int64_t to = range.to.dayNumber();
     std::vector<WeekFigures> weeks;
     for (const auto &[day, f] : project.days) {
-        // Day 0, 1 January 1970, was a Thursday; a week's Monday is 3 days
-        // before its Thursday, whose year and day of the year give the week.
-        const std::int64_t monday = day - ((day + 3) % 7 + 7) % 7;
+        const std::int64_t monday = day - weekdayOf(day);
         if (weeks.empty() || weeks.back().firstDay < monday) {
-            const CivilDate thursday = CivilDate::fromDayNumber(monday + 3);
             WeekFigures w;
-            w.week =
-                static_cast<int>((monday + 3 - CivilDate{thursday.year, 1, 1}.dayNumber()) / 7 + 1);
+            w.week = calendarWeek(monday);
             w.firstDay = std::max(monday, from);
             w.lastDay = std::min(monday + 6, to);
             weeks.push_back(w);
@@ -386,11 +386,9 @@ WeekFigures weekOfRuns(const RunList &list, const CivilDate &day)
 {
     const std::int64_t d = day.dayNumber();
     WeekFigures w;
-    w.firstDay = d - ((d + 3) % 7 + 7) % 7;
+    w.firstDay = d - weekdayOf(d);
     w.lastDay = w.firstDay + 6;
-    const CivilDate thursday = CivilDate::fromDayNumber(w.firstDay + 3);
-    w.week =
-        static_cast<int>((w.firstDay + 3 - CivilDate{thursday.year, 1, 1}.dayNumber()) / 7 + 1);
+    w.week = calendarWeek(w.firstDay);
     for (const Run &run : list.runs)
         for (const auto &[runDay, f] : runDays(run.line, w.firstDay, w.lastDay)) {
             w.worked += f.worked;
@@ -406,10 +404,10 @@ std::string weekText(const WeekFigures &week)
 
 std::string weekDaysText(const WeekFigures &week)
 {
-    const std::string first = CivilDate::fromDayNumber(week.firstDay).german().substr(0, 6);
+    const std::string first = CivilDate::fromDayNumber(week.firstDay).dayMonth();
     if (week.lastDay == week.firstDay)
         return first;
-    return first + "\xE2\x80\x93" + CivilDate::fromDayNumber(week.lastDay).german().substr(0, 6);
+    return first + "\xE2\x80\x93" + CivilDate::fromDayNumber(week.lastDay).dayMonth();
 }
 
 DayHours dayHours(const ProjectSheet &project)

@@ -219,8 +219,7 @@ std::string chart(const TimeSheet &sheet)
         const CivilDate date = CivilDate::fromDayNumber(firstDay + d);
         if (dayCount > 31 && date.day != 1)
             continue;
-        const std::string label =
-            dayCount > 31 ? date.german().substr(0, 6) : std::to_string(date.day);
+        const std::string label = dayCount > 31 ? date.dayMonth() : std::to_string(date.day);
         out += "<text x=\"" + tenths(left + d * slot + slot / 2) +
                "\" y=\"258\" text-anchor=\"middle\">" + label + "</text>\n";
     }

@@ -1,3 +1,4 @@
+#include "daytext.h"
 #include "historyfile.h"
 #include "textcodec.h"
 #include "timeformat.h"
@@ -162,19 +163,12 @@ std::string totalLines(const TimeSheet &sheet)
 
 std::string runDayText(const HistoryLine &run)
 {
-    static const char *const days[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-    // Day 0, 1 January 1970, was a Thursday.
-    const std::int64_t d = run.begin.date.dayNumber();
-    return std::string(days[((d + 3) % 7 + 7) % 7]) + " " + run.begin.date.german();
+    return weekdayName(run.begin.date.dayNumber()) + " " + run.begin.date.german();
 }
 
 std::string runTimesText(const HistoryLine &run)
 {
-    const auto clock = [](const LocalDateTime &t) { return t.iso().substr(11); };
-    std::string out = clock(run.begin) + "\xE2\x80\x93";
-    if (!(run.end.date == run.begin.date))
-        out += run.end.date.german().substr(0, 6) + " ";
-    return out + clock(run.end);
+    return run.begin.hourMinute() + "\xE2\x80\x93" + run.end.textOn(run.begin.date);
 }
 
 std::string runShareMark(const HistoryLine &run, const RunShare &share)
@@ -226,13 +220,9 @@ std::string earlierNamesText(const ProjectSheet &project)
 
 std::string overlapText(const RunOverlap &overlap)
 {
-    std::string times =
-        overlap.from.date.german() + " " + overlap.from.iso().substr(11) + "\xE2\x80\x93";
-    if (!(overlap.to.date == overlap.from.date))
-        times += overlap.to.date.german().substr(0, 6) + " ";
     return "\xC3\xBC"
            "berschneidet sich: " +
-           times + overlap.to.iso().substr(11) + ", " + overlap.firstMachine + " und " +
+           spanText(overlap.from, overlap.to) + ", " + overlap.firstMachine + " und " +
            overlap.secondMachine;
 }
 

@@ -1,7 +1,6 @@
 #include "commandline.h"
 
 #include <cstring>
-#include <ctime>
 
 // QCommandLineParser is not used here: it cannot let a flag carry an optional
 // "=value" (--zeitnachweis=2026-11), and it would take Qt's options in forms
@@ -154,16 +153,6 @@ bool parseMonth(const std::string &text, int &year, int &month)
     return year >= 1 && month >= 1 && month <= 12;
 }
 
-CivilDate firstOfMonth(int year, int month)
-{
-    return CivilDate{year, month, 1};
-}
-
-CivilDate lastOfMonth(int year, int month)
-{
-    return CivilDate{year, month, daysInMonth(year, month)};
-}
-
 CommandLine usageError(const std::string &message)
 {
     CommandLine result;
@@ -291,8 +280,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
         return usageError("--projekt darf nur einmal stehen");
 
     if (oneMonth) {
-        result.from = firstOfMonth(year, month);
-        result.to = lastOfMonth(year, month);
+        result.from = CivilDate{year, month, 1};
+        result.to = lastOfMonth(result.from);
     } else if (g.words.size() == 1) {
         return usageError(quoted(g.words[0]) + " ist kein Monat der Form JJJJ-MM");
     } else if (g.words.size() == 2) {
@@ -306,14 +295,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     } else {
         // The running month, or with --letzter-monat the one before: in
         // January 2027 that is December 2026.
-        year = today.year;
-        month = today.month;
-        if (g.lastMonth && --month == 0) {
-            month = 12;
-            --year;
-        }
-        result.from = firstOfMonth(year, month);
-        result.to = lastOfMonth(year, month);
+        result.from = g.lastMonth ? monthBefore(today) : firstOfMonth(today);
+        result.to = lastOfMonth(result.from);
     }
 
     result.action = CommandLine::Action::TimeSheet;
@@ -329,12 +312,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     return result;
 }
 
-CommandLine readCommandLine(int argc, char *argv[])
+CommandLine readCommandLine(int argc, char *argv[], const Clock &clock)
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return parseCommandLine(arguments,
-                            CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+    return parseCommandLine(arguments, localToday(clock));
 }

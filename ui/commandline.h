@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class Clock;
+
 // The program's whole command line, read once at the top of main(), before
 // the window is loaded: a mistyped option ends with a German usage message
 // and status 2, not with a window or, without a display, with Qt's abort.
@@ -48,8 +50,8 @@ struct CommandLine {
 // for the month meant when no range is given.
 CommandLine parseCommandLine(const std::vector<std::string> &arguments, const CivilDate &today);
 
-// The same for main()'s arguments and today's local date.
-CommandLine readCommandLine(int argc, char *argv[]);
+// The same for main()'s arguments and today's local date by `clock`.
+CommandLine readCommandLine(int argc, char *argv[], const Clock &clock);
 
 // The day "JJJJ-MM-TT" or "TT.MM.JJJJ", where a German day or month may have
 // one digit ("1.11.2026" is "01.11.2026"), as a real calendar day.

@@ -1,21 +1,13 @@
 #include "cp1252.h"
 
+#include "textcodec.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
-
-namespace
-{
-
-const char *const codePage = "windows-1252";
-
-} // namespace
 
 QString fromCp1252(const std::string &bytes)
 {
-    QStringDecoder decoder(codePage);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return QString::fromStdString(cp1252ToUtf8(bytes));
 }
 
 QString fromCp1252(const std::string &text, PathSpan path)
@@ -29,41 +21,19 @@ QString fromCp1252(const std::string &text, PathSpan path)
 
 QStringList fromCp1252(const std::vector<std::string> &texts)
 {
-    // One decoder for the whole list: the project list may hold many names.
-    QStringDecoder decoder(codePage);
     QStringList result;
     result.reserve(static_cast<qsizetype>(texts.size()));
     for (const std::string &text : texts)
-        result.append(
-            decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
+        result.append(fromCp1252(text));
     return result;
 }
 
 std::string toCp1252(const QString &text)
 {
-    QStringEncoder encoder(codePage);
-    const QByteArray whole = encoder.encode(text);
-    if (!encoder.hasError())
-        return whole.toStdString();
-
-    // Some character has no byte: the encoder would write 0x1A for it. Go
-    // character by character (a surrogate pair is one character) and put "?"
-    // where the encoder fails. A fresh encoder each time: resetState() does
-    // not bring back an ICU-backed encoder that has failed.
-    std::string result;
-    result.reserve(static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
-        QStringEncoder one(codePage);
-        const QByteArray byte = one.encode(QStringView(text).mid(i, n));
-        if (one.hasError() || byte.size() != 1)
-            result += '?';
-        else
-            result += byte.at(0);
-        i += n;
-    }
-    return result;
+    // Qt's UTF-8 is well-formed: a lone surrogate comes out as U+FFFD, which
+    // becomes "?" like every other character the code page cannot hold (a
+    // surrogate pair is one character, one "?").
+    std::string bytes;
+    utf8ToCp1252(text.toStdString(), bytes);
+    return bytes;
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 // The behaviour keeps its texts as Windows-1252 bytes (the "ö" of "löschen"
-// is the byte F6); Qt works in Unicode. These two conversions are the only
-// place where the window crosses between them.
+// is the byte F6); Qt works in Unicode. These conversions are where the
+// window crosses between them; they go through the history's conversion
+// (textcodec.h), so the window and the files share one table of the code
+// page, its five unassigned bytes included.
 
 QString fromCp1252(const std::string &bytes);
 QStringList fromCp1252(const std::vector<std::string> &texts);

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "systemclock.h"
 #include "timesheetcommand.h"
 #include "window.h"
 
@@ -8,7 +9,8 @@
 // else starts the window with every argument as given.
 int main(int argc, char *argv[])
 {
-    const CommandLine commandLine = readCommandLine(argc, argv);
+    const SystemClock clock;
+    const CommandLine commandLine = readCommandLine(argc, argv, clock);
     if (commandLine.action != CommandLine::Action::Window) {
         // Only --pdf draws with Qt, from the window's module.
         setPdfMaker(&windowTimeSheetPdf);

@@ -1,6 +1,7 @@
 #include "testidlesource.h"
 
-#include <QDateTime>
+#include "clock.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -8,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-std::unique_ptr<IdleSource> TestIdleSource::fromEnvironment()
+std::unique_ptr<IdleSource> TestIdleSource::fromEnvironment(const Clock &clock)
 {
     const QByteArray path = qgetenv("TAKTOMAT_TEST_IDLE");
     if (path.isEmpty())
@@ -17,10 +18,10 @@ std::unique_ptr<IdleSource> TestIdleSource::fromEnvironment()
     const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<IdleSource>(new TestIdleSource(fd));
+    return std::unique_ptr<IdleSource>(new TestIdleSource(fd, clock));
 }
 
-TestIdleSource::TestIdleSource(int fd) : m_fd(fd)
+TestIdleSource::TestIdleSource(int fd, const Clock &clock) : m_fd(fd), m_clock(clock)
 {
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readLines(); });
@@ -61,7 +62,7 @@ void TestIdleSource::readLines()
         m_pending.remove(0, end + 1);
         if (!m_watching)
             continue;
-        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        const std::int64_t now = m_clock.nowMs();
         if (line == "idle" && m_onIdle)
             m_onIdle(now - m_thresholdMs);
         else if (line == "active" && m_onActive)

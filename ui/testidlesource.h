@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Clock;
 class QSocketNotifier;
 
 // A stand-in idle source for the program tests, in the fast-tick test build
@@ -19,8 +20,9 @@ class QSocketNotifier;
 class TestIdleSource : public QObject, public IdleSource
 {
 public:
-    // Null when the variable is not set or the pipe cannot be opened.
-    static std::unique_ptr<IdleSource> fromEnvironment();
+    // Null when the variable is not set or the pipe cannot be opened. The
+    // clock dates the reports.
+    static std::unique_ptr<IdleSource> fromEnvironment(const Clock &clock);
     ~TestIdleSource() override;
 
     void start(std::int64_t thresholdMs, IdleHandler onIdle, ActiveHandler onActive) override;
@@ -28,10 +30,11 @@ public:
     std::string name() const override { return "Test"; }
 
 private:
-    explicit TestIdleSource(int fd);
+    TestIdleSource(int fd, const Clock &clock);
     void readLines();
 
     int m_fd = -1;
+    const Clock &m_clock;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;
     bool m_watching = false;

@@ -16,6 +16,7 @@
 #include "timesheetcommand.h"
 #include "timesheetdialog.h"
 #include "timesheetpdf.h"
+#include "verlaufdialog.h"
 #include "verlaufwindow.h"
 #include "windowcontrol.h"
 
@@ -180,9 +181,8 @@ void TForm1::showVerlauf()
     if (!m_control)
         return;
     if (!m_verlaufWindow) {
-        const LocalDateTime now = m_control->localNow();
-        m_verlaufWindow = std::make_unique<VerlaufWindow>(
-            *m_control, *this, QDate(now.date.year, now.date.month, now.date.day));
+        m_verlaufWindow =
+            std::make_unique<VerlaufWindow>(*m_control, *this, toQt(m_control->localNow().date));
     } else {
         m_verlaufWindow->refresh();
     }
@@ -236,7 +236,7 @@ void TForm1::showTimeSheet()
             timeSheetSources(m_control->historyPath(), inilesen(m_control->iniPath()),
                              QFile::encodeName(QFileInfo(grid).absolutePath()).toStdString());
         askForTimeSheet(this, *this, *m_opener, sources, m_control->projectLabels(), runGoing,
-                        QDate::currentDate());
+                        toQt(m_control->localNow().date));
     });
     keepFocusOnShownPanel();
 }

@@ -363,9 +363,7 @@ std::string absoluteFolderOf(const std::string &path)
 
 std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath)
 {
-    const SystemClock clock;
-    const std::tm today = clock.localTime(clock.now());
-    sheet.createdOn = CivilDate{today.tm_year + 1900, today.tm_mon + 1, today.tm_mday};
+    sheet.createdOn = localToday(SystemClock());
     try {
         addAmounts(sheet, readBillingFile(billingFilePath(historyPath)));
     } catch (const TaktomatError &e) {

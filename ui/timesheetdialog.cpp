@@ -6,9 +6,10 @@
 #include "errorguard.h"
 #include "mainwindowview.h"
 #include "textcodec.h"
+#include "timesheetnames.h"
+#include "verlaufdialog.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -36,17 +37,12 @@ QString monthText(QDate month)
     return german().monthName(month.month()) + u' ' + QString::number(month.year());
 }
 
-// Once each, in the order of a German reader: case ignored, umlauts beside
-// their base letters, numbers by value ("Kunde 2" before "Kunde 10").
+// Once each, in the order of the sheet (germanNameLess): case and accents
+// ignored, numbers by value ("Kunde 2" before "Kunde 10").
 std::vector<std::string> offeredNames(std::vector<std::string> names)
 {
-    QCollator collator(german());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), [&collator](const std::string &a, const std::string &b) {
-        const int order = collator.compare(fromCp1252(a), fromCp1252(b));
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string &a, const std::string &b) { return germanNameLess(a, b); });
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
@@ -70,8 +66,8 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
 
     auto *monthBox = new QGroupBox(QStringLiteral("Monat"), this);
     m_thisMonth = radio(QStringLiteral("&dieser Monat: ") + monthText(today), monthBox);
-    m_lastMonth =
-        radio(QStringLiteral("&letzter Monat: ") + monthText(today.addMonths(-1)), monthBox);
+    m_lastMonth = radio(
+        QStringLiteral("&letzter Monat: ") + monthText(toQt(monthBefore(fromQt(today)))), monthBox);
     m_otherMonth = radio(QStringLiteral("&anderer Monat:"), monthBox);
     m_month = new QDateEdit(QDate(today.year(), today.month(), 1), monthBox);
     m_month->setLocale(german());
@@ -202,7 +198,7 @@ TimeSheetDialog::TimeSheetDialog(const std::vector<std::string> &projects, bool 
 QDate TimeSheetDialog::chosenMonth() const
 {
     if (m_lastMonth->isChecked())
-        return m_today.addMonths(-1);
+        return toQt(monthBefore(fromQt(m_today)));
     if (m_otherMonth->isChecked())
         return m_month->date();
     return m_today;
@@ -210,10 +206,9 @@ QDate TimeSheetDialog::chosenMonth() const
 
 TimeSheetRequest TimeSheetDialog::request() const
 {
-    const QDate month = chosenMonth();
     TimeSheetRequest r;
-    r.from = {month.year(), month.month(), 1};
-    r.to = {month.year(), month.month(), daysInMonth(month.year(), month.month())};
+    r.from = firstOfMonth(fromQt(chosenMonth()));
+    r.to = lastOfMonth(r.from);
     const int chosen = m_project->currentIndex();
     if (chosen > 0) {
         r.oneProject = true;

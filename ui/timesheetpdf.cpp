@@ -290,8 +290,7 @@ void chart(Pages &pages, const TimeSheet &sheet)
             const CivilDate date = CivilDate::fromDayNumber(firstDay + d);
             if (dayCount > 31 && date.day != 1)
                 continue;
-            const QString label =
-                dayCount > 31 ? text(date.german().substr(0, 6)) : QString::number(date.day);
+            const QString label = dayCount > 31 ? text(date.dayMonth()) : QString::number(date.day);
             p.drawText(QRectF(left + static_cast<double>(d) * slot - slot, base + line * 0.2,
                               3 * slot, line),
                        Qt::AlignHCenter | Qt::AlignTop, label);

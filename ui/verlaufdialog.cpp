@@ -57,15 +57,25 @@ private:
 
 } // namespace
 
+QDate toQt(const CivilDate &d)
+{
+    return QDate(d.year, d.month, d.day);
+}
+
+CivilDate fromQt(QDate d)
+{
+    return {d.year(), d.month(), d.day()};
+}
+
 QDateTime toQt(const LocalDateTime &t)
 {
-    return QDateTime(QDate(t.date.year, t.date.month, t.date.day), QTime(t.hour, t.minute));
+    return QDateTime(toQt(t.date), QTime(t.hour, t.minute));
 }
 
 LocalDateTime fromQt(const QDateTime &t)
 {
     LocalDateTime l;
-    l.date = {t.date().year(), t.date().month(), t.date().day()};
+    l.date = fromQt(t.date());
     l.hour = t.time().hour();
     l.minute = t.time().minute();
     return l;

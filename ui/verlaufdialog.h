@@ -19,8 +19,11 @@ class QPlainTextEdit;
 // "30.11.2026 23:59"
 inline const QString dateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
 
+// The local dates and minutes as Qt's fields hold them, and back.
 QDateTime toQt(const LocalDateTime &t);
 LocalDateTime fromQt(const QDateTime &t);
+QDate toQt(const CivilDate &d);
+CivilDate fromQt(QDate d);
 
 // A small modal dialog of labelled fields, OK and Abbrechen: Enter takes it
 // (Ctrl+Enter inside a note), Escape cancels.

@@ -45,17 +45,10 @@ constexpr int projectColumn = 2;
 // How often an open window looks whether another machine's history changed.
 constexpr int othersLookMs = 60 * 1000;
 
-CivilDate civil(QDate d)
-{
-    return {d.year(), d.month(), d.day()};
-}
-
 // "11:31", or "13.12. 23:30" for a time on another day than `day`.
 QString timeText(const LocalDateTime &t, QDate day)
 {
-    const QDateTime q = toQt(t);
-    return q.date() == day ? q.toString(QStringLiteral("HH:mm"))
-                           : q.toString(QStringLiteral("dd.MM. HH:mm"));
+    return QString::fromStdString(t.textOn(fromQt(day)));
 }
 
 // A name as the table holds it (Windows-1252).
@@ -201,7 +194,7 @@ void VerlaufWindow::refresh()
     m_readOn = m_control.localNow().date;
     guarded([this] { m_list = m_control.runs(); });
     m_others = {};
-    guarded([this] { m_others = m_control.otherMachinesOn(civil(m_day)); });
+    guarded([this] { m_others = m_control.otherMachinesOn(fromQt(m_day)); });
     showRows();
 }
 
@@ -253,7 +246,7 @@ void VerlaufWindow::showRows()
     int keep = m_table->currentRow();
 
     m_rows.clear();
-    for (const std::size_t i : m_list.touchingDay(civil(m_day)))
+    for (const std::size_t i : m_list.touchingDay(fromQt(m_day)))
         m_rows.push_back({i, false});
     for (std::size_t i = 0; i < m_others.runs.size(); ++i)
         m_rows.push_back({i, true});
@@ -268,8 +261,8 @@ void VerlaufWindow::showRows()
     if (running) {
         const LocalDateTime begin = m_control.localTime(running->startTime);
         const LocalDateTime now = m_control.localNow();
-        if (civil(m_day).dayNumber() >= begin.date.dayNumber() &&
-            civil(m_day).dayNumber() <= now.date.dayNumber())
+        if (fromQt(m_day).dayNumber() >= begin.date.dayNumber() &&
+            fromQt(m_day).dayNumber() <= now.date.dayNumber())
             runningBegin = begin;
     }
     m_runningShown = runningBegin.has_value();
@@ -333,7 +326,7 @@ void VerlaufWindow::showRows()
     m_table->horizontalHeader()->setStretchLastSection(true);
     // The day's week, so "how much this week" needs no arithmetic; with the
     // other machines' minutes, as the time sheet over them all counts them.
-    WeekFigures week = weekOfRuns(m_list, civil(m_day));
+    WeekFigures week = weekOfRuns(m_list, fromQt(m_day));
     week.worked += m_others.weekWorked;
     week.booked += m_others.weekBooked;
     const auto figure = [](std::int64_t minutes) {
@@ -429,8 +422,7 @@ bool VerlaufWindow::overlapAccepted(const LocalDateTime &begin, const LocalDateT
     QString text = QStringLiteral("Die Zeitnahme \u00fcberschneidet sich mit:\n");
     for (std::size_t i : others) {
         const Run &r = m_list.runs[i];
-        text += QStringLiteral("  ") + toQt(r.line.begin).toString(dateTimeFormat) +
-                QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
+        text += QStringLiteral("  ") + QString::fromStdString(spanText(r.line.begin, r.line.end)) +
                 u' ' + projectText(m_list.trail.label(r.project)) + u'\n';
     }
     text += QStringLiteral("Trotzdem speichern?");
@@ -475,8 +467,7 @@ void VerlaufWindow::deleteRun()
         return;
     const Run &r = m_list.runs[*run];
     const QString question =
-        QStringLiteral("Zeitnahme ") + toQt(r.line.begin).toString(dateTimeFormat) +
-        QStringLiteral("\u2013") + toQt(r.line.end).toString(QStringLiteral("HH:mm")) +
+        QStringLiteral("Zeitnahme ") + QString::fromStdString(spanText(r.line.begin, r.line.end)) +
         QStringLiteral(" von \u201e") + projectText(m_list.trail.label(r.project)) +
         QStringLiteral("\u201c l\u00f6schen?");
     if (!m_view.askOkCancel("Verlauf", cp(question)))
@@ -501,7 +492,7 @@ void VerlaufWindow::addRun()
             project->setCurrentIndex(row - 1);
     }
     LocalDateTime start;
-    start.date = civil(m_day);
+    start.date = fromQt(m_day);
     start.hour = 9;
     LocalDateTime stop = start;
     stop.hour = 10;

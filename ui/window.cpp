@@ -92,12 +92,12 @@ int taktomatWindow(int argc, char *argv[])
         QFile::encodeName(QCoreApplication::applicationDirPath() + u'/').toStdString();
     WindowControl control(book, form, opener, clock, programFolder);
     // Away time: the threshold counts minutes of the tick's length.
-    control.setAwayTime(TAKTOMAT_MINUTE_MS, [](std::string *whyNone) {
+    control.setAwayTime(TAKTOMAT_MINUTE_MS, [&clock](std::string *whyNone) {
 #ifdef TAKTOMAT_TEST_IDLE_SOURCE
-        if (auto source = TestIdleSource::fromEnvironment())
+        if (auto source = TestIdleSource::fromEnvironment(clock))
             return source;
 #endif
-        IdleSourceChoice choice = chooseIdleSource();
+        IdleSourceChoice choice = chooseIdleSource(clock);
         if (!choice.source)
             *whyNone = toCp1252(choice.reason);
         return std::move(choice.source);

@@ -9,6 +9,7 @@
 // Each check runs with a threshold of half a second and waits for the real
 // reports.
 #include "idle/idlesourcechoice.h"
+#include "systemclock.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <chrono>
 #include <map>
 
 namespace
@@ -30,10 +30,18 @@ constexpr std::int64_t thresholdMs = 500;
 constexpr std::int64_t slackMs = 300;
 constexpr int waitMs = 10000;
 
+// The clock the sources are handed, a day ahead of the machine's: a source
+// that read the machine's clock itself would report its moments a day early.
+class DayAheadClock : public SystemClock
+{
+public:
+    std::int64_t nowMs() const override { return SystemClock::nowMs() + 24 * 3600 * 1000; }
+};
+const DayAheadClock testClock;
+
 std::int64_t nowMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return testClock.nowMs();
 }
 
 struct Reports {
@@ -163,7 +171,7 @@ int TestIdleSources::watchesHeld()
 
 void TestIdleSources::chosenSource()
 {
-    const IdleSourceChoice choice = chooseIdleSource(QStringLiteral(IDLE_MODULE_FOLDER));
+    const IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     if (desktop_ == "none") {
         QVERIFY(!choice.source);
         QCOMPARE(choice.reason, noIdleSourceText());
@@ -189,7 +197,7 @@ void TestIdleSources::idleSinceLastInputThenActive()
 {
     if (desktop_ == "none")
         QSKIP("no source on this desktop");
-    IdleSourceChoice choice = chooseIdleSource(QStringLiteral(IDLE_MODULE_FOLDER));
+    IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     QVERIFY(choice.source);
     Reports reports;
     watch(*choice.source, reports);
@@ -223,7 +231,7 @@ void TestIdleSources::stopEndsReports()
 {
     if (desktop_ == "none")
         QSKIP("no source on this desktop");
-    IdleSourceChoice choice = chooseIdleSource(QStringLiteral(IDLE_MODULE_FOLDER));
+    IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     QVERIFY(choice.source);
     Reports reports;
     watch(*choice.source, reports);
@@ -252,7 +260,7 @@ void TestIdleSources::startedWhileIdle()
 {
     if (desktop_ != "x11")
         QSKIP("only the X server tells the idle time");
-    IdleSourceChoice choice = chooseIdleSource(QStringLiteral(IDLE_MODULE_FOLDER));
+    IdleSourceChoice choice = chooseIdleSource(testClock, QStringLiteral(IDLE_MODULE_FOLDER));
     QVERIFY(choice.source);
     const auto [before, after] = giveInput();
     QTest::qWait(int(2 * thresholdMs));

@@ -1,6 +1,6 @@
 #include "gnomeidlesource.h"
 
-#include "idleclock.h"
+#include "clock.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,7 +23,7 @@ constexpr int callTimeoutMs = 2000;
 
 } // namespace
 
-std::unique_ptr<GnomeIdleSource> GnomeIdleSource::open(QString *whyNot)
+std::unique_ptr<GnomeIdleSource> GnomeIdleSource::open(const Clock &clock, QString *whyNot)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -35,10 +35,10 @@ std::unique_ptr<GnomeIdleSource> GnomeIdleSource::open(QString *whyNot)
         *whyNot = QStringLiteral("nobody owns %1 on the session bus").arg(service);
         return nullptr;
     }
-    return std::unique_ptr<GnomeIdleSource>(new GnomeIdleSource);
+    return std::unique_ptr<GnomeIdleSource>(new GnomeIdleSource(clock));
 }
 
-GnomeIdleSource::GnomeIdleSource() = default;
+GnomeIdleSource::GnomeIdleSource(const Clock &clock) : clock_(clock) {}
 
 GnomeIdleSource::~GnomeIdleSource()
 {
@@ -78,7 +78,7 @@ void GnomeIdleSource::watchFired(uint id)
     if (id == 0)
         return;
     if (id == idleWatch_ && activeWatch_ == 0) {
-        const std::int64_t idleSince = wallClockMs() - threshold_;
+        const std::int64_t idleSince = clock_.nowMs() - threshold_;
         activeWatch_ = addWatch("AddUserActiveWatch", {});
         // A copy: the handler may stop the source, which clears the member.
         const IdleHandler onIdle = onIdle_;
@@ -89,7 +89,7 @@ void GnomeIdleSource::watchFired(uint id)
         activeWatch_ = 0;
         const ActiveHandler onActive = onActive_;
         if (onActive)
-            onActive(wallClockMs());
+            onActive(clock_.nowMs());
     }
 }
 

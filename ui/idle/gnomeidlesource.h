@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class Clock;
+
 // GNOME's idle monitor (X11 and Wayland sessions alike): Mutter's
 // org.gnome.Mutter.IdleMonitor on the session bus. An idle watch with the
 // threshold fires each time the user has been idle that long; then a
@@ -21,8 +23,8 @@ class GnomeIdleSource final : public QObject, public IdleSource
 
 public:
     // Null with whyNot set (English, for logs) when no session bus is there or
-    // nobody owns the monitor's name on it.
-    static std::unique_ptr<GnomeIdleSource> open(QString *whyNot);
+    // nobody owns the monitor's name on it. The clock dates the reports.
+    static std::unique_ptr<GnomeIdleSource> open(const Clock &clock, QString *whyNot);
     ~GnomeIdleSource() override;
 
     void start(std::int64_t thresholdMs, IdleHandler onIdle, ActiveHandler onActive) override;
@@ -33,11 +35,12 @@ private slots:
     void watchFired(uint id);
 
 private:
-    GnomeIdleSource();
+    explicit GnomeIdleSource(const Clock &clock);
     // A watch's id, 0 when the call failed.
     uint addWatch(const char *method, const QVariantList &arguments);
     void removeWatch(uint &id);
 
+    const Clock &clock_;
     bool listening_ = false;
     std::int64_t threshold_ = 0;
     uint idleWatch_ = 0;

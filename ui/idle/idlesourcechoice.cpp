@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-IdleSourceChoice chooseIdleSource(const QString &moduleFolder)
+IdleSourceChoice chooseIdleSource(const Clock &clock, const QString &moduleFolder)
 {
     IdleSourceChoice choice;
     QString whyNot;
-    if (auto gnome = GnomeIdleSource::open(&whyNot)) {
+    if (auto gnome = GnomeIdleSource::open(clock, &whyNot)) {
         choice.source = std::move(gnome);
         return choice;
     }
@@ -33,8 +33,8 @@ IdleSourceChoice chooseIdleSource(const QString &moduleFolder)
                                              "server XWayland sees only the input of X windows");
             continue;
         }
-        if (auto source =
-                ModuleIdleSource::open(folder.filePath(QLatin1String(module)), name, &whyNot)) {
+        if (auto source = ModuleIdleSource::open(folder.filePath(QLatin1String(module)), name,
+                                                 clock, &whyNot)) {
             choice.source = std::move(source);
             return choice;
         }
@@ -44,9 +44,9 @@ IdleSourceChoice chooseIdleSource(const QString &moduleFolder)
     return choice;
 }
 
-IdleSourceChoice chooseIdleSource()
+IdleSourceChoice chooseIdleSource(const Clock &clock)
 {
-    return chooseIdleSource(QCoreApplication::applicationDirPath());
+    return chooseIdleSource(clock, QCoreApplication::applicationDirPath());
 }
 
 QString noIdleSourceText()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class Clock;
+
 // Which of the desktop's idle monitors this session offers: the first one
 // that truly sees the user's input, tried in this order:
 //   1. GNOME's org.gnome.Mutter.IdleMonitor on the session bus (GNOME on X11
@@ -31,9 +33,9 @@ struct IdleSourceChoice {
 
 // moduleFolder holds the modules taktomat-idle-wayland.so and
 // taktomat-idle-x11.so: the program's own folder, where the build and the
-// install put them.
-IdleSourceChoice chooseIdleSource(const QString &moduleFolder);
-IdleSourceChoice chooseIdleSource();
+// install put them. The source dates its reports by `clock`.
+IdleSourceChoice chooseIdleSource(const Clock &clock, const QString &moduleFolder);
+IdleSourceChoice chooseIdleSource(const Clock &clock);
 
 // The reason given when no monitor sees the user's input.
 QString noIdleSourceText();

@@ -1,6 +1,6 @@
 #include "moduleidlesource.h"
 
-#include "idleclock.h"
+#include "clock.h"
 #include "nativeidlewatch.h"
 
 #include <QFile>
@@ -13,7 +13,8 @@
 #include <limits>
 
 std::unique_ptr<ModuleIdleSource> ModuleIdleSource::open(const QString &path,
-                                                         const std::string &name, QString *whyNot)
+                                                         const std::string &name,
+                                                         const Clock &clock, QString *whyNot)
 {
     void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -33,11 +34,12 @@ std::unique_ptr<ModuleIdleSource> ModuleIdleSource::open(const QString &path,
         dlclose(library);
         return nullptr;
     }
-    return std::unique_ptr<ModuleIdleSource>(new ModuleIdleSource(library, watch, name));
+    return std::unique_ptr<ModuleIdleSource>(new ModuleIdleSource(library, watch, name, clock));
 }
 
-ModuleIdleSource::ModuleIdleSource(void *library, NativeIdleWatch *watch, std::string name)
-    : library_(library), watch_(watch), name_(std::move(name)),
+ModuleIdleSource::ModuleIdleSource(void *library, NativeIdleWatch *watch, std::string name,
+                                   const Clock &clock)
+    : library_(library), watch_(watch), name_(std::move(name)), clock_(clock),
       notifier_(std::make_unique<QSocketNotifier>(watch_->fd(), QSocketNotifier::Read))
 {
     // Enabled only while watching. A handler may stop the source while the
@@ -97,7 +99,7 @@ void ModuleIdleSource::readEvents()
     for (const NativeIdleWatch::Event &event : events) {
         if (watchNumber_ != watch)
             return; // stopped or started over by a handler
-        const std::int64_t now = wallClockMs();
+        const std::int64_t now = clock_.nowMs();
         if (event.kind == NativeIdleWatch::Event::Kind::Idle)
             onIdle(now - event.idleForMs);
         else

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Clock;
 class NativeIdleWatch;
 class QSocketNotifier;
 
@@ -20,9 +21,9 @@ class ModuleIdleSource final : public IdleSource
 public:
     // Loads the module at path and connects; null with whyNot set (English,
     // for logs) when the module is missing or the display server does not
-    // offer what the watch needs.
+    // offer what the watch needs. The clock dates the reports.
     static std::unique_ptr<ModuleIdleSource> open(const QString &path, const std::string &name,
-                                                  QString *whyNot);
+                                                  const Clock &clock, QString *whyNot);
     ~ModuleIdleSource() override;
 
     void start(std::int64_t thresholdMs, IdleHandler onIdle, ActiveHandler onActive) override;
@@ -30,12 +31,13 @@ public:
     std::string name() const override { return name_; }
 
 private:
-    ModuleIdleSource(void *library, NativeIdleWatch *watch, std::string name);
+    ModuleIdleSource(void *library, NativeIdleWatch *watch, std::string name, const Clock &clock);
     void readEvents();
 
     void *library_;
     std::unique_ptr<NativeIdleWatch> watch_;
     std::string name_;
+    const Clock &clock_;
     std::unique_ptr<QSocketNotifier> notifier_;
     IdleHandler onIdle_;
     ActiveHandler onActive_;
