@@ -42,15 +42,15 @@ struct LocalDateTime {
     // "2026-12-14 09:05", and for people "09:05" and "14.12.2026 09:05".
     std::string iso() const;
     void appendIso(std::string &out) const;
-    // The same written at `p`, which has room for isoRoom characters;
-    // returns the end (a line of the history is put together in one buffer).
-    static constexpr std::size_t isoRoom = 64;
-    char *putIso(char *p) const;
     std::string hourMinute() const;
     std::string german() const;
     // The time, with the date in front when it is another day than `day`:
     // "23:30" on 13.12., "13.12. 23:30" on any other day.
     std::string textOn(const CivilDate &day) const;
+    // The ISO text written at `p`, which has room for isoRoom characters;
+    // returns the end (a line of the history is put together in one buffer).
+    static constexpr std::size_t isoRoom = 64;
+    char *putIso(char *p) const;
 
     // Field by field, which for real dates and times is the order of time
     // (every line of the history is checked for Ende before Beginn).
