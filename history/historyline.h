@@ -68,6 +68,13 @@ inline bool addsRun(HistoryKind kind)
     return isRunKind(kind) || kind == HistoryKind::LateEntry || kind == HistoryKind::Correction;
 }
 
+// A line a correction of runs writes: "Storno", "Korrektur", "Nachtrag".
+inline bool isCorrectionKind(HistoryKind kind)
+{
+    return kind == HistoryKind::Cancellation || kind == HistoryKind::Correction ||
+           kind == HistoryKind::LateEntry;
+}
+
 // A line whose minutes are worked and booked time on the time sheet: the runs
 // and the "Storno" lines that cancel them (with their negative count and
 // booked minutes). The other kinds keep the history's sum in step with the

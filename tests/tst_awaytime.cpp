@@ -42,13 +42,13 @@ struct AwayRig {
     void wire()
     {
         factoryCalls = 0;
-        f.control->setAwayTime(60000, [this](std::string *) {
+        f.control->awayTime().setAwayTime(60000, [this](std::string *) {
             ++factoryCalls;
             auto made = std::make_unique<FakeIdleSource>();
             source = made.get();
             return std::unique_ptr<IdleSource>(std::move(made));
         });
-        f.control->setSleepClocks([this] {
+        f.control->awayTime().setSleepClocks([this] {
             return SleepWatch::Reading{bootMs, monoMs, f.clock.seconds * 1000};
         });
         guarded(*f.view, [this] { f.control->FormActivate(); });
@@ -107,11 +107,11 @@ struct AwayRig {
             } else if (step[0] == 'K') {
                 // The history's first run ends n minutes earlier.
                 guarded(*f.view, [&] {
-                    const RunList list = f.control->runs();
+                    const RunList list = f.control->corrections().runs();
                     const HistoryLine &first = list.runs.front().line;
                     LocalDateTime end = first.end;
                     end.minute -= n;
-                    f.control->changeRun(list, 0, first.begin, end);
+                    f.control->corrections().changeRun(list, 0, first.begin, end);
                 });
             } else if (step == "Q") {
                 QVERIFY(f.control->FormClose());
@@ -292,11 +292,11 @@ void TestAwayTime::noIdleSource()
                                            "[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
     f.clock.seconds = nine;
     std::int64_t boot = 0, mono = 0;
-    f.control->setAwayTime(60000, [](std::string *why) {
+    f.control->awayTime().setAwayTime(60000, [](std::string *why) {
         *why = "kein Melder";
         return std::unique_ptr<IdleSource>();
     });
-    f.control->setSleepClocks([&] {
+    f.control->awayTime().setSleepClocks([&] {
         return SleepWatch::Reading{boot, mono, f.clock.seconds * 1000};
     });
     f.control->FormActivate();

@@ -36,11 +36,11 @@ struct Program {
         files.clock.seconds = nine;
         files.restartOn(form);
         form.bind(*files.control);
-        files.control->setAwayTime(60000, [source](std::string *why) {
+        files.control->awayTime().setAwayTime(60000, [source](std::string *why) {
             *why = "kein Melder hier";
             return std::unique_ptr<IdleSource>(source);
         });
-        files.control->setSleepClocks([this] {
+        files.control->awayTime().setSleepClocks([this] {
             return SleepWatch::Reading{0, 0, files.clock.seconds * 1000};
         });
         form.show();

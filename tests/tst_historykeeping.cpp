@@ -607,7 +607,7 @@ void TestHistoryKeeping::crashBeforeTheAppend()
         f.write(journal, journalBefore);
     const std::vector<std::string> savedTable = [&] {
         std::vector<std::string> cells;
-        for (int r = 0; r <= f.book->panzahl; ++r)
+        for (int r = 0; r <= f.book->projectCount(); ++r)
             for (int c = 0; c < 5; ++c)
                 cells.push_back(f.cell(c, r));
         return cells;
@@ -615,7 +615,7 @@ void TestHistoryKeeping::crashBeforeTheAppend()
 
     crashAndStart(f);
     std::vector<std::string> table;
-    for (int r = 0; r <= f.book->panzahl; ++r)
+    for (int r = 0; r <= f.book->projectCount(); ++r)
         for (int c = 0; c < 5; ++c)
             table.push_back(f.cell(c, r));
     QVERIFY(table == savedTable); // the table file held it all along
@@ -1166,7 +1166,7 @@ void TestHistoryKeeping::sortedHistoryTakesNoLine()
     QCOMPARE(ControlFixture::read(history), sorted);
     QVERIFY(!QFile::exists(history + ".bak"));
     try {
-        f.control->runs();
+        f.control->corrections().runs();
         QFAIL("the runs of a sorted history were listed");
     } catch (const TaktomatError &e) {
         QVERIFY2(QString::fromStdString(e.message()).contains("Zeile 3"), e.message().c_str());

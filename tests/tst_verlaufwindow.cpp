@@ -402,9 +402,9 @@ void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
     ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
                                                  "\r\n[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
     std::int64_t bootMs = 0, monoMs = 0;
-    p.files.control->setAwayTime(60000,
-                                 [](std::string *) { return std::unique_ptr<IdleSource>(); });
-    p.files.control->setSleepClocks([&] {
+    p.files.control->awayTime().setAwayTime(
+        60000, [](std::string *) { return std::unique_ptr<IdleSource>(); });
+    p.files.control->awayTime().setSleepClocks([&] {
         return SleepWatch::Reading{bootMs, monoMs, p.files.clock.seconds * 1000};
     });
     const auto minutes = [&](int n, bool asleep) {

@@ -21,12 +21,6 @@ std::int64_t share(std::int64_t counted, std::int64_t part, std::int64_t whole)
     return static_cast<std::int64_t>(static_cast<__int128>(counted) * part / whole);
 }
 
-bool isCorrectionKind(HistoryKind kind)
-{
-    return kind == HistoryKind::Cancellation || kind == HistoryKind::Correction ||
-           kind == HistoryKind::LateEntry;
-}
-
 void sortForTheSheet(std::vector<ProjectSheet> &projects)
 {
     std::stable_sort(projects.begin(), projects.end(),

@@ -199,7 +199,7 @@ template <class Action> void VerlaufWindow::guarded(Action &&action)
 void VerlaufWindow::refresh()
 {
     m_readOn = m_control.localNow().date;
-    guarded([this] { m_list = m_control.runs(); });
+    guarded([this] { m_list = m_control.corrections().runs(); });
     m_others = {};
     guarded([this] { m_others = m_control.otherMachinesOn(civil(m_day)); });
     showRows();
@@ -398,7 +398,7 @@ void VerlaufWindow::enableActions()
     m_add->setEnabled(!wait);
     m_moveBack->setEnabled(!wait && running);
     m_note->setEnabled(!wait && (editable || running));
-    m_undo->setEnabled(!wait && m_control.canUndo());
+    m_undo->setEnabled(!wait && m_control.corrections().canUndo());
 }
 
 bool VerlaufWindow::eventFilter(QObject *watched, QEvent *event)
@@ -464,7 +464,7 @@ void VerlaufWindow::changeTimes()
     } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {*run}))
         return;
-    guarded([&] { m_control.changeRun(m_list, *run, b, e); });
+    guarded([&] { m_control.corrections().changeRun(m_list, *run, b, e); });
     refresh();
 }
 
@@ -481,7 +481,7 @@ void VerlaufWindow::deleteRun()
         QStringLiteral("\u201c l\u00f6schen?");
     if (!m_view.askOkCancel("Verlauf", cp(question)))
         return;
-    guarded([&] { m_control.deleteRun(m_list, *run); });
+    guarded([&] { m_control.corrections().deleteRun(m_list, *run); });
     refresh();
 }
 
@@ -489,7 +489,7 @@ void VerlaufWindow::addRun()
 {
     if (!m_add->isEnabled())
         return;
-    const std::vector<std::string> names = m_control.projectLabels(m_list.trail);
+    const std::vector<std::string> names = m_control.corrections().projectLabels(m_list.trail);
     FormDialog dialog(QStringLiteral("Zeitnahme nachtragen"), this);
     auto *project = dialog.add(QStringLiteral("&Projekt:"), new QComboBox);
     project->setObjectName(QStringLiteral("project"));
@@ -518,7 +518,8 @@ void VerlaufWindow::addRun()
     } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {}))
         return;
-    guarded([&] { m_control.addRun(project->currentIndex() + 1, b, e, noteOf(note)); });
+    guarded(
+        [&] { m_control.corrections().addRun(project->currentIndex() + 1, b, e, noteOf(note)); });
     refresh();
 }
 
@@ -537,7 +538,8 @@ void VerlaufWindow::splitRun()
     if (dialog.exec() != QDialog::Accepted)
         return;
     guarded([&] {
-        m_control.splitRun(m_list, *run, fromQt(from->dateTime()), fromQt(to->dateTime()));
+        m_control.corrections().splitRun(m_list, *run, fromQt(from->dateTime()),
+                                         fromQt(to->dateTime()));
     });
     refresh();
 }
@@ -567,7 +569,7 @@ void VerlaufWindow::moveStartBack()
     minutes->selectAll();
     if (dialog.exec() != QDialog::Accepted || minutes->value() == 0)
         return;
-    guarded([&] { m_control.moveRunStartBack(minutes->value()); });
+    guarded([&] { m_control.corrections().moveRunStartBack(minutes->value()); });
     refresh();
 }
 
@@ -588,9 +590,9 @@ void VerlaufWindow::editNote()
         return;
     guarded([&] {
         if (run)
-            m_control.setRunNote(m_list, *run, noteOf(note));
+            m_control.corrections().setRunNote(m_list, *run, noteOf(note));
         else
-            m_control.setRunningNote(noteOf(note));
+            m_control.corrections().setRunningNote(noteOf(note));
     });
     refresh();
 }
@@ -599,6 +601,6 @@ void VerlaufWindow::undo()
 {
     if (!m_undo->isEnabled())
         return;
-    guarded([this] { m_control.undoCorrection(); });
+    guarded([this] { m_control.corrections().undoCorrection(); });
     refresh();
 }
