@@ -114,7 +114,7 @@ void WindowControl::shiftRunJournalBack(const std::vector<HistoryLine> &notSaved
         const std::int32_t minutes = m_book.rowMinutes(run->row);
         if (by == 0 || run->bisher != int32::clamp(minutes + by))
             return;
-        AtomicFile::write(journalPath(), runJournalBytes(run->shiftedBy(-by)));
+        writeJournal(run->shiftedBy(-by));
     } catch (const TaktomatError &) {
         // The run journal is recovered or kept aside as it is.
     }
