@@ -728,15 +728,15 @@ void TestHistoryKeeping::rowsFollowedByTheTrail_data()
     // A "Neu" on row 2 whose project's "Löschung" never reached the history:
     // a new project for the trail, but the row's lines still add up to 10.
     QTest::newRow("new project on a row never freed")
-        << QByteArray("2026-12-14 09:00;2026-12-14 09:00;Neu;2;P2;0;0;0;5;15\r\n")
-        << QByteArray();
+        << QByteArray("2026-12-14 09:00;2026-12-14 09:00;Neu;2;P2;0;0;0;5;15\r\n") << QByteArray();
     // A row far past the others is followed by its name: its "Löschung" ends
     // it without moving a row, and rows 1 and 2 are compared as before.
     QTest::newRow("far row and its deletion")
-        << QByteArray("2026-12-14 09:00;2026-12-14 10:00;Zeitnahme;2147483647;Fremd;61;0;70;10;30\r\n"
-                      "2026-12-14 10:00;2026-12-14 10:00;L\xC3\xB6schung;2147483647;Fremd;0;70;0;10;"
-                      "30\r\n"
-                      "2026-12-14 10:00;2026-12-14 10:04;Zeitnahme;2;P2;5;10;15;5;15\r\n")
+        << QByteArray(
+               "2026-12-14 09:00;2026-12-14 10:00;Zeitnahme;2147483647;Fremd;61;0;70;10;30\r\n"
+               "2026-12-14 10:00;2026-12-14 10:00;L\xC3\xB6schung;2147483647;Fremd;0;70;0;10;"
+               "30\r\n"
+               "2026-12-14 10:00;2026-12-14 10:04;Zeitnahme;2;P2;5;10;15;5;15\r\n")
         << QByteArray("Abgleich;2;15;10");
     // A "Löschung" of row 1 the table never got: row 2's project moves up,
     // so the table's row 1 is mended from P2's minutes, its row 2 from none.
