@@ -12,8 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +20,6 @@ class Clock;
 class DocumentOpener;
 class MainWindowView;
 class ProjectBook;
-struct Correction;
 struct MonitorTexts;
 struct Settings;
 
