@@ -1,6 +1,8 @@
 #include "controlfixture.h"
 #include "duejournal.h"
 #include "historycheck.h"
+#include "recordingsavepoint.h"
+#include "runcorrections.h"
 #include "runjournal.h"
 #include "timesheet.h"
 
@@ -158,6 +160,7 @@ private slots:
     void billedMonth_data();
     void billedMonth();
     void waitWhileProjectValuesShown();
+    void throughTheSavePoint();
 };
 
 // One run of P1, 11:31–15:35, 245 counted: 105 → 360 (unit 15). Each row
@@ -555,6 +558,42 @@ void TestCorrections::waitWhileProjectValuesShown()
     QVERIFY(p.control->correctionsWait());
     p.control->MenuStartClick();
     QVERIFY(!p.control->correctionsWait());
+}
+
+// The corrections write nothing themselves: a correction beside the running
+// run goes to the save point in this order: its lines (due and journaled
+// while the table still holds the row's old minutes), the run journal with
+// the run shifted under it, then the save point that does not book. A kill
+// between any two finds what start-up's recovery expects. Unit 15, the row
+// at 360, a run from 360: a forgotten hour books 60 (360 -> 420), and the
+// run moves to 420/421.
+void TestCorrections::throughTheSavePoint()
+{
+    ProjectTable table;
+    const char *row[] = {"1", "Alpha", "15", "15", "360"};
+    for (int c = 0; c < 5; ++c)
+        table.setCell(c, 1, row[c]);
+    ProjectBook book;
+    book.loadTable(table, 1);
+    book.takeProject(0);
+    book.startRun(1765700000);
+    FakeView view;
+    BillingGuard billing("/nonexistent/taktomat-abrechnung.ini");
+    RecordingSavePoint save(book);
+    RunCorrections corrections(book, view, billing, save);
+
+    corrections.addRun(1, local(8, 0), local(9, 0), "Telefonat");
+    QCOMPARE(save.calls, QStringList({"lines 1 360", "run 420/421", "save"}));
+    QCOMPARE(book.rowMinutes(1), 420);
+    save.calls.clear();
+    corrections.moveRunStartBack(4);
+    corrections.setRunningNote("Angebot");
+    QCOMPARE(save.calls, QStringList({"run 420/425", "run 420/425"}));
+    QCOMPARE(book.run()->note, std::string("Angebot"));
+    save.calls.clear();
+    corrections.undoCorrection();
+    QCOMPARE(save.calls, QStringList({"lines 1 420", "run 360/365", "save"}));
+    QVERIFY(!corrections.canUndo());
 }
 
 QTEST_GUILESS_MAIN(TestCorrections)
