@@ -91,7 +91,7 @@ void BM_CorrectionVsBooking(benchmark::State &state)
 
             // A forgotten run of row 2, 09:00 to 10:00 on an earlier day.
             start = Clock::now();
-            control.addRun(2, daysBack(day, 9), daysBack(day, 10), std::string());
+            control.corrections().addRun(2, daysBack(day, 9), daysBack(day, 10), std::string());
             const double took = secondsSince(start);
 
             // The journal alone: the lines the correction wrote into it.

@@ -259,8 +259,7 @@ void BM_ListFill(benchmark::State &state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
     ProjectBook book;
-    book.PTabelle = makeBenchTable(n);
-    book.panzahl = n;
+    book.loadTable(makeBenchTable(n), n);
     TForm1 form;
     form.show();
     QCoreApplication::processEvents();
@@ -272,7 +271,7 @@ void BM_ListFill(benchmark::State &state)
     auto *model = qobject_cast<QStringListModel *>(list->model());
     QStringList names;
     for (std::int32_t r = 1; model && r <= n; ++r)
-        names << QString::fromLatin1(book.PTabelle.cell(Column::PName, r).c_str());
+        names << QString::fromLatin1(book.table().cell(Column::PName, r).c_str());
 
     double total = 0;
     double floorTotal = 0;

@@ -1,14 +1,11 @@
-// WindowControl's away time: the option, the idle source and the sleep watch
-// while a run is on, the question on return and its answer. What an absence
-// does to the run is decided in core/absence; here the events reach it, the
-// journal is written at once and the window shows the question.
-
-#include "windowcontrol.h"
+#include "awaytime.h"
 
 #include "clock.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
+#include "savepoint.h"
+#include "settingsfile.h"
 #include "taktomaterror.h"
 
 #include <utility>
@@ -16,13 +13,50 @@
 using Label = MainWindowView::Label;
 using MenuItem = MainWindowView::MenuItem;
 
-void WindowControl::setAwayTime(std::int64_t minuteMs, IdleSourceFactory factory)
+namespace
+{
+
+// An away-time event on the book's running run: decided on a copy, which
+// replaces the run where the event changed it. Returns whether it did.
+template <typename Event> bool onRun(ProjectBook &book, Event event)
+{
+    std::optional<TimingRun> run = book.run();
+    if (!event(run))
+        return false;
+    book.replaceRun(*run);
+    return true;
+}
+
+} // namespace
+
+AwayTime::AwayTime(ProjectBook &book, MainWindowView &view, const Clock &clock,
+                   SavePoint &savePoint)
+    : m_book(book), m_view(view), m_clock(clock), m_savePoint(savePoint)
+{
+}
+
+void AwayTime::setAwayTime(std::int64_t minuteMs, IdleSourceFactory factory)
 {
     m_minuteMs = minuteMs;
     m_idleSourceFactory = std::move(factory);
 }
 
-AbsenceRules WindowControl::awayRules() const
+void AwayTime::takeSettings(const Settings &settings)
+{
+    m_awayOn = settings.away;
+    m_awayMinutes = settings.awayMinutes;
+    m_awaySection = settings.awaySection;
+    m_view.setChecked(MenuItem::MAbwesenheit, settings.away);
+}
+
+void AwayTime::putInto(Settings &settings) const
+{
+    settings.away = m_awayOn;
+    settings.awayMinutes = m_awayMinutes;
+    settings.awaySection = m_awaySection;
+}
+
+AbsenceRules AwayTime::rules() const
 {
     AbsenceRules rules;
     rules.minuteMs = m_minuteMs;
@@ -30,16 +64,33 @@ AbsenceRules WindowControl::awayRules() const
     return rules;
 }
 
-std::int64_t WindowControl::nowMs() const
+std::int64_t AwayTime::nowMs() const
 {
     return m_clock.nowMs();
+}
+
+void AwayTime::windowShown()
+{
+    m_shown = true;
+    updateIdleWatch();
+}
+
+void AwayTime::runStarted()
+{
+    restartSleepWatch();
+    updateIdleWatch();
+}
+
+void AwayTime::runEnded()
+{
+    updateIdleWatch();
 }
 
 // The source is asked for once, the first time the option is on after the
 // window is shown; where there is none, the item's tool tip says why. It
 // watches only while a run is on: before the first run and between runs it
 // causes no wakeups.
-void WindowControl::updateIdleWatch()
+void AwayTime::updateIdleWatch()
 {
     if (m_awayOn && m_shown && !m_idleProbed) {
         m_idleProbed = true;
@@ -55,35 +106,44 @@ void WindowControl::updateIdleWatch()
     m_idleWatching = watch;
     if (watch)
         m_idleSource->start(
-            awayRules().thresholdMs(), [this](std::int64_t since) { idleSince(since); },
+            rules().thresholdMs(), [this](std::int64_t since) { idleSince(since); },
             [this](std::int64_t at) { activeAt(at); });
     else
         m_idleSource->stop();
 }
 
-void WindowControl::restartSleepWatch()
+// A run starts, or the option is switched on during one: the sleep watch
+// begins afresh.
+void AwayTime::restartSleepWatch()
 {
     m_sleepWatch.reset();
     if (m_awayOn && m_book.runActive())
         m_sleepWatch.read(SleepWatch::readClocks(m_clock));
 }
 
-void WindowControl::noticeSleep()
+void AwayTime::beforeTick()
 {
     if (!m_awayOn)
         return;
     if (const auto sleep = m_sleepWatch.read(SleepWatch::readClocks(m_clock)))
-        sleepNoticed(m_book.runForAbsence(), sleep->beginMs, sleep->sleptMs, awayRules());
+        onRun(m_book, [&](std::optional<TimingRun> &run) {
+            return sleepNoticed(run, sleep->beginMs, sleep->sleptMs, rules());
+        });
+}
+
+void AwayTime::afterTick()
+{
+    showAbsenceQuestion();
 }
 
 // Shown once the user is back; while away again it keeps its text until the
 // return extends it. The text changes only with the absence, so a tick does
 // not raise the question again.
-void WindowControl::showAbsenceQuestion()
+void AwayTime::showAbsenceQuestion()
 {
     const std::optional<TimingRun> &run = m_book.run();
     if (questionOpen(run)) {
-        std::string text = absenceQuestion(*run->absence, m_clock, awayRules());
+        std::string text = absenceQuestion(*run->absence, m_clock, rules());
         if (text != m_questionText) {
             m_questionText = std::move(text);
             m_view.showAbsenceQuestion(m_questionText);
@@ -94,7 +154,7 @@ void WindowControl::showAbsenceQuestion()
     }
 }
 
-void WindowControl::showRunMinutes()
+void AwayTime::showRunMinutes()
 {
     if (const std::optional<TimingRun> &run = m_book.run()) {
         m_view.setLabelText(Label::ActTime, intToStr(run->ticks()));
@@ -102,25 +162,25 @@ void WindowControl::showRunMinutes()
     }
 }
 
-void WindowControl::bookRunWithAbsence()
+void AwayTime::bookRunWithAbsence()
 {
     const std::optional<TimingRun> &run = m_book.run();
     if (!run || !run->absence)
         return;
-    const AbsenceDecision d = settleAtBooking(*run, awayRules(), nowMs());
+    const AbsenceDecision d = settleAtBooking(*run, rules(), nowMs());
     m_book.bookRun(d.run);
-    m_history.absenceSettled(d, HistoryKind::Run);
+    m_savePoint.absenceSettled(d);
     showAbsenceQuestion();
 }
 
-void WindowControl::settleAbsenceKeepingRun()
+void AwayTime::settleKeepingRun()
 {
-    std::optional<TimingRun> &run = m_book.runForAbsence();
+    const std::optional<TimingRun> &run = m_book.run();
     if (!run || !run->absence)
         return;
-    const AbsenceDecision d = settleAtSessionSave(*run, awayRules(), nowMs());
-    run = d.run;
-    m_history.absenceSettled(d, HistoryKind::Run);
+    const AbsenceDecision d = settleAtSessionSave(*run, rules(), nowMs());
+    m_book.replaceRun(d.run);
+    m_savePoint.absenceSettled(d);
     showAbsenceQuestion();
     showRunMinutes();
 }
@@ -128,61 +188,64 @@ void WindowControl::settleAbsenceKeepingRun()
 // Switching it on during a run starts the watch from now: a sleep before it
 // is not asked about. Switching it off ends a stretch away (the click is
 // input), so an absence already noticed is still asked about and answered.
-void WindowControl::MAbwesenheitClick()
+void AwayTime::MAbwesenheitClick()
 {
     m_awayOn = !m_view.isChecked(MenuItem::MAbwesenheit);
     m_view.setChecked(MenuItem::MAbwesenheit, m_awayOn);
     if (m_awayOn) {
         m_awaySection = true;
         restartSleepWatch();
-    } else if (absenceEnds(m_book.runForAbsence(), nowMs())) {
-        writeJournal();
+    } else if (onRun(m_book,
+                     [&](std::optional<TimingRun> &run) { return absenceEnds(run, nowMs()); })) {
+        m_savePoint.runChanged();
         showAbsenceQuestion();
     }
     updateIdleWatch();
 }
 
-// "Nicht zählen und beenden" ends the run where the absence began and then
-// does what BREAK does; the other two answers keep the run going, and the
-// save point that does not book puts the part before the absence into the
-// history and the run's new count into the journal at once.
-void WindowControl::absenceAnswered(AbsenceAnswer answer)
+// "Nicht zählen und beenden" books the run as ended where the absence began;
+// the caller then does what BREAK does. The other two answers keep the run
+// going, and the save point that does not book puts the part before the
+// absence into the history and the run's new count into the journal at once.
+bool AwayTime::absenceAnswered(AbsenceAnswer answer)
 {
-    std::optional<TimingRun> &run = m_book.runForAbsence();
+    const std::optional<TimingRun> &run = m_book.run();
     m_questionText.clear();
     m_view.closeAbsenceQuestion();
     if (!run || !run->absence)
-        return;
-    const AbsenceDecision d = decideAbsence(*run, answer, awayRules(), nowMs());
-    m_history.absenceSettled(d, HistoryKind::Run);
+        return false;
+    const AbsenceDecision d = decideAbsence(*run, answer, rules(), nowMs());
+    m_savePoint.absenceSettled(d);
     if (d.ends) {
         m_book.bookRun(d.run);
-        BBreakClick();
-        return;
+        return true;
     }
-    run = d.run;
+    m_book.replaceRun(d.run);
     showRunMinutes();
-    savePoint(Booking::KeepRunning);
+    m_savePoint.savePoint(SavePoint::Booking::KeepRunning);
+    return false;
 }
 
 // The idle source calls these from the event loop, outside the window's
 // error guard: an error is reported here.
-void WindowControl::idleSince(std::int64_t sinceMs)
+void AwayTime::idleSince(std::int64_t sinceMs)
 {
     try {
         // The journal at once: a crash during the absence must not bill it.
-        if (absenceBegins(m_book.runForAbsence(), sinceMs, nowMs(), awayRules()))
-            writeJournal();
+        if (onRun(m_book, [&](std::optional<TimingRun> &run) {
+                return absenceBegins(run, sinceMs, nowMs(), rules());
+            }))
+            m_savePoint.runChanged();
     } catch (const TaktomatError &e) {
         m_view.reportError(e.message(), e.path());
     }
 }
 
-void WindowControl::activeAt(std::int64_t atMs)
+void AwayTime::activeAt(std::int64_t atMs)
 {
     try {
-        if (absenceEnds(m_book.runForAbsence(), atMs)) {
-            writeJournal();
+        if (onRun(m_book, [&](std::optional<TimingRun> &run) { return absenceEnds(run, atMs); })) {
+            m_savePoint.runChanged();
             showAbsenceQuestion();
         }
     } catch (const TaktomatError &e) {

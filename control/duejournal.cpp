@@ -59,7 +59,8 @@ bool tableHolds(const std::vector<HistoryLine> &lines, std::size_t count, const 
     std::vector<const HistoryLine *> rows;
     std::vector<const HistoryLine *> deleted;
     // Rows past the table's and every row a "Neu" may add are no row of it.
-    const std::size_t limit = static_cast<std::size_t>(std::max(0, book.panzahl)) + count + 1;
+    const std::size_t limit =
+        static_cast<std::size_t>(std::max(0, book.projectCount())) + count + 1;
     for (std::size_t i = 0; i < count; ++i) {
         const HistoryLine &l = lines[i];
         if (l.row < 1 || static_cast<std::size_t>(l.row) > limit)

@@ -13,7 +13,6 @@
 #include "runjournal.h"
 #include "taktomaterror.h"
 
-#include <cstdio>
 #include <map>
 
 std::string WindowControl::dueJournalPath() const
@@ -42,7 +41,7 @@ void WindowControl::journalDueLines()
         // would lose them. A journal of an earlier save point must not stay:
         // it lacks these lines, and a start would take the table as holding
         // fewer lines than it does.
-        std::remove(dueJournalPath().c_str());
+        discardFile(dueJournalPath());
         m_journaled.clear();
     }
 }
@@ -51,7 +50,7 @@ void WindowControl::dropDueJournal()
 {
     if (!m_history.due().empty() || m_journaled.empty())
         return;
-    std::remove(dueJournalPath().c_str());
+    discardFile(dueJournalPath());
     m_journaled.clear();
 }
 
@@ -77,8 +76,8 @@ bool WindowControl::settleDueJournal()
         }
     }
     if (lines.empty()) {
-        std::remove(oldCorrectionJournalPath().c_str());
-        std::remove(dueJournalPath().c_str());
+        discardFile(oldCorrectionJournalPath());
+        discardFile(dueJournalPath());
         return false;
     }
     const std::size_t held = linesTheTableHolds(lines, m_book);
@@ -87,10 +86,10 @@ bool WindowControl::settleDueJournal()
     lines.resize(held);
     m_history.linesWaited(lines);
     if (m_history.due().empty())
-        std::remove(dueJournalPath().c_str());
+        discardFile(dueJournalPath());
     else
         journalDueLines();
-    std::remove(oldCorrectionJournalPath().c_str());
+    discardFile(oldCorrectionJournalPath());
     return !m_history.due().empty();
 }
 
@@ -112,15 +111,10 @@ void WindowControl::shiftRunJournalBack(const std::vector<HistoryLine> &notSaved
             return;
         const auto found = shift.find(run->row);
         const std::int64_t by = found == shift.end() ? 0 : found->second;
-        const std::int32_t minutes =
-            tryStrToInt(m_book.PTabelle.cell(Column::PMinuten, run->row)).value_or(0);
+        const std::int32_t minutes = m_book.rowMinutes(run->row);
         if (by == 0 || run->bisher != int32::clamp(minutes + by))
             return;
-        run->bisher = minutes;
-        run->minzaehler = int32::clamp(run->minzaehler - by);
-        if (run->absence)
-            run->absence->counterAtBegin = int32::clamp(run->absence->counterAtBegin - by);
-        AtomicFile::write(journalPath(), runJournalBytes(*run));
+        writeJournal(run->shiftedBy(-by));
     } catch (const TaktomatError &) {
         // The run journal is recovered or kept aside as it is.
     }

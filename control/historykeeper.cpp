@@ -32,51 +32,68 @@ std::int32_t numberIn(std::string_view cell)
 }
 
 // What the history says of one row: its booked minutes and its last values.
-struct ReplayedRow {
-    std::int64_t minutes = 0;
+struct RowInHistory {
     std::string name;
+    std::int64_t minutes = 0;
     std::int32_t taktRund = 0;
     std::int32_t sumRund = 0;
 };
 
-// Replays lines by row: every line adds nachher − vorher to its row; a
-// "Löschung" removes its row and moves the later rows up. The names only
-// when asked for: only a row the table no longer has needs one.
-class Replay
+// What the history says of the table's rows: each line goes to its row's
+// project as ProjectTrail follows it (a "Löschung" moves the later rows up;
+// a row far past the others holds no row of the table, so it costs no memory
+// for the rows between and no deletion line for each). Every line adds
+// nachher − vorher to its project; a project that takes over a row from
+// another one (a "Neu" on a row whose deletion never reached the history)
+// starts from that row's minutes, since the history's sums are kept row by
+// row: the lines of a row, whatever project they name, add up to its minutes.
+class RowSums
 {
 public:
-    explicit Replay(bool keepNames) : m_keepNames(keepNames) {}
-
     void add(const HistoryLine &line)
     {
-        // A row far past every row seen is no row the table can have (a line
-        // edited by hand, "2147483647"): taking it would cost memory for every
-        // row between and a deletion line for each. The trail of the time sheet
-        // passes it over the same way.
-        if (line.row < 1 ||
-            static_cast<std::size_t>(line.row) > rows.size() + ProjectTrail::maxRowGap)
+        anyLine = true;
+        const ProjectId held =
+            line.kind == HistoryKind::Deletion ? noProject : m_trail.projectAt(line.row);
+        const ProjectId id = m_trail.add(line);
+        if (id == noProject)
             return;
-        const std::size_t r = static_cast<std::size_t>(line.row);
-        if (line.kind == HistoryKind::Deletion) {
-            if (r <= rows.size())
-                rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r - 1));
-            return;
-        }
-        if (r > rows.size())
-            rows.resize(r);
-        ReplayedRow &row = rows[r - 1];
-        row.minutes += line.booked();
-        if (m_keepNames)
-            row.name = line.name;
-        row.taktRund = line.taktRund;
-        row.sumRund = line.sumRund;
+        if (id == m_projects.size())
+            m_projects.push_back(held != noProject && held != id ? m_projects[held] : Sums());
+        Sums &sums = m_projects[id];
+        sums.minutes += line.booked();
+        sums.taktRund = line.taktRund;
+        sums.sumRund = line.sumRund;
     }
 
-    std::vector<ReplayedRow> rows; // row 1 at index 0
+    // The rows the history has: the table's, and those it no longer has.
+    std::int32_t rowCount() const { return m_trail.rowCount(); }
+    // Row r's minutes, 0 for a row no line gave a project.
+    std::int64_t minutes(std::int32_t r) const
+    {
+        const ProjectId id = m_trail.projectAt(r);
+        return id == noProject ? 0 : m_projects[id].minutes;
+    }
+    // Row r's last values, for its "Löschung": its name, unit and step.
+    RowInHistory values(std::int32_t r) const
+    {
+        const ProjectId id = m_trail.projectAt(r);
+        if (id == noProject)
+            return {};
+        return {m_trail.projects()[id].newestName(), m_projects[id].minutes,
+                m_projects[id].taktRund, m_projects[id].sumRund};
+    }
+
     bool anyLine = false;
 
 private:
-    bool m_keepNames;
+    struct Sums {
+        std::int64_t minutes = 0;
+        std::int32_t taktRund = 0;
+        std::int32_t sumRund = 0;
+    };
+    ProjectTrail m_trail;
+    std::vector<Sums> m_projects; // by ProjectId
 };
 
 } // namespace
@@ -120,7 +137,7 @@ LocalDateTime HistoryKeeper::localTime(std::int64_t seconds) const
 
 HistoryKeeper::RowValues HistoryKeeper::rowOf(const ProjectBook &book, std::int32_t row)
 {
-    const auto &t = book.PTabelle;
+    const auto &t = book.table();
     return {t.cell(Column::PName, row), numberIn(t.cellView(Column::PMinuten, row)),
             numberIn(t.cellView(Column::TaktRund, row)),
             numberIn(t.cellView(Column::SumRund, row))};
@@ -269,16 +286,6 @@ bool HistoryKeeper::holdsRun(const TimingRun &run) const
 // among them adds the row after the others.
 void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) const
 {
-    const auto replayHistory = [&](bool keepNames) {
-        Replay replay(keepNames);
-        replay.rows.reserve(static_cast<std::size_t>(std::max(0, book.panzahl)));
-        readHistory(m_path, [&](const HistoryLine &l, std::uint64_t) {
-            replay.anyLine = true;
-            replay.add(l);
-        });
-        return replay;
-    };
-
     std::map<std::int32_t, std::int64_t> dueMinutes;
     std::int32_t added = 0;
     for (const HistoryLine &l : m_due) {
@@ -286,21 +293,19 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
         if (l.kind == HistoryKind::New)
             ++added;
     }
-    const std::int32_t count = std::max(0, book.panzahl - added);
+    const std::int32_t count = std::max(0, book.projectCount() - added);
 
-    Replay replay = replayHistory(false);
-    // Rows the table no longer has get "Löschung" lines with their last
-    // names: read once more for those (a crash fell between a deletion's
-    // save and its line, or the table is another one).
-    if (replay.rows.size() > static_cast<std::size_t>(count))
-        replay = replayHistory(true);
+    RowSums history;
+    readHistory(m_path, [&history](const HistoryLine &l, std::uint64_t) { history.add(l); });
 
     // One reading of the clock for all lines: a table of 100,000 projects
     // meeting a history for the first time gets as many opening lines.
     const LocalDateTime now = localTime(m_clock.now());
-    // Rows the table no longer has, from the last one up, so no row moves.
-    for (std::int32_t r = static_cast<std::int32_t>(replay.rows.size()); r > count; --r) {
-        const ReplayedRow &old = replay.rows[static_cast<std::size_t>(r - 1)];
+    // Rows the table no longer has (a crash fell between a deletion's save
+    // and its line, or the table is another one), from the last one up, so
+    // no row moves.
+    for (std::int32_t r = history.rowCount(); r > count; --r) {
+        const RowInHistory old = history.values(r);
         HistoryLine l =
             line(HistoryKind::Deletion, r, {old.name, 0, old.taktRund, old.sumRund}, now);
         l.before = int32::clamp(old.minutes);
@@ -309,19 +314,17 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
     // One line filled row by row: a table's worth of lines costs no string
     // of its own for each.
     HistoryLine l =
-        line(replay.anyLine ? HistoryKind::Reconciliation : HistoryKind::Opening, 0, {}, now);
-    const ProjectTable &t = book.PTabelle;
+        line(history.anyLine ? HistoryKind::Reconciliation : HistoryKind::Opening, 0, {}, now);
+    const ProjectTable &t = book.table();
     for (std::int32_t r = 1; r <= count; ++r) {
-        const std::int64_t has = static_cast<std::size_t>(r) <= replay.rows.size()
-                                     ? replay.rows[static_cast<std::size_t>(r - 1)].minutes
-                                     : 0;
+        const std::int64_t has = history.minutes(r);
         const auto due = dueMinutes.find(r);
         const std::int64_t target =
             numberIn(t.cellView(Column::PMinuten, r)) - (due == dueMinutes.end() ? 0 : due->second);
         // A row in step needs no line; without any line in the file, only
         // a row the lines due already open (they waited from an earlier
         // session, with the mending lines of then) is in step.
-        if ((replay.anyLine || due != dueMinutes.end()) && has == target)
+        if ((history.anyLine || due != dueMinutes.end()) && has == target)
             continue;
         l.row = r;
         l.name.assign(t.cellView(Column::PName, r));

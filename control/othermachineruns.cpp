@@ -1,10 +1,10 @@
 #include "othermachineruns.h"
 
+#include "regularfile.h"
 #include "taktomaterror.h"
 #include "timesheet.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 void OtherMachineRuns::follow(const std::string &folder, const std::string &thisMachine)
 {
@@ -33,13 +33,7 @@ OtherMachineRuns::Listing OtherMachineRuns::look() const
     for (const MachineHistory &h : found.machines) {
         if (h.machine == m_machine)
             continue;
-        Seen seen{h.machine, h.path};
-        struct stat st;
-        if (::stat(h.path.c_str(), &st) == 0) {
-            seen.size = st.st_size;
-            seen.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        }
-        listing.histories.push_back(std::move(seen));
+        listing.histories.push_back({h.machine, h.path, fileStamp(h.path).value_or(FileStamp())});
     }
     listing.notRead = std::move(found.notRead);
     return listing;

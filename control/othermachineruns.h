@@ -2,6 +2,7 @@
 
 #include "localdatetime.h"
 #include "machinehistories.h"
+#include "regularfile.h"
 #include "runlist.h"
 
 #include <cstdint>
@@ -47,16 +48,14 @@ public:
     OtherMachinesDay day(const CivilDate &day);
 
 private:
-    // A history as last seen: the stat figures that tell a change.
+    // A history as last seen: the size and modification time that tell a change.
     struct Seen {
         std::string machine;
         std::string path;
-        std::int64_t size = 0;
-        std::int64_t modified = 0; // nanoseconds
+        FileStamp stamp; // zero when it could not be looked at
         bool operator==(const Seen &o) const
         {
-            return machine == o.machine && path == o.path && size == o.size &&
-                   modified == o.modified;
+            return machine == o.machine && path == o.path && stamp == o.stamp;
         }
     };
     struct Listing {

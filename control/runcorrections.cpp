@@ -1,25 +1,20 @@
-// WindowControl's corrections of runs, for the "Verlauf" window.
+#include "runcorrections.h"
 
-#include "windowcontrol.h"
-
-#include "clock.h"
-#include "int32.h"
+#include "billingguard.h"
+#include "historykeeper.h"
 #include "mainwindowview.h"
 #include "numbertext.h"
 #include "projectbook.h"
 #include "runcorrection.h"
+#include "savepoint.h"
 #include "taktomaterror.h"
-#include "textcodec.h"
+
+#include <utility>
 
 using Label = MainWindowView::Label;
 
 namespace
 {
-
-std::int32_t minutesIn(const ProjectBook &book, std::int32_t row)
-{
-    return tryStrToInt(book.PTabelle.cell(Column::PMinuten, row)).value_or(0);
-}
 
 // The project in table row `row` as the correction's lines chain from it.
 ProjectNow projectNow(const ProjectBook &book, std::int32_t row)
@@ -32,47 +27,37 @@ ProjectNow projectNow(const ProjectBook &book, std::int32_t row)
 
 } // namespace
 
-LocalDateTime WindowControl::localTime(std::int64_t seconds) const
+RunCorrections::RunCorrections(ProjectBook &book, MainWindowView &view, BillingGuard &billing,
+                               SavePoint &savePoint)
+    : m_book(book), m_view(view), m_billing(billing), m_savePoint(savePoint)
 {
-    return m_history.localTime(seconds);
 }
 
-LocalDateTime WindowControl::localNow() const
-{
-    return localTime(m_clock.now());
-}
-
-std::vector<std::string> WindowControl::projectLabels(const ProjectTrail &trail) const
+std::vector<std::string> RunCorrections::projectLabels(const ProjectTrail &trail) const
 {
     return trail.rowLabels(m_book.listboxfuellen());
 }
 
-std::vector<std::string> WindowControl::projectLabels()
+std::vector<std::string> RunCorrections::projectLabels()
 {
     try {
-        return projectLabels(readRunList(historyPath()).trail);
+        return projectLabels(readRunList(m_savePoint.history().path()).trail);
     } catch (const TaktomatError &) {
         // The sheet itself says what is wrong with the history.
         return m_book.listboxfuellen();
     }
 }
 
-const std::optional<TimingRun> &WindowControl::runningRun() const
+RunList RunCorrections::runs()
 {
-    return m_book.run();
-}
-
-RunList WindowControl::runs()
-{
-    if (!m_history.due().empty() || m_reconcileDue)
-        savePoint(Booking::KeepRunning);
-    return readRunList(historyPath());
+    m_savePoint.completeHistory();
+    return readRunList(m_savePoint.history().path());
 }
 
 // The row a run of the list stands in now: its project followed through the
 // history. The list is the one runs() gave after the last change of the
 // table, so the history and the table agree on the rows and names.
-std::int32_t WindowControl::rowOfRun(const RunList &list, std::size_t index) const
+std::int32_t RunCorrections::rowOfRun(const RunList &list, std::size_t index) const
 {
     if (index >= list.runs.size())
         throw TaktomatError("Diese Zeitnahme gibt es nicht mehr.");
@@ -82,47 +67,47 @@ std::int32_t WindowControl::rowOfRun(const RunList &list, std::size_t index) con
                             "werden.");
     const std::int32_t row = list.trail.rowOf(run.project);
     if (!m_book.holdsProject(row) ||
-        m_book.PTabelle.cell(Column::PName, row) != list.trail.projects()[run.project].newestName())
+        m_book.table().cell(Column::PName, row) != list.trail.projects()[run.project].newestName())
         throw TaktomatError("Der Verlauf passt nicht zur Projekttabelle: bitte die Ansicht neu "
                             "laden.");
     return row;
 }
 
-void WindowControl::changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,
-                              const LocalDateTime &end)
+void RunCorrections::changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,
+                               const LocalDateTime &end)
 {
     const std::int32_t row = rowOfRun(list, index);
     applyCorrection(::changeRunTimes(list.runs[index].line, projectNow(m_book, row), begin, end),
                     row, true);
 }
 
-void WindowControl::deleteRun(const RunList &list, std::size_t index)
+void RunCorrections::deleteRun(const RunList &list, std::size_t index)
 {
     const std::int32_t row = rowOfRun(list, index);
     applyCorrection(::deleteRun(list.runs[index].line, projectNow(m_book, row)), row, true);
 }
 
-void WindowControl::addRun(std::int32_t row, const LocalDateTime &begin, const LocalDateTime &end,
-                           const std::string &note)
+void RunCorrections::addRun(std::int32_t row, const LocalDateTime &begin, const LocalDateTime &end,
+                            const std::string &note)
 {
     applyCorrection(::addRun(projectNow(m_book, row), begin, end, note), row, true);
 }
 
-void WindowControl::splitRun(const RunList &list, std::size_t index, const LocalDateTime &breakFrom,
-                             const LocalDateTime &breakTo)
+void RunCorrections::splitRun(const RunList &list, std::size_t index,
+                              const LocalDateTime &breakFrom, const LocalDateTime &breakTo)
 {
     const std::int32_t row = rowOfRun(list, index);
     applyCorrection(::splitRun(list.runs[index].line, projectNow(m_book, row), breakFrom, breakTo),
                     row, true);
 }
 
-void WindowControl::setRunNote(const RunList &list, std::size_t index, const std::string &note)
+void RunCorrections::setRunNote(const RunList &list, std::size_t index, const std::string &note)
 {
     const std::int32_t row = rowOfRun(list, index);
     applyCorrection(::setRunNote(list.runs[index].line, projectNow(m_book, row), note), row, true);
 }
 
-void WindowControl::undoCorrection()
+void RunCorrections::undoCorrection()
 {
     if (m_undo.empty())
         return;
@@ -133,7 +118,7 @@ void WindowControl::undoCorrection()
     m_undo.pop_back();
 }
 
-void WindowControl::correctionsRowDeleted(std::int32_t row)
+void RunCorrections::rowDeleted(std::int32_t row)
 {
     // A deleted project's corrections cannot be undone; the rows below it
     // move up by one, as the table's do.
@@ -164,7 +149,7 @@ void WindowControl::correctionsRowDeleted(std::int32_t row)
 //  3. the run journal at once, so a crash recovery finds the table's minutes;
 //  4. the save point that does not book: table, history, settings; the
 //     journal of lines due goes once its lines are in the history.
-void WindowControl::applyCorrection(const Correction &correction, std::int32_t row, bool undoable)
+void RunCorrections::applyCorrection(const Correction &correction, std::int32_t row, bool undoable)
 {
     if (correction.lines.empty())
         return;
@@ -175,60 +160,50 @@ void WindowControl::applyCorrection(const Correction &correction, std::int32_t r
     const std::vector<std::string> labels = projectLabels();
     const std::string name = row >= 1 && static_cast<std::size_t>(row) <= labels.size()
                                  ? labels[static_cast<std::size_t>(row - 1)]
-                                 : m_book.PTabelle.cell(Column::PName, row);
+                                 : m_book.table().cell(Column::PName, row);
     const std::vector<std::string> billed = m_billing.billedMonths(correction.lines, name);
     for (const std::string &month : billed)
         if (!m_view.askOkCancel("Taktomat", BillingGuard::question(month, name),
                                 MainWindowView::DefaultAnswer::Cancel))
             return;
-    const std::int32_t before = minutesIn(m_book, row);
-    m_history.correctionMade(correction.lines);
-    journalDueLines();
+    const std::int32_t before = m_book.rowMinutes(row);
+    m_savePoint.correctionLinesDue(correction.lines);
 
-    m_book.PTabelle.setCell(Column::PMinuten, row, intToStr(correction.minutes));
+    m_book.setRowMinutes(row, correction.minutes);
     const std::int64_t shift = std::int64_t(correction.minutes) - before;
     const std::optional<TimingRun> &running = m_book.run();
     if (running && running->row == row && shift != 0) {
-        TimingRun run = *running;
-        run.bisher = int32::clamp(run.bisher + shift);
-        run.minzaehler = int32::clamp(run.minzaehler + shift);
-        if (run.absence)
-            run.absence->counterAtBegin = int32::clamp(run.absence->counterAtBegin + shift);
-        m_book.correctRun(run);
-        m_view.setLabelText(Label::bisher, intToStr(run.bisher));
-        m_view.setLabelText(Label::SumTime, intToStr(run.billingTime()));
-        writeJournal();
+        m_book.shiftRunningRun(shift);
+        m_view.setLabelText(Label::bisher, intToStr(running->bisher));
+        m_view.setLabelText(Label::SumTime, intToStr(running->billingTime()));
+        m_savePoint.runChanged();
     }
     if (undoable)
         m_undo.push_back({row, correction.lines});
-    savePoint(Booking::KeepRunning);
+    m_savePoint.savePoint(SavePoint::Booking::KeepRunning);
     m_billing.changedAfterBilling(billed, name);
 }
 
-void WindowControl::moveRunStartBack(std::int32_t minutes)
+void RunCorrections::moveRunStartBack(std::int32_t minutes)
 {
     const std::optional<TimingRun> &running = m_book.run();
     if (!running)
         throw TaktomatError("Es l\xE4uft keine Zeitnahme.");
     const TimingRun moved = startMovedBack(*running, minutes);
-    m_book.correctRun(moved);
+    m_book.replaceRun(moved);
     m_view.setLabelText(Label::ActTime, intToStr(moved.ticks()));
     m_view.setLabelText(Label::SumTime, intToStr(moved.billingTime()));
-    writeJournal();
+    m_savePoint.runChanged();
 }
 
-void WindowControl::setRunningNote(const std::string &note)
+void RunCorrections::setRunningNote(const std::string &note)
 {
     const std::optional<TimingRun> &running = m_book.run();
     if (!running)
         throw TaktomatError("Es l\xE4uft keine Zeitnahme.");
-    if (!isValidUtf8(note))
-        throw TaktomatError("Die Notiz ist kein g\xFCltiger Text.");
-    if (!isValidNote(note))
-        throw TaktomatError("Die Notiz darf h\xF6"
-                            "chstens 500 Zeichen lang sein.");
+    checkNote(note);
     TimingRun run = *running;
     run.note = note;
-    m_book.correctRun(run);
-    writeJournal();
+    m_book.replaceRun(run);
+    m_savePoint.runChanged();
 }

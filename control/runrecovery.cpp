@@ -8,15 +8,17 @@
 #include "runjournal.h"
 #include "taktomaterror.h"
 
-#include <cstdio>
-
 // A run that a crash left in its journal "taktomat.lauf": booked at the
 // start as the tick before the end would have booked it, or kept aside.
 
 void WindowControl::keepJournalAside(const std::string &why)
 {
     const std::string aside = journalPath() + ".bak";
-    std::rename(journalPath().c_str(), aside.c_str());
+    try {
+        renameFile(journalPath(), aside);
+    } catch (const TaktomatError &) {
+        // Left where it is: the next run's journal replaces it.
+    }
     const std::string before =
         "Eine unterbrochene Zeitnahme wurde nicht gebucht: " + why + "\nSie liegt in ";
     m_view.showInformation("Taktomat", before + aside + ".", {before.size(), aside.size()});
@@ -50,8 +52,8 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     // its last tick: a crash during an absence never bills it.
     std::optional<AbsenceDecision> settled;
     if (j->absence)
-        settled = settleAtBooking(*j, awayRules(), j->lastTick * 1000);
-    TimingRun booked = settled ? settled->run : runAtItsEnd(*j, j->lastTick, awayRules());
+        settled = settleAtBooking(*j, m_away.rules(), j->lastTick * 1000);
+    TimingRun booked = settled ? settled->run : runAtItsEnd(*j, j->lastTick, m_away.rules());
     const auto recordInHistory = [&] {
         if (settled)
             m_history.absenceSettled(*settled, HistoryKind::Recovery);
@@ -64,16 +66,15 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     // Without saved projects the sample project stands in row 1 and gives
     // way to it.
     if (j->row >= 1 && j->row == savedCount + 1) {
-        m_book.panzahl = savedCount;
+        m_book.setProjectCount(savedCount);
         recreateProject(*j);
     } else {
-        if (j->row < 1 || j->row > m_book.panzahl ||
-            m_book.PTabelle.cell(Column::PName, j->row) != j->name) {
+        if (!m_book.holdsProject(j->row) || m_book.table().cell(Column::PName, j->row) != j->name) {
             keepJournalAside("das Projekt \"" + j->name + "\" steht nicht mehr in Zeile " +
                              intToStr(j->row) + ".");
             return false;
         }
-        const std::string &minutes = m_book.PTabelle.cell(Column::PMinuten, j->row);
+        const std::string &minutes = m_book.table().cell(Column::PMinuten, j->row);
         const auto bookedText = [](const TimingRun &r) {
             return intToStr(r.minutesToBook().value_or(r.bisher));
         };
@@ -102,8 +103,7 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
     // The minutes the recovery adds, not the row's new total: 24 booked
     // before the run and 68 now, it says 44. A run whose counter never
     // reached 1 books nothing and adds 0.
-    const std::int64_t added =
-        std::int64_t(booked.minutesToBook().value_or(booked.bisher)) - booked.bisher;
+    const std::int64_t added = booked.bookedMinutes();
     m_view.showInformation("Taktomat", "Die Zeitnahme f\xFCr das Projekt \"" + j->name +
                                            "\" wurde unterbrochen und jetzt nachgebucht: " +
                                            std::to_string(added) + " Minuten.");
@@ -114,8 +114,9 @@ bool WindowControl::recoverRun(std::int32_t savedCount)
 // was entered with; the caller books its run into it.
 void WindowControl::recreateProject(const TimingRun &run)
 {
-    ++m_book.panzahl;
-    m_book.AktP = {run.name, run.bisher, run.TaktRund, run.SumRund, run.row};
-    m_book.AktPInTabelle();
-    m_history.projectNew(m_book.AktP);
+    projekt p{run.name, run.bisher, run.TaktRund, run.SumRund, 0};
+    p.PNr = m_book.addProject(p);
+    // The current project, as "neu" leaves it before its run starts.
+    m_book.takeProject(p.PNr - 1);
+    m_history.projectNew(p);
 }

@@ -42,7 +42,8 @@ void WindowControl::MUebernehmenClick()
     // What this machine knows: the table's names, and every name its
     // standing projects had in its history (a save point first where lines
     // wait, so the history and the table agree).
-    const RunList own = runs();
+    completeHistory();
+    const RunList own = readRunList(historyPath());
     std::vector<std::string> known = m_book.listboxfuellen();
     for (const TrailProject &p : own.trail.projects())
         if (!p.deleted)
@@ -80,15 +81,12 @@ void WindowControl::MUebernehmenClick()
     // Each goes into the row after the last, as "neu" adds one; the current
     // project (a running run's, or the one "Projektwerte ändern" shows)
     // stays what it was.
-    const projekt current = m_book.AktP;
     const int selected = m_view.listSelectedIndex();
     for (const OtherProject &p : found) {
-        ++m_book.panzahl;
-        m_book.AktP = {p.name, 0, p.taktRund, p.sumRund, m_book.panzahl};
-        m_book.AktPInTabelle();
-        m_history.projectNew(m_book.AktP);
+        projekt added{p.name, 0, p.taktRund, p.sumRund, 0};
+        added.PNr = m_book.addProject(added);
+        m_history.projectNew(added);
     }
-    m_book.AktP = current;
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(selected);
     savePoint(Booking::KeepRunning);

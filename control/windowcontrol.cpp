@@ -17,11 +17,7 @@
 #include "taktomaterror.h"
 #include "viewmodes.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 using Label = MainWindowView::Label;
@@ -33,8 +29,8 @@ namespace
 
 bool fileExists(const std::string &path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    const PathKind kind = pathKind(path);
+    return kind == PathKind::Folder || kind == PathKind::Other;
 }
 
 } // namespace
@@ -44,7 +40,8 @@ WindowControl::WindowControl(ProjectBook &book, MainWindowView &view, DocumentOp
     : m_book(book), m_view(view), m_opener(opener), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_workFolder(std::move(workFolder)),
       m_place(m_workFolder), m_history(clock, m_place.path()),
-      m_billing(billingFilePath(m_workFolder + HistoryFile::fileName))
+      m_billing(billingFilePath(m_workFolder + HistoryFile::fileName)),
+      m_away(book, view, clock, *this), m_corrections(book, view, m_billing, *this)
 {
 }
 
@@ -78,6 +75,21 @@ std::string WindowControl::historyPath() const
     return m_history.path();
 }
 
+LocalDateTime WindowControl::localTime(std::int64_t seconds) const
+{
+    return m_history.localTime(seconds);
+}
+
+const std::optional<TimingRun> &WindowControl::runningRun() const
+{
+    return m_book.run();
+}
+
+LocalDateTime WindowControl::localNow() const
+{
+    return localTime(m_clock.now());
+}
+
 // --- start-up, saving and closing ---
 
 void WindowControl::FormActivate()
@@ -105,14 +117,14 @@ void WindowControl::FormActivate()
     }
     followHistoryPlace();
     if (firstStart)
-        m_book.panzahl = 0;
+        m_book.setProjectCount(0);
 
     // The projects the table file holds: a run on the project after them
     // can only be one entered since the last save.
     std::int32_t savedCount = 0;
-    if (m_book.panzahl != 0) {
+    if (m_book.projectCount() != 0) {
         try {
-            gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
+            loadTable();
         } catch (const TaktomatError &e) {
             // No run can start from here, so no tick may count. A table file
             // that exists but could not be opened (a read-only share) is
@@ -128,7 +140,7 @@ void WindowControl::FormActivate()
             }
             throw;
         }
-        savedCount = m_book.panzahl;
+        savedCount = m_book.projectCount();
     } else {
         m_book.musteranlegen();
     }
@@ -159,12 +171,25 @@ void WindowControl::startWithTable(std::int32_t savedCount)
         shutdown();
 }
 
+void WindowControl::loadTable()
+{
+    ProjectTable table;
+    std::int32_t count = m_book.projectCount();
+    try {
+        gridladen(table, count, gridPath());
+    } catch (const TaktomatError &) {
+        m_book.loadTable(std::move(table), count);
+        throw;
+    }
+    m_book.loadTable(std::move(table), count);
+}
+
 void WindowControl::requireTable()
 {
     if (!m_tableRefused)
         return;
     try {
-        gridladen(m_book.PTabelle, m_book.panzahl, gridPath());
+        loadTable();
     } catch (const TaktomatError &e) {
         if (isAccessRefused(e.systemError()) || !fileExists(gridPath()))
             throw TaktomatError("Die Projekttabelle ", gridPath(),
@@ -180,14 +205,13 @@ void WindowControl::requireTable()
         throw;
     }
     m_tableRefused = false;
-    startWithTable(m_book.panzahl);
+    startWithTable(m_book.projectCount());
 }
 
 void WindowControl::afterShown()
 {
     reconcileHistory();
-    m_shown = true;
-    updateIdleWatch();
+    m_away.windowShown();
 }
 
 void WindowControl::reconcileHistory()
@@ -206,12 +230,9 @@ void WindowControl::applySettings(const Settings &settings)
 {
     m_view.setWindowTop(settings.top);
     m_view.setWindowLeft(settings.left);
-    m_book.panzahl = settings.count;
+    m_book.setProjectCount(settings.count);
     m_view.setChecked(MenuItem::StayonTop, settings.onTop);
-    m_awayOn = settings.away;
-    m_awayMinutes = settings.awayMinutes;
-    m_awaySection = settings.awaySection;
-    m_view.setChecked(MenuItem::MAbwesenheit, settings.away);
+    m_away.takeSettings(settings);
 }
 
 Settings WindowControl::currentSettings() const
@@ -219,11 +240,9 @@ Settings WindowControl::currentSettings() const
     Settings settings;
     settings.top = m_view.windowTop();
     settings.left = m_view.windowLeft();
-    settings.count = m_book.panzahl;
+    settings.count = m_book.projectCount();
     settings.onTop = m_view.isChecked(MenuItem::StayonTop);
-    settings.away = m_awayOn;
-    settings.awayMinutes = m_awayMinutes;
-    settings.awaySection = m_awaySection;
+    m_away.putInto(settings);
     m_place.putInto(settings);
     return settings;
 }
@@ -276,15 +295,19 @@ void WindowControl::startRun()
     m_view.setTimerEnabled(true);
     showMode(m_view, ViewMode::ZeitnahmeStarten);
     m_journalWarned = false;
-    writeJournal();
-    restartSleepWatch();
-    updateIdleWatch();
+    journalRunningRun();
+    m_away.runStarted();
 }
 
-void WindowControl::writeJournal()
+void WindowControl::writeJournal(const TimingRun &run)
+{
+    AtomicFile::write(journalPath(), runJournalBytes(run));
+}
+
+void WindowControl::journalRunningRun()
 {
     try {
-        AtomicFile::write(journalPath(), runJournalBytes(*m_book.run()));
+        writeJournal(*m_book.run());
         m_journalOwned = true;
     } catch (const TaktomatError &e) {
         // Timing goes on; the user learns once per run that a crash would
@@ -297,6 +320,29 @@ void WindowControl::writeJournal()
                                    {before.size(), journalPath().size()});
         }
     }
+}
+
+void WindowControl::runChanged()
+{
+    if (m_book.runActive())
+        journalRunningRun();
+}
+
+void WindowControl::completeHistory()
+{
+    if (!m_history.due().empty() || m_reconcileDue)
+        savePoint(Booking::KeepRunning);
+}
+
+void WindowControl::correctionLinesDue(const std::vector<HistoryLine> &lines)
+{
+    m_history.correctionMade(lines);
+    journalDueLines();
+}
+
+void WindowControl::absenceSettled(const AbsenceDecision &decision)
+{
+    m_history.absenceSettled(decision, HistoryKind::Run);
 }
 
 void WindowControl::appendHistory()
@@ -336,19 +382,19 @@ void WindowControl::savePoint(Booking booking)
     reconcileHistory();
     if (booking == Booking::BookRun) {
         m_view.setTimerEnabled(false);
-        bookRunWithAbsence(); // a run that held one is booked and ended by now
+        m_away.bookRunWithAbsence(); // a run that held one is booked and ended by now
         if (const std::optional<TimingRun> run = m_book.run()) {
-            const TimingRun booked = runAtItsEnd(*run, m_clock.now(), awayRules());
+            const TimingRun booked = runAtItsEnd(*run, m_clock.now(), m_away.rules());
             m_book.bookRun(booked);
             m_history.runBooked(booked, HistoryKind::Run);
         }
-        updateIdleWatch();
+        m_away.runEnded();
     } else if (booking == Booking::SessionSave) {
-        settleAbsenceKeepingRun();
+        m_away.settleKeepingRun();
     }
     keepUnreadableTableAside();
     journalDueLines();
-    datensichern(m_book.PTabelle, m_book.panzahl, gridPath());
+    datensichern(m_book.table(), m_book.projectCount(), gridPath());
     appendHistory();
     // Once this machine's file stands in the shared folder, it must be
     // there: missing later, the folder is unreachable.
@@ -356,9 +402,9 @@ void WindowControl::savePoint(Booking booking)
     followHistoryPlace();
     inischreiben(currentSettings(), iniPath());
     if (m_book.runActive()) {
-        writeJournal();
+        journalRunningRun();
     } else if (m_journalOwned) {
-        std::remove(journalPath().c_str());
+        discardFile(journalPath());
         m_journalOwned = false;
     }
 }
@@ -464,16 +510,11 @@ void WindowControl::BNeuOKClick()
     const std::int32_t sumRund = strToInt(m_view.editText(Edit::EditSumRund));
     const std::int32_t minuten = strToInt(m_view.editText(Edit::EditBegMin));
 
-    ++m_book.panzahl;
-    m_book.AktP.PName = name;
-    m_book.AktP.TaktRund = taktRund;
-    m_book.AktP.SumRund = sumRund;
-    m_book.AktP.PMinuten = minuten;
-    m_book.AktP.PNr = m_book.panzahl;
-    m_book.AktPInTabelle();
-    m_history.projectNew(m_book.AktP);
+    projekt entered{name, minuten, taktRund, sumRund, 0};
+    entered.PNr = m_book.addProject(entered);
+    m_history.projectNew(entered);
     m_view.fillList(m_book.listboxfuellen());
-    m_view.setListSelectedIndex(m_book.panzahl - 1);
+    m_view.setListSelectedIndex(entered.PNr - 1);
     startRun();
 }
 
@@ -483,15 +524,14 @@ void WindowControl::BChangeClick()
     m_valuesShown = true;
 
     m_changeRow = 0;
-    const auto &table = m_book.PTabelle;
-    m_book.AktP.PNr = strToInt(table.cell(Column::PNr, m_view.listSelectedIndex() + 1));
-    const std::int32_t r = m_book.AktP.PNr;
+    const auto &table = m_book.table();
+    const std::int32_t r = m_book.chooseProjectOf(m_view.listSelectedIndex());
     m_view.setEditText(Edit::EditPName, table.cell(Column::PName, r));
     m_view.setEditText(Edit::EditTaktRund, table.cell(Column::TaktRund, r));
     m_view.setEditText(Edit::EditSumRund, table.cell(Column::SumRund, r));
     m_view.setEditText(Edit::EditBegMin, table.cell(Column::PMinuten, r));
     m_view.focusEdit(Edit::EditBegMin);
-    if (r >= 1 && r <= m_book.panzahl)
+    if (m_book.holdsProject(r))
         m_changeRow = r;
 }
 
@@ -500,7 +540,7 @@ void WindowControl::BChRunClick()
     // The edits hold no project's values when loading them failed: nothing
     // is written into whatever row AktP.PNr still names. The panel stays open
     // with what was typed, and the user learns why nothing changed.
-    if (m_changeRow == 0 || m_changeRow != m_book.AktP.PNr) {
+    if (m_changeRow == 0 || m_changeRow != m_book.currentProject().PNr) {
         m_view.showInformation("Taktomat",
                                "Die \xC4nderungen wurden nicht \xFC"
                                "bernommen: \"Projektwerte \xE4ndern\" konnte kein Projekt laden, "
@@ -509,14 +549,14 @@ void WindowControl::BChRunClick()
                                "\xE4ndern\" noch einmal ausf\xFChren.");
         return;
     }
-    projekt &p = m_book.AktP;
+    projekt p = m_book.currentProject();
     p.PName = m_view.editText(Edit::EditPName);
     p.TaktRund = strToInt(m_view.editText(Edit::EditTaktRund));
     p.SumRund = strToInt(m_view.editText(Edit::EditSumRund));
     p.PMinuten = strToInt(m_view.editText(Edit::EditBegMin));
     const auto before = HistoryKeeper::rowOf(m_book, p.PNr);
-    const std::string oldName = m_book.PTabelle.cell(Column::PName, p.PNr);
-    m_book.AktPInTabelle();
+    const std::string oldName = m_book.table().cell(Column::PName, p.PNr);
+    m_book.changeProject(p);
     m_history.projectChanged(before, p);
     m_view.fillList(m_book.listboxfuellen());
     m_view.setListSelectedIndex(p.PNr - 1);
@@ -530,7 +570,7 @@ void WindowControl::BBreakClick()
 {
     shutdown();
     showMode(m_view, ViewMode::Break);
-    m_view.setListSelectedIndex(m_book.AktP.PNr - 1);
+    m_view.setListSelectedIndex(m_book.currentProject().PNr - 1);
 }
 
 void WindowControl::StayonTopClick()
@@ -549,10 +589,9 @@ std::string absolutePath(const std::string &path)
 {
     if (!path.empty() && path.front() == '/')
         return path;
-    std::string folder(4096, '\0');
-    if (!::getcwd(folder.data(), folder.size()))
+    const std::string folder = currentFolder();
+    if (folder.empty())
         return path;
-    folder.resize(folder.find('\0'));
     return (folder.back() == '/' ? folder : folder + "/") + path;
 }
 
@@ -575,11 +614,8 @@ void WindowControl::reportNotOpened(const std::string &what, const std::string &
 // desktop's opener would show nothing, or a message of its own in English.
 void WindowControl::MHilfeClick()
 {
-    struct stat st {
-    };
-    const bool none = ::stat(helpPath().c_str(), &st) == 0 ? S_ISDIR(st.st_mode)
-                                                           : errno == ENOENT || errno == ENOTDIR;
-    if (none) {
+    const PathKind kind = pathKind(helpPath());
+    if (kind == PathKind::Folder || kind == PathKind::Nothing) {
         const std::string before = "Es gibt keine Hilfeseite: im Arbeitsordner liegt keine "
                                    "Datei taktomathilfe.html.\n"
                                    "Gesucht wurde:\n";
@@ -611,7 +647,7 @@ void WindowControl::BDeleteClick()
     // goes before a deletion moves them up.
     reconcileHistory();
     m_history.projectDeleted(m_book, r);
-    correctionsRowDeleted(r);
+    m_corrections.rowDeleted(r);
     m_book.deleteProject(m_view.listSelectedIndex() + 1);
     m_view.fillList(m_book.listboxfuellen());
 }
@@ -622,12 +658,12 @@ void WindowControl::Timer1Timer()
 {
     if (!m_book.runActive())
         return;
-    noticeSleep();
+    m_away.beforeTick();
     const MonitorTexts texts = m_book.Timer1Timer(m_clock.now());
     showClock();
     showMonitor(texts);
-    writeJournal();
-    showAbsenceQuestion();
+    journalRunningRun();
+    m_away.afterTick();
 }
 
 // --- evaluation report ---
@@ -635,7 +671,7 @@ void WindowControl::Timer1Timer()
 void WindowControl::BGetValuesClick()
 {
     const std::int32_t r = m_view.listSelectedIndex() + 1;
-    const auto &table = m_book.PTabelle;
+    const auto &table = m_book.table();
     AtomicFile::write(reportPath(), evaluationReport(table.cell(Column::PName, r),
                                                      table.cell(Column::TaktRund, r),
                                                      table.cell(Column::PMinuten, r)));
@@ -643,4 +679,12 @@ void WindowControl::BGetValuesClick()
     if (!m_opener.open(reportPath()))
         reportNotOpened("Die Auswertung", reportPath());
     BDeleteClick();
+}
+
+// --- away time ---
+
+void WindowControl::absenceAnswered(AbsenceAnswer answer)
+{
+    if (m_away.absenceAnswered(answer))
+        BBreakClick();
 }

@@ -1,19 +1,17 @@
 #pragma once
 
-#include "absence.h"
+#include "awaytime.h"
 #include "billingguard.h"
 #include "historykeeper.h"
 #include "historyplace.h"
-#include "idlesource.h"
 #include "othermachineruns.h"
+#include "runcorrections.h"
 #include "runlist.h"
-#include "sleepwatch.h"
+#include "savepoint.h"
 #include "timingrun.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,16 +20,21 @@ class Clock;
 class DocumentOpener;
 class MainWindowView;
 class ProjectBook;
-struct Correction;
 struct MonitorTexts;
 struct Settings;
 
-// What the main window does at start-up, on every command and on closing.
-// Every public handler may raise TaktomatError; the window runs each one
-// inside its single error guard. The control never touches a widget: it talks
-// to the window through MainWindowView only, and it is the one place that
-// shows what the project book and the settings file hand back.
-class WindowControl
+// What the main window does at start-up, on every command and on closing:
+// the start-up, the commands and view modes, the one save point with the
+// history keeper and the journal of the history's lines due, and the run
+// journal. Every public handler may raise TaktomatError; the window runs each
+// one inside its single error guard. The control never touches a widget: it
+// talks to the window through MainWindowView only, and it is the one place
+// that shows what the project book and the settings file hand back.
+//
+// The corrections of the "Verlauf" window (RunCorrections) and the away time
+// (AwayTime) are classes of their own; each is handed this control as the
+// save point it may call, and nothing else of it.
+class WindowControl : public SavePoint
 {
 public:
     // programFolder: the program file's folder, ending in "/" (the settings
@@ -51,17 +54,10 @@ public:
     // before it does it first.
     void afterShown();
 
-    // What a save point does with a running run.
-    enum class Booking {
-        BookRun,     // books it and ends it: every command's and the closing's save
-        KeepRunning, // the run goes on: a correction, the time sheet, an answer on away time
-        SessionSave  // the desktop session's save request (a log-out may follow): the run
-                     // goes on, an open absence is taken out and its question closed
-    };
     // Writes the table file, the history's lines due, the settings file and
     // the run journal; see the steps in windowcontrol.cpp. Before start-up it
     // does nothing: no table is loaded yet.
-    void savePoint(Booking booking);
+    void savePoint(Booking booking) override;
     // The save point of every command and of the closing.
     void shutdown()
     {
@@ -120,21 +116,14 @@ public:
     // --- evaluation report ---
     void BGetValuesClick();
 
-    // --- away time (awaytime.cpp) ---
-    // The idle source of this desktop, asked for once, after the window is
-    // shown and only while the option is on. None: whyNone says why, for
-    // the menu item's tool tip (Windows-1252).
-    using IdleSourceFactory = std::function<std::unique_ptr<IdleSource>(std::string *whyNone)>;
-    // Before start-up: the minute the ticks count (the fast-tick test build
-    // shortens it, and the threshold with it) and the idle source's maker.
-    void setAwayTime(std::int64_t minuteMs, IdleSourceFactory factory);
+    // --- away time (awaytime.h) ---
+    // The option, the idle source, the sleep watch and the question on return.
+    AwayTime &awayTime() { return m_away; }
     // "Abwesenheit erkennen" in the OnTop menu.
-    void MAbwesenheitClick();
-    // The answer to the question on return.
+    void MAbwesenheitClick() { m_away.MAbwesenheitClick(); }
+    // The answer to the question on return; "Nicht zählen und beenden" then
+    // does what BREAK does.
     void absenceAnswered(AbsenceAnswer answer);
-    // What the idle source reports (wall clock, milliseconds since 1970).
-    void idleSince(std::int64_t sinceMs);
-    void activeAt(std::int64_t atMs);
 
     // File places, built afresh on every use.
     std::string iniPath() const;
@@ -144,51 +133,23 @@ public:
     std::string journalPath() const;
     std::string historyPath() const;
 
-    // --- the "Verlauf" window: corrections of runs (runcorrections.cpp) ---
-    // Each correction appends its lines (runcorrection.h) and is a save point
-    // that does not book the running run: the table with the row's new
-    // minutes, then the history, then the settings. The runs the window
-    // names come from runs(); a run of a deleted project is refused.
-
-    // The runs as the history holds them, after the save point that does not
-    // book when lines are due (so every line is in the file).
-    RunList runs();
+    // --- the "Verlauf" window ---
+    // The corrections of runs (runcorrections.h).
+    RunCorrections &corrections() { return m_corrections; }
     // The running run, if any (shown in the window, marked as running).
     const std::optional<TimingRun> &runningRun() const;
     // The control clock's local time: now, and of a moment (the running run's start).
     LocalDateTime localTime(std::int64_t seconds) const;
     LocalDateTime localNow() const;
-    // The labels of the table's projects, row 1 first (ProjectTrail::
-    // rowLabels: "Müller & Söhne (2)" where two share a name), for a
-    // forgotten run and the time sheet. Without a trail the history is read;
-    // one that cannot be read gives the names as they are.
-    std::vector<std::string> projectLabels(const ProjectTrail &trail) const;
-    std::vector<std::string> projectLabels();
     // "Projektwerte ändern" shows a project: the window's actions wait.
     bool correctionsWait() const { return m_valuesShown; }
-    void changeRun(const RunList &list, std::size_t index, const LocalDateTime &begin,
-                   const LocalDateTime &end);
-    void deleteRun(const RunList &list, std::size_t index);
-    // A forgotten run of the project in table row `row`.
-    void addRun(std::int32_t row, const LocalDateTime &begin, const LocalDateTime &end,
-                const std::string &note);
-    void splitRun(const RunList &list, std::size_t index, const LocalDateTime &breakFrom,
-                  const LocalDateTime &breakTo);
-    void setRunNote(const RunList &list, std::size_t index, const std::string &note);
-    // The running run: its start `minutes` earlier, its count as many
-    // minutes higher; its note. The run journal is written at once.
-    void moveRunStartBack(std::int32_t minutes);
-    void setRunningNote(const std::string &note);
-    // Undo of this session's last correction not yet undone: its inverse
-    // lines. Undone corrections are not redone.
-    bool canUndo() const { return !m_undo.empty(); }
-    void undoCorrection();
 
     // The journal of the history's lines due (duelines.cpp).
     std::string dueJournalPath() const;
 
-    // The lines of the run history not yet written (for the tests).
-    const HistoryKeeper &history() const { return m_history; }
+    // The history as the save point keeps it; the lines of the run history
+    // not yet written (for the tests too).
+    const HistoryKeeper &history() const override { return m_history; }
 
     bool started() const { return m_started; }
 
@@ -207,7 +168,19 @@ private:
     // it still cannot be, TaktomatError: nothing may be saved over it.
     void requireTable();
     void startRun();
-    void writeJournal();
+    // --- the save point's side for the corrections and the away time ---
+    void completeHistory() override;
+    void runChanged() override;
+    void correctionLinesDue(const std::vector<HistoryLine> &lines) override;
+    void absenceSettled(const AbsenceDecision &decision) override;
+    // The one place the run journal "taktomat.lauf" is written: `run`'s bytes.
+    void writeJournal(const TimingRun &run);
+    // The running run's journal, written afresh; where it cannot be, the
+    // user learns it once per run and timing goes on.
+    void journalRunningRun();
+    // The book's table loaded from the table file; a load that fails leaves
+    // the book with what it read, as the load always has.
+    void loadTable();
     // True when a run was booked from its journal. savedCount: the projects
     // the table file held (0 when the sample project was seeded).
     bool recoverRun(std::int32_t savedCount);
@@ -219,27 +192,6 @@ private:
     // After a table save: the history's lines due, reported once if they
     // cannot be written.
     void appendHistory();
-
-    // --- away time (awaytime.cpp) ---
-    AbsenceRules awayRules() const;
-    std::int64_t nowMs() const;
-    // The idle source watches while the option is on, the window has been
-    // shown and a run is on; otherwise it is stopped and causes no wakeups.
-    void updateIdleWatch();
-    // A run starts, or the option is switched on during one: the sleep
-    // watch begins afresh.
-    void restartSleepWatch();
-    // Before a tick counts its minute: a sleep since the last one.
-    void noticeSleep();
-    // The question shown with the run's absence, or closed without one.
-    void showAbsenceQuestion();
-    // The monitor's minutes after the count changed without a tick.
-    void showRunMinutes();
-    // A booking save point with an absence held in the run: the run booked
-    // and ended as "Nicht zählen" would book it. Nothing for a run without.
-    void bookRunWithAbsence();
-    // The session save: an open absence taken out, the run goes on.
-    void settleAbsenceKeepingRun();
 
     ProjectBook &m_book;
     MainWindowView &m_view;
@@ -274,26 +226,8 @@ private:
     BillingGuard m_billing;
     OtherMachineRuns m_others;
 
-    // --- away time ---
-    std::int64_t m_minuteMs = 60000;
-    IdleSourceFactory m_idleSourceFactory;
-    bool m_awayOn = false;
-    std::int32_t m_awayMinutes = 10;
-    // The settings file has the section, or the option was switched on:
-    // the section is written.
-    bool m_awaySection = false;
-    bool m_shown = false;
-    bool m_idleProbed = false;
-    bool m_idleWatching = false;
-    std::unique_ptr<IdleSource> m_idleSource;
-    SleepWatch m_sleepWatch;
-    std::string m_questionText; // the question's text while it is shown
-
-    // --- corrections (runcorrections.cpp) ---
-    // The correction's lines due and journaled, the row set, the running run of the
-    // row shifted, then the save point. `undoable`: kept for "Rückgängig".
-    void applyCorrection(const Correction &correction, std::int32_t row, bool undoable);
-    std::int32_t rowOfRun(const RunList &list, std::size_t index) const;
+    AwayTime m_away;
+    RunCorrections m_corrections;
 
     // --- the journal of lines due (duelines.cpp) ---
     std::string oldCorrectionJournalPath() const;
@@ -310,13 +244,6 @@ private:
     // What the journal on disk holds (empty: no journal of ours).
     std::vector<HistoryLine> m_journaled;
 
-    // A correction of this session: its row (moved up by deletions) and lines.
-    struct DoneCorrection {
-        std::int32_t row = 0;
-        std::vector<HistoryLine> lines;
-    };
-    std::vector<DoneCorrection> m_undo;
-    void correctionsRowDeleted(std::int32_t row);
     // "Projektwerte ändern" shows a project's values.
     bool m_valuesShown = false;
 };

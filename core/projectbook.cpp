@@ -2,6 +2,8 @@
 
 #include "numbertext.h"
 
+#include <utility>
+
 void ProjectBook::AktPInTabelle()
 {
     const std::int32_t r = AktP.PNr;
@@ -10,6 +12,50 @@ void ProjectBook::AktPInTabelle()
     PTabelle.setCell(Column::TaktRund, r, intToStr(AktP.TaktRund));
     PTabelle.setCell(Column::SumRund, r, intToStr(AktP.SumRund));
     PTabelle.setCell(Column::PMinuten, r, intToStr(AktP.PMinuten));
+}
+
+std::int32_t ProjectBook::rowMinutes(std::int32_t r) const
+{
+    return tryStrToInt(PTabelle.cell(Column::PMinuten, r)).value_or(0);
+}
+
+void ProjectBook::loadTable(ProjectTable table, std::int32_t count)
+{
+    PTabelle = std::move(table);
+    panzahl = count;
+}
+
+void ProjectBook::setProjectCount(std::int32_t count)
+{
+    panzahl = count;
+}
+
+std::int32_t ProjectBook::addProject(const projekt &p)
+{
+    const projekt current = AktP;
+    ++panzahl;
+    AktP = p;
+    AktP.PNr = panzahl;
+    AktPInTabelle();
+    AktP = current;
+    return panzahl;
+}
+
+std::int32_t ProjectBook::chooseProjectOf(std::int32_t selectedIndex)
+{
+    AktP.PNr = strToInt(PTabelle.cell(Column::PNr, selectedIndex + 1));
+    return AktP.PNr;
+}
+
+void ProjectBook::changeProject(const projekt &p)
+{
+    AktP = p;
+    AktPInTabelle();
+}
+
+void ProjectBook::setRowMinutes(std::int32_t r, std::int32_t minutes)
+{
+    PTabelle.setCell(Column::PMinuten, r, intToStr(minutes));
 }
 
 std::vector<std::string> ProjectBook::listboxfuellen() const

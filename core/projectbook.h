@@ -22,14 +22,23 @@
 class ProjectBook
 {
 public:
-    ProjectTable PTabelle;
-    std::int32_t panzahl = 0;
-    projekt AktP;
+    // --- what the book holds, for reading ---
+    const ProjectTable &table() const { return PTabelle; }
+    std::int32_t projectCount() const { return panzahl; }
+    const projekt &currentProject() const { return AktP; }
+    // A row's booked minutes as a history line counts them: a cell that is
+    // no number counts as 0.
+    std::int32_t rowMinutes(std::int32_t r) const;
 
     // --- project table ---
 
-    // Writes AktP into row AktP.PNr, columns 0..4; touches nothing else.
-    void AktPInTabelle();
+    // The table as the table file held it, with the count the load left
+    // (storage/tablefile.h loads it); the current project stays.
+    void loadTable(ProjectTable table, std::int32_t count);
+    // The count of projects the settings file names, before the table file
+    // is loaded with it; 0 on a first start, or the count the table file
+    // held where a recovered run's project was never saved.
+    void setProjectCount(std::int32_t count);
     // The items of ListBox1: the names of rows 1..panzahl, none for a count
     // of 0 or below.
     std::vector<std::string> listboxfuellen() const;
@@ -44,6 +53,18 @@ public:
     void deleteProject(std::int32_t r);
     // panzahl 1 and the sample project in row 1.
     void musteranlegen();
+    // A project entered into the row after the last (its PNr is ignored):
+    // the count rises by one. Returns that row. The current project stays.
+    std::int32_t addProject(const projekt &p);
+    // "Projektwerte ändern" loads the project of the selected list entry:
+    // AktP.PNr becomes the number its row holds in column 0 (a cell that is
+    // no number raises, and AktP stays). Returns it.
+    std::int32_t chooseProjectOf(std::int32_t selectedIndex);
+    // "Änderung(en) übernehmen": p becomes AktP and is written into its row
+    // p.PNr, columns 0..4; nothing else changes.
+    void changeProject(const projekt &p);
+    // A correction of runs set row r's booked minutes.
+    void setRowMinutes(std::int32_t r, std::int32_t minutes);
 
     // --- time accounting ---
 
@@ -63,26 +84,38 @@ public:
     // ends it; the counter is 0 afterwards. The timer is the caller's.
     void minutenbuchen();
     // Books a run that no timer of this book counted (one a crash left in
-    // the run journal) as minutenbuchen books the current one.
+    // the run journal, or the running run as an absence's answer ended it)
+    // as minutenbuchen books the current one.
     void bookRun(const TimingRun &run);
 
-    // The running run replaced by a corrected version of itself (its start
-    // moved back, its note, its minutes before shifted by a correction of an
-    // earlier run of its project). Without a run nothing changes.
-    void correctRun(const TimingRun &run)
+    // The running run replaced by a changed version of itself (its start
+    // moved back, its note, an absence noticed, decided or settled). Without
+    // a run nothing changes.
+    void replaceRun(const TimingRun &run)
     {
         if (m_run)
             m_run = run;
     }
+    // A correction of an earlier run of the running run's project moved its
+    // row's minutes by `minutes` (TimingRun::shiftedBy). Without a run
+    // nothing changes.
+    void shiftRunningRun(std::int64_t minutes)
+    {
+        if (m_run)
+            m_run = m_run->shiftedBy(minutes);
+    }
 
     bool runActive() const { return m_run.has_value(); }
     const std::optional<TimingRun> &run() const { return m_run; }
-    // The running run for the away-time events (absence.h): they hold an
-    // absence in it and, once it is answered, change its count and start.
-    std::optional<TimingRun> &runForAbsence() { return m_run; }
     // The minute counter: the running run's, 0 whenever no run is active.
     std::int32_t minzaehler() const { return m_run ? m_run->minzaehler : 0; }
 
 private:
+    // Writes AktP into row AktP.PNr, columns 0..4; touches nothing else.
+    void AktPInTabelle();
+
+    ProjectTable PTabelle;
+    std::int32_t panzahl = 0;
+    projekt AktP;
     std::optional<TimingRun> m_run;
 };

@@ -46,6 +46,22 @@ std::optional<std::int32_t> TimingRun::minutesToBook() const
     return up(minzaehler, TaktRund);
 }
 
+std::int64_t TimingRun::bookedMinutes() const
+{
+    const auto booked = minutesToBook();
+    return booked ? std::int64_t(*booked) - bisher : 0;
+}
+
+TimingRun TimingRun::shiftedBy(std::int64_t minutes) const
+{
+    TimingRun shifted = *this;
+    shifted.bisher = int32::clamp(bisher + minutes);
+    shifted.minzaehler = int32::clamp(minzaehler + minutes);
+    if (shifted.absence)
+        shifted.absence->counterAtBegin = int32::clamp(absence->counterAtBegin + minutes);
+    return shifted;
+}
+
 bool Absence::operator==(const Absence &o) const
 {
     return beginMs == o.beginMs && endMs == o.endMs && awayMs == o.awayMs && sleptMs == o.sleptMs &&

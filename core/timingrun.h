@@ -76,6 +76,20 @@ struct TimingRun {
     // below (booked -1 and no tick yet): the row keeps its text.
     std::optional<std::int32_t> minutesToBook() const;
 
+    // The minutes a stop now adds to the row: minutesToBook() − bisher, 0
+    // where it books nothing. Unit 15, booked 105, counted 245 (counter
+    // 350): up(350, 15) = 360, 255 minutes. 64-bit: both ends are arbitrary
+    // 32-bit values.
+    std::int64_t bookedMinutes() const;
+
+    // The run with its row's minutes moved by `minutes` under it (a
+    // correction of an earlier run of its project booked them): bisher, the
+    // counter and an absence's counter move alike, so the run's own count
+    // stays and a stop books it on top of the row's new minutes. Unit 15,
+    // bisher 360, counter 371, shifted by -120: bisher 240, counter 251, and
+    // a stop books up(251) = 255.
+    TimingRun shiftedBy(std::int64_t minutes) const;
+
     bool operator==(const TimingRun &o) const;
     bool operator!=(const TimingRun &o) const { return !(*this == o); }
 };

@@ -167,8 +167,11 @@ const char *damageText(LineDamage damage)
         return "kein g\xC3\xBCltiges UTF-8";
     case LineDamage::TooLong:
         return "Zeile zu lang";
-    case LineDamage::NoteTooLong:
-        return "Notiz l\xC3\xA4nger als 500 Zeichen";
+    case LineDamage::NoteTooLong: {
+        static const std::string text =
+            "Notiz l\xC3\xA4nger als " + std::to_string(maxNoteCharacters) + " Zeichen";
+        return text.c_str();
+    }
     }
     return "";
 }

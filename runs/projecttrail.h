@@ -88,6 +88,9 @@ public:
     // The project at `row` after the lines so far; noProject for a row the
     // history has not seen.
     ProjectId projectAt(std::int32_t row) const;
+    // The rows the lines so far have reached, with those no project holds
+    // any more in between (the history's rows, which the table should have).
+    std::int32_t rowCount() const { return static_cast<std::int32_t>(rows_.size()); }
     // The row of `id` now; 0 when it holds none.
     std::int32_t rowOf(ProjectId id) const;
 

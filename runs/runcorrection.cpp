@@ -21,20 +21,6 @@ void checkOrder(const LocalDateTime &begin, const LocalDateTime &end)
         throw TaktomatError("Das Ende liegt vor dem Beginn.");
 }
 
-void checkNote(const std::string &note)
-{
-    if (!isValidUtf8(note))
-        throw TaktomatError("Die Notiz ist kein g\xFCltiger Text.");
-    if (!isValidNote(note))
-        throw TaktomatError("Die Notiz darf h\xF6"
-                            "chstens 500 Zeichen lang sein.");
-}
-
-std::int32_t clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Appends the lines of one correction, each from the row's minutes the one
 // before left.
 class Chain
@@ -79,14 +65,23 @@ HistoryLine withTimes(HistoryLine line, const LocalDateTime &begin, const LocalD
 
 } // namespace
 
+void checkNote(const std::string &note)
+{
+    if (!isValidUtf8(note))
+        throw TaktomatError("Die Notiz ist kein g\xFCltiger Text.");
+    if (!isValidNote(note))
+        throw TaktomatError("Die Notiz darf h\xF6"
+                            "chstens " +
+                            std::to_string(maxNoteCharacters) + " Zeichen lang sein.");
+}
+
 std::int32_t bookedByRule(std::int32_t before, std::int32_t counted, std::int32_t taktRund)
 {
     TimingRun run;
     run.bisher = before;
     run.minzaehler = int32::add(before, counted);
     run.TaktRund = taktRund;
-    const auto booked = run.minutesToBook();
-    return booked ? int32::sub(*booked, before) : 0;
+    return int32::wrap(run.bookedMinutes());
 }
 
 Correction changeRunTimes(const HistoryLine &run, const ProjectNow &now, const LocalDateTime &begin,
@@ -96,7 +91,7 @@ Correction changeRunTimes(const HistoryLine &run, const ProjectNow &now, const L
     Chain chain(now);
     if (begin == run.begin && end == run.end)
         return chain.done();
-    const std::int32_t counted = clamp32(std::max<std::int64_t>(
+    const std::int32_t counted = int32::clamp(std::max<std::int64_t>(
         0, std::int64_t(run.counted) + span(begin, end) - span(run.begin, run.end)));
     const std::int32_t booked = counted == run.counted
                                     ? int32::sub(run.after, run.before)
@@ -125,7 +120,7 @@ Correction addRun(const ProjectNow &now, const LocalDateTime &begin, const Local
     like.taktRund = now.taktRund;
     like.sumRund = now.sumRund;
     like.note = note;
-    const std::int32_t counted = clamp32(span(begin, end));
+    const std::int32_t counted = int32::clamp(span(begin, end));
     Chain chain(now);
     chain.add(HistoryKind::LateEntry, like, counted,
               bookedByRule(now.minutes, counted, now.taktRund));
@@ -143,8 +138,8 @@ Correction splitRun(const HistoryLine &run, const ProjectNow &now, const LocalDa
         std::max<std::int64_t>(0, std::int64_t(run.counted) - span(breakFrom, breakTo));
     // kept × first / (first + second), to the nearest minute (a half up).
     const std::int64_t firstCounted = (2 * kept * first + first + second) / (2 * (first + second));
-    const std::int32_t counted1 = clamp32(firstCounted);
-    const std::int32_t counted2 = clamp32(kept - firstCounted);
+    const std::int32_t counted1 = int32::clamp(firstCounted);
+    const std::int32_t counted2 = int32::clamp(kept - firstCounted);
     const std::int32_t booked1 = bookedByRule(run.before, counted1, run.taktRund);
     const std::int32_t booked2 =
         bookedByRule(int32::add(run.before, booked1), counted2, run.taktRund);
@@ -173,7 +168,7 @@ Correction undoCorrection(const std::vector<HistoryLine> &lines, const ProjectNo
 {
     Chain chain(now);
     for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-        if (addsRun(l->kind)) // "Korrektur", "Nachtrag": cancelled
+        if (isCorrectionKind(l->kind) && addsRun(l->kind)) // "Korrektur", "Nachtrag": cancelled
             chain.cancel(*l);
         else if (l->kind == HistoryKind::Cancellation)
             chain.add(HistoryKind::Correction, *l, int32::sub(0, l->counted),

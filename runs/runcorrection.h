@@ -45,6 +45,10 @@ struct Correction {
     std::int32_t minutes = 0;       // the row's minutes after them
 };
 
+// A note as a run may carry it: TaktomatError with the German message for
+// one that is no valid text or longer than maxNoteCharacters.
+void checkNote(const std::string &note);
+
 // What a run that began with `before` minutes in its row and counted
 // `counted` books, by TimingRun::minutesToBook (0 where it books nothing).
 std::int32_t bookedByRule(std::int32_t before, std::int32_t counted, std::int32_t taktRund);

@@ -150,6 +150,29 @@ void removeFile(const std::string &path)
     syncFolderOf(path);
 }
 
+void discardFile(const std::string &path)
+{
+    if (::unlink(path.c_str()) == 0)
+        syncFolderOf(path);
+}
+
+PathKind pathKind(const std::string &path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathKind::Nothing : PathKind::Unknown;
+    return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+std::optional<FileStamp> fileStamp(const std::string &path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{std::int64_t(st.st_size),
+                     std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 std::string currentFolder()
 {
     std::string buffer(4096, '\0');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,11 +70,31 @@ bool isFolder(const std::string &path);
 // Whether anything stands under `path` (a file, a folder, a dangling link).
 bool pathExists(const std::string &path);
 
+// What stands under `path`, a link followed: nothing (no such file, or a
+// path through a file), a folder, anything else; Unknown when it cannot be
+// looked at (a folder on the way that may not be read).
+enum class PathKind { Nothing, Folder, Other, Unknown };
+PathKind pathKind(const std::string &path);
+
+// A file's size and the moment it was last modified, in nanoseconds since
+// 1970 (a link followed): enough to tell that a file changed without reading
+// it. None when it cannot be looked at.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp &o) const { return size == o.size && modified == o.modified; }
+};
+std::optional<FileStamp> fileStamp(const std::string &path);
+
 // Renames `from` to `to` (one file system), replacing `to`, and flushes the
 // folder; removes the file at `path` and flushes its folder. TaktomatError
 // with the file error's message when it fails.
 void renameFile(const std::string &from, const std::string &to);
 void removeFile(const std::string &path);
+// Removes the file at `path` where there is one, flushing its folder; a
+// failure is not reported (a journal that has done its work, whose next
+// writing replaces it anyway).
+void discardFile(const std::string &path);
 
 // Flushes the folder that holds `path`, so that a file just made or renamed
 // there is still in it after a power cut. A failure is not reported: the file

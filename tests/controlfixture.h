@@ -102,7 +102,7 @@ struct ControlFixture {
         write(gridFile(), grid);
     }
 
-    std::string cell(int col, int row) const { return book->PTabelle.cell(col, row); }
+    std::string cell(int col, int row) const { return book->table().cell(col, row); }
 
     QTemporaryDir dir;
     QString programFolder;

@@ -53,11 +53,11 @@ inline std::vector<std::int64_t> bookedPerRow(const std::vector<HistoryLine> &li
 inline std::string historyDiff(const std::vector<HistoryLine> &lines, const ProjectBook &book)
 {
     const std::vector<std::int64_t> rows = bookedPerRow(lines);
-    if (static_cast<std::int64_t>(rows.size()) != book.panzahl)
+    if (static_cast<std::int64_t>(rows.size()) != book.projectCount())
         return "the history has " + std::to_string(rows.size()) + " rows, the table " +
-               std::to_string(book.panzahl);
-    for (std::int32_t r = 1; r <= book.panzahl; ++r) {
-        const std::int64_t table = tryStrToInt(book.PTabelle.cell(Column::PMinuten, r)).value_or(0);
+               std::to_string(book.projectCount());
+    for (std::int32_t r = 1; r <= book.projectCount(); ++r) {
+        const std::int64_t table = tryStrToInt(book.table().cell(Column::PMinuten, r)).value_or(0);
         if (rows[static_cast<std::size_t>(r - 1)] != table)
             return "row " + std::to_string(r) + ": the history books " +
                    std::to_string(rows[static_cast<std::size_t>(r - 1)]) +

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         for (std::int64_t i = first;; ++i) {
             clock.seconds = 1765700000 + i * 120;
             if (lateEntries) {
-                control.addRun(1, utc(clock.seconds), utc(clock.seconds + 60), "");
+                control.corrections().addRun(1, utc(clock.seconds), utc(clock.seconds + 60), "");
                 say(std::to_string(i));
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "atomicfile.h"
 #include "fileerror.h"
 #include "filesituations.h"
+#include "regularfile.h"
 #include "taktomaterror.h"
 
 #include <QRegularExpression>
@@ -61,6 +62,9 @@ private slots:
     void readOnlyFolder();
     void shortWritesAndOrder_data();
     void shortWritesAndOrder();
+    void pathKinds_data();
+    void pathKinds();
+    void stampAndDiscard();
 };
 
 void TestAtomicFile::newFile()
@@ -312,6 +316,60 @@ void TestAtomicFile::shortWritesAndOrder()
         "^fsync (" + folderPattern + "/\\.gridsave\\.txt\\.[0-9]+-[0-9]+-[0-9]+\\.tmp)\n" +
         "rename \\1 " + folderPattern + "/gridsave\\.txt\n" + "fsync " + folderPattern + "\n$");
     QVERIFY2(order.match(calls).hasMatch(), qPrintable(calls));
+}
+
+// The file module beside the atomic write: what stands under a path, as the
+// control asks before it opens the help page or takes a first start for one.
+void TestAtomicFile::pathKinds_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("nothing") << "missing" << int(PathKind::Nothing);
+    QTest::newRow("a path through a file") << "file/inside" << int(PathKind::Nothing);
+    QTest::newRow("a dangling link") << "dangling" << int(PathKind::Nothing);
+    QTest::newRow("a folder") << "folder" << int(PathKind::Folder);
+    QTest::newRow("a link to a folder") << "folderlink" << int(PathKind::Folder);
+    QTest::newRow("a file") << "file" << int(PathKind::Other);
+    QTest::newRow("a pipe") << "fifo" << int(PathKind::Other);
+}
+
+void TestAtomicFile::pathKinds()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/";
+    QVERIFY(QDir(base).mkdir("folder"));
+    QFile file(base + "file");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::link(base + "gone", base + "dangling"));
+    QVERIFY(QFile::link(base + "folder", base + "folderlink"));
+    QCOMPARE(::mkfifo(qPrintable(base + "fifo"), 0600), 0);
+    QCOMPARE(int(pathKind((base + situation).toStdString())), kind);
+}
+
+// A file's stamp tells a change without reading it; a journal that has done
+// its work is discarded, and nothing there is no error.
+void TestAtomicFile::stampAndDiscard()
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/taktomat.lauf").toStdString();
+    QVERIFY(!fileStamp(path));
+    AtomicFile::write(path, "12345");
+    const std::optional<FileStamp> first = fileStamp(path);
+    QVERIFY(first);
+    QCOMPARE(first->size, std::int64_t(5));
+    struct stat st;
+    QCOMPARE(::stat(path.c_str(), &st), 0);
+    QCOMPARE(first->modified, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    AtomicFile::write(path, "123456");
+    QVERIFY(!(*fileStamp(path) == *first));
+
+    discardFile(path);
+    QVERIFY(!pathExists(path));
+    discardFile(path); // nothing there: no error
+    QVERIFY(!pathExists(path));
 }
 
 QTEST_APPLESS_MAIN(TestAtomicFile)

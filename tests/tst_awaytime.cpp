@@ -1,6 +1,8 @@
 #include "controlfixture.h"
 #include "fakeidlesource.h"
 #include "historycheck.h"
+#include "recordingsavepoint.h"
+#include "settingsfile.h"
 
 #include <QtTest>
 
@@ -18,6 +20,8 @@ private slots:
     void scripts();
     void noIdleSource();
     void watchingOnlyDuringRuns();
+    void throughTheSavePoint_data();
+    void throughTheSavePoint();
 };
 
 namespace
@@ -42,7 +46,7 @@ struct AwayRig {
     void wire()
     {
         factoryCalls = 0;
-        f.control->setAwayTime(60000, [this](std::string *) {
+        f.control->awayTime().setAwayTime(60000, [this](std::string *) {
             ++factoryCalls;
             auto made = std::make_unique<FakeIdleSource>();
             source = made.get();
@@ -104,11 +108,11 @@ struct AwayRig {
             } else if (step[0] == 'K') {
                 // The history's first run ends n minutes earlier.
                 guarded(*f.view, [&] {
-                    const RunList list = f.control->runs();
+                    const RunList list = f.control->corrections().runs();
                     const HistoryLine &first = list.runs.front().line;
                     LocalDateTime end = first.end;
                     end.minute -= n;
-                    f.control->changeRun(list, 0, first.begin, end);
+                    f.control->corrections().changeRun(list, 0, first.begin, end);
                 });
             } else if (step == "Q") {
                 QVERIFY(f.control->FormClose());
@@ -286,7 +290,7 @@ void TestAwayTime::noIdleSource()
     ControlFixture::write(f.iniFile(), ControlFixture::read(f.iniFile()) +
                                            "[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
     f.clock.seconds = nine;
-    f.control->setAwayTime(60000, [](std::string *why) {
+    f.control->awayTime().setAwayTime(60000, [](std::string *why) {
         *why = "kein Melder";
         return std::unique_ptr<IdleSource>();
     });
@@ -333,6 +337,73 @@ void TestAwayTime::watchingOnlyDuringRuns()
     f.control->shutdown();
     QVERIFY(!rig.source->watching);
     QVERIFY(ControlFixture::read(f.iniFile()).endsWith("[abwesenheit]\r\nan=1\r\nminuten=10\r\n"));
+}
+
+// The away time writes nothing itself. Unit 15, a run from 0 with 20 ticks
+// (counter 21), nobody there from minute 5 to minute 20: the absence's
+// beginning and end reach the run journal through the save point at once;
+// an answer that keeps the run settles it (its lines due), then saves
+// without booking; "Nicht zählen und beenden" books the run and leaves the
+// save to the caller's BREAK.
+void TestAwayTime::throughTheSavePoint_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("counter"); // afterwards; 0: no run
+    QTest::addColumn<QString>("row"); // the row's minutes afterwards
+
+    QTest::newRow("Mitzählen") << int(AbsenceAnswer::Count) << QStringList{"absence", "save"} << 21
+                               << "0";
+    QTest::newRow("Nicht zählen") << int(AbsenceAnswer::Drop) << QStringList{"absence", "save"} << 6
+                                  << "0";
+    QTest::newRow("Nicht zählen und beenden")
+        << int(AbsenceAnswer::DropAndEnd) << QStringList{"absence ends"} << 0 << "15";
+}
+
+void TestAwayTime::throughTheSavePoint()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, calls);
+    QFETCH(int, counter);
+    QFETCH(QString, row);
+
+    ProjectTable table;
+    const char *cells[] = {"1", "Alpha", "15", "15", "0"};
+    for (int c = 0; c < 5; ++c)
+        table.setCell(c, 1, cells[c]);
+    ProjectBook book;
+    book.loadTable(table, 1);
+    book.takeProject(0);
+    const std::int64_t start = 1765700000;
+    book.startRun(start);
+    FakeView view;
+    FixedClock clock;
+    RecordingSavePoint save(book);
+    AwayTime away(book, view, clock, save);
+    // The machine stays awake: its three clocks move together.
+    const auto clocksAt = [&clock](std::int64_t ms) {
+        clock.seconds = ms / 1000;
+        clock.monotonic = clock.boot = ms;
+    };
+    std::int64_t wallMs = start * 1000;
+    clocksAt(wallMs);
+    Settings settings;
+    settings.away = true;
+    settings.awayMinutes = 10;
+    away.takeSettings(settings);
+    for (int i = 1; i <= 20; ++i)
+        book.Timer1Timer(start + 60 * i);
+    wallMs = (start + 20 * 60) * 1000;
+    clocksAt(wallMs);
+
+    away.idleSince((start + 5 * 60) * 1000);
+    away.activeAt(wallMs);
+    QCOMPARE(save.calls, QStringList({"run 0/21", "run 0/21"}));
+    save.calls.clear();
+    QCOMPARE(away.absenceAnswered(AbsenceAnswer(answer)), counter == 0);
+    QCOMPARE(save.calls, calls);
+    QCOMPARE(book.minzaehler(), counter);
+    QCOMPARE(QString::fromStdString(book.table().cell(Column::PMinuten, 1)), row);
 }
 
 QTEST_GUILESS_MAIN(TestAwayTime)

@@ -36,7 +36,7 @@ struct Program {
         files.clock.seconds = nine;
         files.restartOn(form);
         form.bind(*files.control);
-        files.control->setAwayTime(60000, [source](std::string *why) {
+        files.control->awayTime().setAwayTime(60000, [source](std::string *why) {
             *why = "kein Melder hier";
             return std::unique_ptr<IdleSource>(source);
         });

@@ -309,7 +309,7 @@ void TestCommands::deletion()
         QCOMPARE(v.questions[0].byDefault, View::DefaultAnswer::Ok); // Enter deletes
     }
     QCOMPARE(listNames(v), remaining);
-    QCOMPARE(f.book->panzahl, remaining.size());
+    QCOMPARE(f.book->projectCount(), remaining.size());
     const bool deleted = remaining.size() < 3;
     QCOMPARE(v.selected, deleted ? -1 : selected);
     // The deletion reaches the table file with the next save only.
@@ -327,7 +327,7 @@ void TestCommands::newProjectIsTimed()
     QCOMPARE(f.view->focus, Edit::EditPName);
     run(f, {"\xC3\xBC"
             "bernehmen u. starten"});
-    QCOMPARE(f.book->panzahl, 4);
+    QCOMPARE(f.book->projectCount(), 4);
     const char *row[] = {"4", " hier eintragen", "10", "30", "1"};
     for (int c = 0; c < 5; ++c)
         QCOMPARE(f.cell(c, 4), std::string(row[c]));
@@ -349,7 +349,7 @@ void TestCommands::newProjectWithBadNumber()
     run(f, {"\xC3\xBC"
             "bernehmen u. starten"});
     QCOMPARE(f.view->errors, std::vector<std::string>{"'abc' is not a valid integer value"});
-    QCOMPARE(f.book->panzahl, 3);
+    QCOMPARE(f.book->projectCount(), 3);
     QCOMPARE(listNames(*f.view), QStringList({"P1", "P2", "P3"}));
     QVERIFY(f.view->panels[View::Panel::GNeuGroup]);
     QVERIFY(!f.book->runActive());

@@ -1,6 +1,8 @@
 #include "controlfixture.h"
 #include "duejournal.h"
 #include "historycheck.h"
+#include "recordingsavepoint.h"
+#include "runcorrections.h"
 #include "runjournal.h"
 #include "timesheet.h"
 
@@ -158,6 +160,7 @@ private slots:
     void billedMonth_data();
     void billedMonth();
     void waitWhileProjectValuesShown();
+    void throughTheSavePoint();
 };
 
 // One run of P1, 11:31–15:35, 245 counted: 105 → 360 (unit 15). Each row
@@ -171,33 +174,36 @@ void TestCorrections::correctionThroughControl_data()
     QTest::addColumn<int>("booked");
 
     const auto theRun = [](Program &p) {
-        const RunList list = p.control->runs();
+        const RunList list = p.control->corrections().runs();
         return p.runAt(list, local(11, 31));
     };
     QTest::newRow("shorten") << Correct([theRun](Program &p) {
-        p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));
+        p.control->corrections().changeRun(p.control->corrections().runs(), theRun(p),
+                                           local(11, 31), local(13, 35));
     }) << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-13:35 125 105>240"
                              << 240 << 125 << 135;
     QTest::newRow("lengthen") << Correct([theRun](Program &p) {
-        p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(16, 5));
+        p.control->corrections().changeRun(p.control->corrections().runs(), theRun(p),
+                                           local(11, 31), local(16, 5));
     }) << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-16:05 275 105>390"
                               << 390 << 275 << 285;
     QTest::newRow("split") << Correct([theRun](Program &p) {
-        p.control->splitRun(p.control->runs(), theRun(p), local(12, 0), local(13, 0));
+        p.control->corrections().splitRun(p.control->corrections().runs(), theRun(p), local(12, 0),
+                                          local(13, 0));
     })
                            << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-12:00 29 105>135; "
                               "Korrektur 13:00-15:35 156 135>300"
                            << 300 << 185 << 195;
     QTest::newRow("delete") << Correct([theRun](Program &p) {
-        p.control->deleteRun(p.control->runs(), theRun(p));
+        p.control->corrections().deleteRun(p.control->corrections().runs(), theRun(p));
     }) << "Storno 11:31-15:35 -245 360>105"
                             << 105 << 0 << 0;
     QTest::newRow("add") << Correct([](Program &p) {
-        p.control->addRun(1, local(8, 0), local(9, 0), "Telefonat");
+        p.control->corrections().addRun(1, local(8, 0), local(9, 0), "Telefonat");
     }) << "Nachtrag 08:00-09:00 60 360>420"
                          << 420 << 305 << 315;
     QTest::newRow("note") << Correct([theRun](Program &p) {
-        p.control->setRunNote(p.control->runs(), theRun(p), "Angebot");
+        p.control->corrections().setRunNote(p.control->corrections().runs(), theRun(p), "Angebot");
     }) << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-15:35 245 105>360"
                           << 360 << 245 << 255;
     // Killed after the table save of a shortening, before its lines reached
@@ -207,7 +213,8 @@ void TestCorrections::correctionThroughControl_data()
     QTest::newRow("a damaged correction journal at start-up") << Correct([theRun](Program &p) {
         const QString history = QString::fromStdString(p.control->historyPath());
         const QByteArray before = ControlFixture::read(history);
-        p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));
+        p.control->corrections().changeRun(p.control->corrections().runs(), theRun(p),
+                                           local(11, 31), local(13, 35));
         const QList<QByteArray> added =
             ControlFixture::read(history).mid(before.size()).split('\n');
         QCOMPARE(added.size(), 3); // Storno, Korrektur and the empty rest
@@ -220,21 +227,22 @@ void TestCorrections::correctionThroughControl_data()
     }) << "Abgleich 15:35-15:35 0 360>240" << 240 << 245 << 255;
     QTest::newRow("undo of shorten")
         << Correct([theRun](Program &p) {
-               p.control->changeRun(p.control->runs(), theRun(p), local(11, 31), local(13, 35));
-               QVERIFY(p.control->canUndo());
-               p.control->undoCorrection();
-               QVERIFY(!p.control->canUndo());
+               p.control->corrections().changeRun(p.control->corrections().runs(), theRun(p),
+                                                  local(11, 31), local(13, 35));
+               QVERIFY(p.control->corrections().canUndo());
+               p.control->corrections().undoCorrection();
+               QVERIFY(!p.control->corrections().canUndo());
            })
         << "Storno 11:31-15:35 -245 360>105; Korrektur 11:31-13:35 125 105>240; "
            "Storno 11:31-13:35 -125 240>105; Korrektur 11:31-15:35 245 105>360"
         << 360 << 245 << 255;
     QTest::newRow("undo of add then delete")
         << Correct([theRun](Program &p) {
-               p.control->addRun(1, local(8, 0), local(9, 0), "");
-               p.control->deleteRun(p.control->runs(), theRun(p));
-               p.control->undoCorrection();
-               p.control->undoCorrection();
-               p.control->undoCorrection(); // nothing left: no lines
+               p.control->corrections().addRun(1, local(8, 0), local(9, 0), "");
+               p.control->corrections().deleteRun(p.control->corrections().runs(), theRun(p));
+               p.control->corrections().undoCorrection();
+               p.control->corrections().undoCorrection();
+               p.control->corrections().undoCorrection(); // nothing left: no lines
            })
         << "Nachtrag 08:00-09:00 60 360>420; Storno 11:31-15:35 -245 420>165; "
            "Korrektur 11:31-15:35 245 165>420; Storno 08:00-09:00 -60 420>360"
@@ -303,8 +311,9 @@ void TestCorrections::billedMonth()
     p.timeRun(1, at(11, 31), at(15, 35));
     const std::size_t first = p.lines().size();
     p.view->answers = {answer};
-    const RunList list = p.control->runs();
-    p.control->changeRun(list, p.runAt(list, local(11, 31)), local(11, 31), local(13, 35));
+    const RunList list = p.control->corrections().runs();
+    p.control->corrections().changeRun(list, p.runAt(list, local(11, 31)), local(11, 31),
+                                       local(13, 35));
 
     QCOMPARE(p.view->questions.size(), std::size_t(asked ? 1 : 0));
     if (asked) {
@@ -331,8 +340,9 @@ void TestCorrections::correctionOfRunAcrossMidnight()
     QCOMPARE(p.day("P1", 1).booked, 30);
 
     const std::size_t first = p.lines().size();
-    const RunList list = p.control->runs();
-    p.control->changeRun(list, p.runAt(list, local(23, 30)), local(23, 30), local(0, 10, 1));
+    const RunList list = p.control->corrections().runs();
+    p.control->corrections().changeRun(list, p.runAt(list, local(23, 30)), local(23, 30),
+                                       local(0, 10, 1));
     QCOMPARE(describe(p.lines(), first),
              "Storno 23:30-00:30 -60 165>105; Korrektur 23:30-00:10 40 105>150");
     QCOMPARE(p.minutes(1), 150);
@@ -354,7 +364,7 @@ void TestCorrections::runningRunStartMovedBack()
         p.clock.seconds += 60;
         p.control->Timer1Timer();
     }
-    p.control->moveRunStartBack(4);
+    p.control->corrections().moveRunStartBack(4);
     const auto journal = parseRunJournal(
         ControlFixture::read(QString::fromStdString(p.control->journalPath())).toStdString());
     QVERIFY(journal);
@@ -362,7 +372,7 @@ void TestCorrections::runningRunStartMovedBack()
     QCOMPARE(journal->startTime, at(11, 27));
     QCOMPARE(p.view->labels[MainWindowView::Label::ActTime], std::string("14"));
 
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->moveRunStartBack(-1));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->corrections().moveRunStartBack(-1));
     p.control->BBreakClick();
     const auto lines = p.lines();
     QCOMPARE(describe(lines, lines.size() - 1), "Zeitnahme 11:27-11:41 15 105>120");
@@ -376,20 +386,21 @@ void TestCorrections::runningRunNoteReachesItsLine()
 {
     Program p;
     p.startRun(2, at(9, 0));
-    p.control->setRunningNote("Entwurf \xC3\xBC"
-                              "berarbeitet");
+    p.control->corrections().setRunningNote("Entwurf \xC3\xBC"
+                                            "berarbeitet");
     const auto journal = parseRunJournal(
         ControlFixture::read(QString::fromStdString(p.control->journalPath())).toStdString());
     QVERIFY(journal);
     QCOMPARE(journal->note, std::string("Entwurf \xC3\xBC"
                                         "berarbeitet"));
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->setRunningNote(std::string(501, 'x')));
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->setRunningNote("\xFC"));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError,
+                             p.control->corrections().setRunningNote(std::string(501, 'x')));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->corrections().setRunningNote("\xFC"));
     p.clock.seconds = at(9, 20);
     p.control->BBreakClick();
     QCOMPARE(p.lines().back().note, std::string("Entwurf \xC3\xBC"
                                                 "berarbeitet"));
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->setRunningNote("x"));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->corrections().setRunningNote("x"));
 }
 
 // An earlier run of the project that is running is shortened: the row goes
@@ -404,8 +415,9 @@ void TestCorrections::correctionOfEarlierRunThenBreak()
         p.clock.seconds += 60;
         p.control->Timer1Timer();
     }
-    const RunList list = p.control->runs();
-    p.control->changeRun(list, p.runAt(list, local(11, 31)), local(11, 31), local(13, 35));
+    const RunList list = p.control->corrections().runs();
+    p.control->corrections().changeRun(list, p.runAt(list, local(11, 31)), local(11, 31),
+                                       local(13, 35));
     QCOMPARE(p.minutes(1), 240);
     QVERIFY(p.control->runningRun());
     QCOMPARE(p.control->runningRun()->bisher, 240);
@@ -432,8 +444,9 @@ void TestCorrections::forgottenLunchOnTheMonth()
     Program p;
     p.timeRun(1, at(9, 0, -1), at(9, 44, -1)); // a day before: 45 counted
     p.timeRun(1, at(11, 31), at(15, 35));
-    const RunList list = p.control->runs();
-    p.control->changeRun(list, p.runAt(list, local(11, 31)), local(11, 31), local(13, 35));
+    const RunList list = p.control->corrections().runs();
+    p.control->corrections().changeRun(list, p.runAt(list, local(11, 31)), local(11, 31),
+                                       local(13, 35));
     // By hand, "Projektwerte ändern": 60 minutes less.
     p.view->setListSelectedIndex(0);
     p.control->BChangeClick();
@@ -472,12 +485,13 @@ void TestCorrections::correctionJournalAfterFailedTableSave()
         p.clock.seconds += 60;
         p.control->Timer1Timer();
     }
-    const RunList list = p.control->runs();
+    const RunList list = p.control->corrections().runs();
     const QByteArray table = ControlFixture::read(p.gridFile());
     QVERIFY(QFile::remove(p.gridFile()));
     QVERIFY(QDir().mkdir(p.gridFile())); // a folder: the save cannot replace it
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->changeRun(list, p.runAt(list, local(11, 31)),
-                                                                 local(11, 31), local(13, 35)));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError,
+                             p.control->corrections().changeRun(list, p.runAt(list, local(11, 31)),
+                                                                local(11, 31), local(13, 35)));
     QVERIFY(QFile::exists(QString::fromStdString(p.control->dueJournalPath())));
     QCOMPARE(
         parseRunJournal(
@@ -508,22 +522,25 @@ void TestCorrections::refusals()
     p.view->setListSelectedIndex(1);
     p.view->answers.push_back(true);
     p.control->BDeleteClick();
-    const RunList list = p.control->runs();
+    const RunList list = p.control->corrections().runs();
     const std::size_t deleted = p.runAt(list, local(8, 0));
     QVERIFY(deleted < list.runs.size());
     QVERIFY(list.runs[deleted].projectDeleted);
     const std::size_t count = p.lines().size();
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->deleteRun(list, deleted));
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->deleteRun(list, list.runs.size()));
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->addRun(1, local(10, 0), local(9, 0), ""));
-    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->addRun(2, local(9, 0), local(10, 0), ""));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, p.control->corrections().deleteRun(list, deleted));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError,
+                             p.control->corrections().deleteRun(list, list.runs.size()));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError,
+                             p.control->corrections().addRun(1, local(10, 0), local(9, 0), ""));
+    QVERIFY_THROWS_EXCEPTION(TaktomatError,
+                             p.control->corrections().addRun(2, local(9, 0), local(10, 0), ""));
     QCOMPARE(p.lines().size(), count);
     QCOMPARE(p.minutes(1), 150);
     // The same times: nothing to write, nothing to undo.
     const std::size_t run = p.runAt(list, local(9, 0));
-    p.control->changeRun(list, run, local(9, 0), local(9, 30));
+    p.control->corrections().changeRun(list, run, local(9, 0), local(9, 30));
     QCOMPARE(p.lines().size(), count);
-    QVERIFY(!p.control->canUndo());
+    QVERIFY(!p.control->corrections().canUndo());
 }
 
 // "Projektwerte ändern" shows a project: the window's actions wait until
@@ -541,6 +558,42 @@ void TestCorrections::waitWhileProjectValuesShown()
     QVERIFY(p.control->correctionsWait());
     p.control->MenuStartClick();
     QVERIFY(!p.control->correctionsWait());
+}
+
+// The corrections write nothing themselves: a correction beside the running
+// run goes to the save point in this order: its lines (due and journaled
+// while the table still holds the row's old minutes), the run journal with
+// the run shifted under it, then the save point that does not book. A kill
+// between any two finds what start-up's recovery expects. Unit 15, the row
+// at 360, a run from 360: a forgotten hour books 60 (360 -> 420), and the
+// run moves to 420/421.
+void TestCorrections::throughTheSavePoint()
+{
+    ProjectTable table;
+    const char *row[] = {"1", "Alpha", "15", "15", "360"};
+    for (int c = 0; c < 5; ++c)
+        table.setCell(c, 1, row[c]);
+    ProjectBook book;
+    book.loadTable(table, 1);
+    book.takeProject(0);
+    book.startRun(1765700000);
+    FakeView view;
+    BillingGuard billing("/nonexistent/taktomat-abrechnung.ini");
+    RecordingSavePoint save(book);
+    RunCorrections corrections(book, view, billing, save);
+
+    corrections.addRun(1, local(8, 0), local(9, 0), "Telefonat");
+    QCOMPARE(save.calls, QStringList({"lines 1 360", "run 420/421", "save"}));
+    QCOMPARE(book.rowMinutes(1), 420);
+    save.calls.clear();
+    corrections.moveRunStartBack(4);
+    corrections.setRunningNote("Angebot");
+    QCOMPARE(save.calls, QStringList({"run 420/425", "run 420/425"}));
+    QCOMPARE(book.run()->note, std::string("Angebot"));
+    save.calls.clear();
+    corrections.undoCorrection();
+    QCOMPARE(save.calls, QStringList({"lines 1 420", "run 360/365", "save"}));
+    QVERIFY(!corrections.canUndo());
 }
 
 QTEST_GUILESS_MAIN(TestCorrections)

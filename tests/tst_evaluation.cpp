@@ -73,7 +73,7 @@ void TestEvaluation::evaluate()
     QCOMPARE(f.view->boxes, std::vector<std::string>{"question"});
     QCOMPARE(f.view->questions.size(), std::size_t(1));
     QCOMPARE(f.view->questions[0].text, std::string("Projekt \"Muster Projekt\" l\xF6schen?"));
-    QCOMPARE(f.book->panzahl, deleteIt ? 0 : 1);
+    QCOMPARE(f.book->projectCount(), deleteIt ? 0 : 1);
     QVERIFY(QFile::exists(f.reportFile()));
 }
 
@@ -99,7 +99,7 @@ void TestEvaluation::unwritableReport()
     QVERIFY_THROWS_EXCEPTION(TaktomatError, f.control->BGetValuesClick());
     QVERIFY(f.opener.opened.empty());
     QVERIFY(f.view->questions.empty());
-    QCOMPARE(f.book->panzahl, 1);
+    QCOMPARE(f.book->projectCount(), 1);
 }
 
 void TestEvaluation::reportNotOpened_data()
@@ -130,7 +130,7 @@ void TestEvaluation::reportNotOpened()
     // The path keeps the file system's bytes (UTF-8), unlike the text around it.
     QCOMPARE(notice.pathText(), f.reportFile().toStdString());
     QVERIFY(QFile::exists(QFile::decodeName(QByteArray::fromStdString(notice.pathText()))));
-    QCOMPARE(f.book->panzahl, deleteIt ? 0 : 1);
+    QCOMPARE(f.book->projectCount(), deleteIt ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestEvaluation)

@@ -254,6 +254,8 @@ private slots:
     void crashBeforeTheAppend();
     void historyOfAnotherTable();
     void rowFarPastTheTable();
+    void rowsFollowedByTheTrail_data();
+    void rowsFollowedByTheTrail();
     void openingLinesOfALargeTable();
     void unwritableHistory_data();
     void unwritableHistory();
@@ -607,7 +609,7 @@ void TestHistoryKeeping::crashBeforeTheAppend()
         f.write(journal, journalBefore);
     const std::vector<std::string> savedTable = [&] {
         std::vector<std::string> cells;
-        for (int r = 0; r <= f.book->panzahl; ++r)
+        for (int r = 0; r <= f.book->projectCount(); ++r)
             for (int c = 0; c < 5; ++c)
                 cells.push_back(f.cell(c, r));
         return cells;
@@ -615,7 +617,7 @@ void TestHistoryKeeping::crashBeforeTheAppend()
 
     crashAndStart(f);
     std::vector<std::string> table;
-    for (int r = 0; r <= f.book->panzahl; ++r)
+    for (int r = 0; r <= f.book->projectCount(); ++r)
         for (int c = 0; c < 5; ++c)
             table.push_back(f.cell(c, r));
     QVERIFY(table == savedTable); // the table file held it all along
@@ -712,6 +714,66 @@ void TestHistoryKeeping::rowFarPastTheTable()
     // Row 1 is still compared with the table: the run line that never
     // reached it is mended.
     compareLines({h.lines[4]}, {{Kind::Reconciliation, 1, "P1", 0, 15, 10, 5, 15}});
+}
+
+// The comparison with the table follows rows as the time sheet's trail does
+// (ProjectTrail), and keeps the history's sums row by row. Lines appended
+// by hand to a history in step with P1 and P2 (10 minutes each), then a
+// start: the lines it mends.
+void TestHistoryKeeping::rowsFollowedByTheTrail_data()
+{
+    QTest::addColumn<QByteArray>("appended");
+    QTest::addColumn<QByteArray>("mended"); // "Art;Zeile;vorher;nachher", one a line
+
+    // A "Neu" on row 2 whose project's "Löschung" never reached the history:
+    // a new project for the trail, but the row's lines still add up to 10.
+    QTest::newRow("new project on a row never freed")
+        << QByteArray("2026-12-14 09:00;2026-12-14 09:00;Neu;2;P2;0;0;0;5;15\r\n") << QByteArray();
+    // A row far past the others is followed by its name: its "Löschung" ends
+    // it without moving a row, and rows 1 and 2 are compared as before.
+    QTest::newRow("far row and its deletion")
+        << QByteArray(
+               "2026-12-14 09:00;2026-12-14 10:00;Zeitnahme;2147483647;Fremd;61;0;70;10;30\r\n"
+               "2026-12-14 10:00;2026-12-14 10:00;L\xC3\xB6schung;2147483647;Fremd;0;70;0;10;"
+               "30\r\n"
+               "2026-12-14 10:00;2026-12-14 10:04;Zeitnahme;2;P2;5;10;15;5;15\r\n")
+        << QByteArray("Abgleich;2;15;10");
+    // A "Löschung" of row 1 the table never got: row 2's project moves up,
+    // so the table's row 1 is mended from P2's minutes, its row 2 from none.
+    QTest::newRow("deletion the table never got")
+        << QByteArray("2026-12-14 09:00;2026-12-14 09:00;L\xC3\xB6schung;1;P1;0;10;0;5;15\r\n")
+        << QByteArray("Abgleich;2;0;10");
+}
+
+void TestHistoryKeeping::rowsFollowedByTheTrail()
+{
+    QFETCH(QByteArray, appended);
+    QFETCH(QByteArray, mended);
+    ControlFixture f;
+    f.writeFiles(2);
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    const std::string path = f.control->historyPath();
+    const std::size_t before = readHistoryContents(path).lines.size();
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(appended);
+    file.close();
+    const std::size_t added = readHistoryContents(path).lines.size();
+    QVERIFY(added > before);
+    crashAndStart(f);
+    f.control->MenuStartClick();
+    const HistoryContents h = readHistoryContents(path);
+    QStringList lines;
+    for (std::size_t i = added; i < h.lines.size(); ++i) {
+        const HistoryLine &l = h.lines[i];
+        lines << QString("%1;%2;%3;%4")
+                     .arg(QString::fromUtf8(kindWord(l.kind)))
+                     .arg(l.row)
+                     .arg(l.before)
+                     .arg(l.after);
+    }
+    QCOMPARE(lines.join('|'), QString::fromUtf8(mended));
 }
 
 // Timing and saving go on; the user is told once per session; the lines
@@ -1166,7 +1228,7 @@ void TestHistoryKeeping::sortedHistoryTakesNoLine()
     QCOMPARE(ControlFixture::read(history), sorted);
     QVERIFY(!QFile::exists(history + ".bak"));
     try {
-        f.control->runs();
+        f.control->corrections().runs();
         QFAIL("the runs of a sorted history were listed");
     } catch (const TaktomatError &e) {
         QVERIFY2(QString::fromStdString(e.message()).contains("Zeile 3"), e.message().c_str());

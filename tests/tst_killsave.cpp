@@ -264,9 +264,9 @@ void TestKillSave::killDuringRunSavePoint()
         } catch (const TaktomatError &e) {
             QFAIL(qPrintable(where + ": " + QString::fromStdString(e.message())));
         }
-        QCOMPARE(book.panzahl, 1);
+        QCOMPARE(book.projectCount(), 1);
         const std::int64_t minutes =
-            tryStrToInt(book.PTabelle.cell(Column::PMinuten, 1)).value_or(-1);
+            tryStrToInt(book.table().cell(Column::PMinuten, 1)).value_or(-1);
         QVERIFY2(minutes >= reportedRuns,
                  qPrintable(QString("%1: %2 minutes booked, %3 runs reported")
                                 .arg(where)
@@ -351,7 +351,7 @@ void TestKillSave::killDuringCorrection()
         if (pending && h.lines.size() > linesBefore)
             ++appendedAtStart;
         const std::int64_t minutes =
-            tryStrToInt(book.PTabelle.cell(Column::PMinuten, 1)).value_or(-1);
+            tryStrToInt(book.table().cell(Column::PMinuten, 1)).value_or(-1);
         QVERIFY2(
             minutes >= reported,
             qPrintable(

@@ -246,12 +246,12 @@ void TestOtherMachines::takeOverProjects()
                                  "  Neukunde (Arbeitseinheit 10, Summenrundung 30; von Buero)\n"
                                  "\xDC"
                                  "bernehmen?"));
-    QCOMPARE(m.book->panzahl, 2);
+    QCOMPARE(m.book->projectCount(), 2);
 
     m.view->answers = {true};
     guarded(*m.view, [&] { m.control->MUebernehmenClick(); });
     QCOMPARE(m.view->errors, std::vector<std::string>());
-    QCOMPARE(m.book->panzahl, 4);
+    QCOMPARE(m.book->projectCount(), 4);
     QCOMPARE(m.view->list, (std::vector<std::string>{"P1", "P2", "\xC4pfel", "Neukunde"}));
     QCOMPARE(m.view->selected, 1);
     const QStringList row3{"3", "\u00C4pfel", "30", "60", "0"};
@@ -261,10 +261,10 @@ void TestOtherMachines::takeOverProjects()
         QCOMPARE(QString::fromLatin1(m.cell(c, 4).c_str()), row4[c]);
     }
     // Saved at once: the table file holds them, the history their "Neu" lines.
-    ProjectBook saved;
+    ProjectTable saved;
     std::int32_t count = 4;
-    gridladen(saved.PTabelle, count, m.gridFile().toStdString());
-    QCOMPARE(saved.PTabelle.cell(Column::PName, 4), std::string("Neukunde"));
+    gridladen(saved, count, m.gridFile().toStdString());
+    QCOMPARE(saved.cell(Column::PName, 4), std::string("Neukunde"));
     const std::vector<HistoryLine> lines =
         readHistoryContents(m.otherFile("Laptop").toStdString()).lines;
     QCOMPARE(lines.size(), linesBefore + 2);

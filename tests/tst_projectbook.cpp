@@ -13,17 +13,27 @@ namespace
 // 10 booked minutes each.
 ProjectBook bookWith(const QStringList &names)
 {
-    ProjectBook book;
+    ProjectTable table;
     for (int i = 0; i < names.size(); ++i) {
         const int r = i + 1;
-        book.PTabelle.setCell(Column::PNr, r, std::to_string(r));
-        book.PTabelle.setCell(Column::PName, r, names[i].toStdString());
-        book.PTabelle.setCell(Column::TaktRund, r, "5");
-        book.PTabelle.setCell(Column::SumRund, r, "15");
-        book.PTabelle.setCell(Column::PMinuten, r, "10");
+        table.setCell(Column::PNr, r, std::to_string(r));
+        table.setCell(Column::PName, r, names[i].toStdString());
+        table.setCell(Column::TaktRund, r, "5");
+        table.setCell(Column::SumRund, r, "15");
+        table.setCell(Column::PMinuten, r, "10");
     }
-    book.panzahl = names.size();
+    ProjectBook book;
+    book.loadTable(std::move(table), names.size());
     return book;
+}
+
+// One cell as a table file edited by hand holds it: the book's table loaded
+// again with that cell changed.
+void setCell(ProjectBook &book, int column, std::int32_t row, const std::string &text)
+{
+    ProjectTable table = book.table();
+    table.setCell(column, row, text);
+    book.loadTable(std::move(table), book.projectCount());
 }
 
 QStringList names(const std::vector<std::string> &items)
@@ -55,7 +65,7 @@ QStringList rowNames(const ProjectBook &book, int rows)
 {
     QStringList names;
     for (int r = 1; r <= rows; ++r)
-        names << QString::fromStdString(book.PTabelle.cell(Column::PName, r));
+        names << QString::fromStdString(book.table().cell(Column::PName, r));
     return names;
 }
 
@@ -80,6 +90,8 @@ private slots:
     void startFailures();
     void bookingWithoutRun();
     void tickWithoutRun();
+    void projectOperations();
+    void runningRunShifted();
     void systemClock();
 };
 
@@ -101,35 +113,35 @@ void TestProjectBook::table()
 void TestProjectBook::aktPInTabelle()
 {
     ProjectBook book;
-    book.PTabelle.setCell(Column::PName, 2, "bleibt");
-    book.PTabelle.setCell(Column::PName, 4, "bleibt auch");
-    book.AktP = {"Bau", 40, 5, 15, 3};
-    book.AktPInTabelle();
-    QCOMPARE(book.PTabelle.cell(Column::PNr, 3), std::string("3"));
-    QCOMPARE(book.PTabelle.cell(Column::PName, 3), std::string("Bau"));
-    QCOMPARE(book.PTabelle.cell(Column::TaktRund, 3), std::string("5"));
-    QCOMPARE(book.PTabelle.cell(Column::SumRund, 3), std::string("15"));
-    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 3), std::string("40"));
-    QCOMPARE(book.PTabelle.cell(Column::PName, 2), std::string("bleibt"));
-    QCOMPARE(book.PTabelle.cell(Column::PName, 4), std::string("bleibt auch"));
-    QCOMPARE(book.panzahl, 0);
+    setCell(book, Column::PName, 2, "bleibt");
+    setCell(book, Column::PName, 4, "bleibt auch");
+    book.changeProject({"Bau", 40, 5, 15, 3});
+    QCOMPARE(book.currentProject().PName, std::string("Bau"));
+    QCOMPARE(book.table().cell(Column::PNr, 3), std::string("3"));
+    QCOMPARE(book.table().cell(Column::PName, 3), std::string("Bau"));
+    QCOMPARE(book.table().cell(Column::TaktRund, 3), std::string("5"));
+    QCOMPARE(book.table().cell(Column::SumRund, 3), std::string("15"));
+    QCOMPARE(book.table().cell(Column::PMinuten, 3), std::string("40"));
+    QCOMPARE(book.table().cell(Column::PName, 2), std::string("bleibt"));
+    QCOMPARE(book.table().cell(Column::PName, 4), std::string("bleibt auch"));
+    QCOMPARE(book.projectCount(), 0);
 }
 
 void TestProjectBook::listboxfuellen()
 {
     ProjectBook book = bookWith({"a", "b", "c"});
-    book.PTabelle.setCell(Column::PName, 4, "not a project");
+    setCell(book, Column::PName, 4, "not a project");
     QCOMPARE(names(book.listboxfuellen()), QStringList({"a", "b", "c"}));
 
     for (int count : {0, -3}) {
-        book.panzahl = count;
+        book.setProjectCount(count);
         QVERIFY(book.listboxfuellen().empty());
     }
 
     // 999 projects and one more: row 1000 is past the nominal row count and
     // listed like the others.
-    book.panzahl = 1000;
-    book.PTabelle.setCell(Column::PName, 1000, "tausend");
+    book.setProjectCount(1000);
+    setCell(book, Column::PName, 1000, "tausend");
     const auto items = book.listboxfuellen();
     QCOMPARE(items.size(), std::size_t(1000));
     QCOMPARE(items.back(), std::string("tausend"));
@@ -138,13 +150,13 @@ void TestProjectBook::listboxfuellen()
 void TestProjectBook::musteranlegen()
 {
     ProjectBook book;
-    book.panzahl = 0;
+    book.setProjectCount(0);
     book.musteranlegen();
-    QCOMPARE(book.panzahl, 1);
+    QCOMPARE(book.projectCount(), 1);
     const char *expected[] = {"1", "Muster Projekt", "5", "15", "1"};
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(book.PTabelle.cell(c, 1), std::string(expected[c]));
-    QCOMPARE(book.PTabelle.cell(Column::PName, 2), std::string());
+        QCOMPARE(book.table().cell(c, 1), std::string(expected[c]));
+    QCOMPARE(book.table().cell(Column::PName, 2), std::string());
 }
 
 void TestProjectBook::deletion_data()
@@ -183,29 +195,29 @@ void TestProjectBook::deletion()
 
     ProjectBook book = bookWith(names);
     for (int i = 0; i < numbers.size(); ++i)
-        book.PTabelle.setCell(Column::PNr, i + 1, numbers[i].toStdString());
+        setCell(book, Column::PNr, i + 1, numbers[i].toStdString());
     QCOMPARE(book.holdsProject(row), row >= 1 && row <= names.size());
     book.deleteProject(row);
 
-    QCOMPARE(book.panzahl, remaining.size());
+    QCOMPARE(book.projectCount(), remaining.size());
     QCOMPARE(rowNames(book, remaining.size()), remaining);
     QCOMPARE(::names(book.listboxfuellen()), remaining);
     if (remaining.size() < names.size()) {
-        for (int r = 1; r <= book.panzahl; ++r)
-            QCOMPARE(book.PTabelle.cell(Column::PNr, r), std::to_string(r));
+        for (int r = 1; r <= book.projectCount(); ++r)
+            QCOMPARE(book.table().cell(Column::PNr, r), std::to_string(r));
         // The row that fell free is empty.
         for (int c = 0; c < 5; ++c)
-            QCOMPARE(book.PTabelle.cell(c, names.size()), std::string());
+            QCOMPARE(book.table().cell(c, names.size()), std::string());
     }
     for (int c = 0; c < 5; ++c)
-        QVERIFY(book.PTabelle.cell(c, 0).empty());
+        QVERIFY(book.table().cell(c, 0).empty());
 }
 
 void TestProjectBook::deletionQuestion()
 {
     ProjectBook book = bookWith({"Alpha", "Beta"});
-    book.PTabelle.setCell(Column::PName, 2,
-                          "B\xF6se \"x\""); // the name's bytes as the table holds them
+    setCell(book, Column::PName, 2,
+            "B\xF6se \"x\""); // the name's bytes as the table holds them
     QCOMPARE(book.deleteQuestion(1), std::string("Projekt \"Alpha\" l\xF6schen?"));
     QCOMPARE(book.deleteQuestion(2), std::string("Projekt \"B\xF6se \"x\"\" l\xF6schen?"));
 }
@@ -314,9 +326,9 @@ void TestProjectBook::run()
     QFETCH(QString, books);
 
     ProjectBook book = bookWith({"erstes", "Projekt"});
-    book.PTabelle.setCell(Column::TaktRund, 2, std::to_string(taktRund));
-    book.PTabelle.setCell(Column::SumRund, 2, std::to_string(sumRund));
-    book.PTabelle.setCell(Column::PMinuten, 2, booked.toStdString());
+    setCell(book, Column::TaktRund, 2, std::to_string(taktRund));
+    setCell(book, Column::SumRund, 2, std::to_string(sumRund));
+    setCell(book, Column::PMinuten, 2, booked.toStdString());
 
     const std::int64_t start = 1765700000;
     Monitor monitor;
@@ -334,17 +346,17 @@ void TestProjectBook::run()
     QCOMPARE(book.run()->lastTick, start + 60 * ticks);
 
     book.minutenbuchen();
-    QCOMPARE(QString::fromStdString(book.PTabelle.cell(Column::PMinuten, 2)), books);
+    QCOMPARE(QString::fromStdString(book.table().cell(Column::PMinuten, 2)), books);
     QCOMPARE(book.minzaehler(), 0);
     QVERIFY(!book.runActive());
-    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1),
+    QCOMPARE(book.table().cell(Column::PMinuten, 1),
              std::string("10")); // the other row is untouched
 }
 
 void TestProjectBook::runStart()
 {
     ProjectBook book = bookWith({"Alpha", "Beta"});
-    book.PTabelle.setCell(Column::PMinuten, 2, " $b");
+    setCell(book, Column::PMinuten, 2, " $b");
     Monitor monitor;
     monitor.show(book.takeProject(1));
     // The project as its row holds it, the booked minutes as read.
@@ -354,7 +366,7 @@ void TestProjectBook::runStart()
     QCOMPARE(monitor.LSumRund, QString("15"));
     QCOMPARE(monitor.ActTime, QString("1"));
     QCOMPARE(monitor.SumTime, QString("-"));
-    QCOMPARE(book.AktP.PNr, 2);
+    QCOMPARE(book.currentProject().PNr, 2);
     QVERIFY(!book.runActive());
 
     monitor.show(book.startRun(1765700000));
@@ -399,8 +411,8 @@ void TestProjectBook::startFailures()
     QFETCH(QString, aktpName);
 
     ProjectBook book = bookWith({"Alpha"});
-    book.PTabelle.setCell(Column::TaktRund, 1, taktRund.toStdString());
-    book.PTabelle.setCell(Column::SumRund, 1, sumRund.toStdString());
+    setCell(book, Column::TaktRund, 1, taktRund.toStdString());
+    setCell(book, Column::SumRund, 1, sumRund.toStdString());
 
     // The start as the window runs it: the project, then the run. A cell that
     // is no number ends it in the first step, a work unit or step of 0 in the
@@ -415,7 +427,7 @@ void TestProjectBook::startFailures()
     } catch (const TaktomatError &e) {
         QCOMPARE(QString::fromStdString(e.message()), message);
     }
-    QCOMPARE(QString::fromStdString(book.AktP.PName), aktpName);
+    QCOMPARE(QString::fromStdString(book.currentProject().PName), aktpName);
     QCOMPARE(projectTaken, message == "Division by zero");
     QCOMPARE(monitor.LPName, projectTaken ? QString("Alpha") : QString("-"));
     QCOMPARE(monitor.ActTime, projectTaken ? QString("1") : QString("-"));
@@ -426,24 +438,24 @@ void TestProjectBook::startFailures()
     monitor.show(book.Timer1Timer(1765700060));
     QCOMPARE(monitor.SumTime, QString("-"));
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("10"));
+    QCOMPARE(book.table().cell(Column::PMinuten, 1), std::string("10"));
 }
 
 void TestProjectBook::bookingWithoutRun()
 {
     ProjectBook book = bookWith({"Alpha"});
-    book.PTabelle.setCell(Column::PMinuten, 1, "  7");
-    book.AktP = {"Alpha", 7, 5, 15, 1};
+    setCell(book, Column::PMinuten, 1, "  7");
+    book.takeProject(0); // AktP: Alpha with 7 minutes, no run
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("  7"));
+    QCOMPARE(book.table().cell(Column::PMinuten, 1), std::string("  7"));
     // Booked once: a second booking finds no run.
     book.takeProject(0);
     book.startRun(1765700000);
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("10"));
-    book.PTabelle.setCell(Column::PMinuten, 1, "  7");
+    QCOMPARE(book.table().cell(Column::PMinuten, 1), std::string("10"));
+    setCell(book, Column::PMinuten, 1, "  7");
     book.minutenbuchen();
-    QCOMPARE(book.PTabelle.cell(Column::PMinuten, 1), std::string("  7"));
+    QCOMPARE(book.table().cell(Column::PMinuten, 1), std::string("  7"));
 }
 
 void TestProjectBook::tickWithoutRun()
@@ -454,6 +466,73 @@ void TestProjectBook::tickWithoutRun()
     QCOMPARE(book.minzaehler(), 0);
     QCOMPARE(monitor.ActTime, QString("-"));
     QCOMPARE(monitor.SumTime, QString("-"));
+}
+
+// The operations the commands and the corrections change the table with:
+// each touches its row and the count, never the current project unless it
+// says so.
+void TestProjectBook::projectOperations()
+{
+    ProjectBook book = bookWith({"Alpha", "Beta"});
+    book.takeProject(0);
+    // "neu" and the projects taken over go into the row after the last.
+    QCOMPARE(book.addProject({"Gamma", 25, 10, 30, 99}), 3);
+    QCOMPARE(book.projectCount(), 3);
+    QCOMPARE(names(book.listboxfuellen()), QStringList({"Alpha", "Beta", "Gamma"}));
+    const char *row3[] = {"3", "Gamma", "10", "30", "25"};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(book.table().cell(c, 3), std::string(row3[c]));
+    QCOMPARE(book.currentProject().PName, std::string("Alpha"));
+
+    // "Projektwerte ändern" takes the number column 0 holds; a cell that is
+    // no number leaves AktP as it was.
+    setCell(book, Column::PNr, 2, "7");
+    QCOMPARE(book.chooseProjectOf(1), 7);
+    QCOMPARE(book.currentProject().PNr, 7);
+    setCell(book, Column::PNr, 2, "x");
+    QVERIFY_THROWS_EXCEPTION(TaktomatError, book.chooseProjectOf(1));
+    QCOMPARE(book.currentProject().PNr, 7);
+
+    // A correction sets a row's minutes alone; a cell that is no number
+    // counts as 0 minutes.
+    book.setRowMinutes(2, 135);
+    QCOMPARE(book.table().cell(Column::PMinuten, 2), std::string("135"));
+    QCOMPARE(book.rowMinutes(2), 135);
+    QCOMPARE(book.table().cell(Column::PMinuten, 1), std::string("10"));
+    setCell(book, Column::PMinuten, 1, "abc");
+    QCOMPARE(book.rowMinutes(1), 0);
+}
+
+// Unit 15: a run from bisher 360 with the counter at 371; an earlier run of
+// its project shortened takes 120 minutes off the row. The run keeps its own
+// count, an absence in it moves alike, and the stop books up(251) = 255.
+void TestProjectBook::runningRunShifted()
+{
+    ProjectBook book = bookWith({"Alpha"});
+    setCell(book, Column::TaktRund, 1, "15");
+    setCell(book, Column::PMinuten, 1, "360");
+    book.shiftRunningRun(-120); // no run: nothing happens
+    QVERIFY(!book.runActive());
+
+    book.takeProject(0);
+    book.startRun(1765700000);
+    for (int i = 1; i <= 10; ++i)
+        book.Timer1Timer(1765700000 + 60 * i);
+    TimingRun withAbsence = *book.run();
+    withAbsence.absence = Absence{};
+    withAbsence.absence->counterAtBegin = 365;
+    book.replaceRun(withAbsence);
+    QCOMPARE(book.minzaehler(), 371);
+
+    book.setRowMinutes(1, 240);
+    book.shiftRunningRun(-120);
+    QCOMPARE(book.run()->bisher, 240);
+    QCOMPARE(book.minzaehler(), 251);
+    QCOMPARE(book.run()->absence->counterAtBegin, 245);
+    QCOMPARE(book.run()->countedSoFar(), 11);
+    QCOMPARE(book.run()->bookedMinutes(), 15);
+    book.minutenbuchen();
+    QCOMPARE(book.table().cell(Column::PMinuten, 1), std::string("255"));
 }
 
 // The program's clock: seconds and milliseconds since 1970 as the system

@@ -830,13 +830,13 @@ private:
     {
         const ProjectBook &b = *m_f.book;
         const int n = static_cast<int>(rows.size()) - 1;
-        if (b.panzahl != n)
-            return "panzahl " + str(b.panzahl) + ", expected " + str(n);
+        if (b.projectCount() != n)
+            return "panzahl " + str(b.projectCount()) + ", expected " + str(n);
         for (int r = 0; r <= n; ++r) {
             for (int c = 0; c < 5; ++c) {
-                if (b.PTabelle.cell(c, r) != rows[r][c])
-                    return "cell (" + str(c) + ", " + str(r) + ") holds \"" +
-                           b.PTabelle.cell(c, r) + "\", expected \"" + rows[r][c] + "\"";
+                if (b.table().cell(c, r) != rows[r][c])
+                    return "cell (" + str(c) + ", " + str(r) + ") holds \"" + b.table().cell(c, r) +
+                           "\", expected \"" + rows[r][c] + "\"";
             }
         }
         return {};
@@ -846,20 +846,20 @@ private:
     {
         const ProjectBook &b = *m_f.book;
         const FakeView &v = *m_f.view;
-        if (b.panzahl < 0)
-            return "panzahl " + str(b.panzahl);
-        for (int r = 1; r <= b.panzahl; ++r) {
-            if (b.PTabelle.cell(Column::PNr, r) != str(r))
-                return "row " + str(r) + " has the number \"" + b.PTabelle.cell(Column::PNr, r) +
+        if (b.projectCount() < 0)
+            return "panzahl " + str(b.projectCount());
+        for (int r = 1; r <= b.projectCount(); ++r) {
+            if (b.table().cell(Column::PNr, r) != str(r))
+                return "row " + str(r) + " has the number \"" + b.table().cell(Column::PNr, r) +
                        "\"";
         }
         if (auto diff = tableDiff(m_m.rows); !diff.empty())
             return diff;
-        if (v.list.size() != static_cast<std::size_t>(b.panzahl))
+        if (v.list.size() != static_cast<std::size_t>(b.projectCount()))
             return "the list has " + std::to_string(v.list.size()) + " entries for " +
-                   str(b.panzahl) + " projects";
-        for (int r = 1; r <= b.panzahl; ++r) {
-            if (v.list[r - 1] != b.PTabelle.cell(Column::PName, r))
+                   str(b.projectCount()) + " projects";
+        for (int r = 1; r <= b.projectCount(); ++r) {
+            if (v.list[r - 1] != b.table().cell(Column::PName, r))
                 return "list entry " + str(r - 1) + " is not the name of row " + str(r);
         }
         if (b.runActive() != m_m.running)

@@ -276,7 +276,7 @@ void TestRunJournal::newProjectRecovered()
         f.control->MneuClick();
         f.control->BNeuOKClick(); // " hier eintragen", 5, 10, 1
     }
-    QCOMPARE(f.book->panzahl, saved);
+    QCOMPARE(f.book->projectCount(), saved);
     f.control->MneuClick(); // saves the projects so far
     const std::string name = "Neu & \"gr\xF6\xDF"
                              "er\"; #2";
@@ -292,7 +292,7 @@ void TestRunJournal::newProjectRecovered()
     f.restart();
     f.control->FormActivate();
     const int row = saved + 1;
-    QCOMPARE(f.book->panzahl, row);
+    QCOMPARE(f.book->projectCount(), row);
     const std::vector<std::string> expected{std::to_string(row), name, "15", "60", "30"};
     for (int c = 0; c < 5; ++c)
         QCOMPARE(f.cell(c, row), expected[static_cast<std::size_t>(c)]);
@@ -307,7 +307,7 @@ void TestRunJournal::newProjectRecovered()
     // Saved at once: the next start finds it in the table file.
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(f.book->panzahl, row);
+    QCOMPARE(f.book->projectCount(), row);
     QCOMPARE(f.cell(Column::PMinuten, row), std::string("30"));
     QVERIFY(f.view->informations.empty());
 }

@@ -114,12 +114,12 @@ void TestStartup::moreRowsThanCount()
     f.writeFiles(4);
     f.write(f.iniFile(), "[panzahl]\r\nanz=2\r\n");
     f.control->FormActivate();
-    QCOMPARE(f.book->panzahl, 4);
+    QCOMPARE(f.book->projectCount(), 4);
     QCOMPARE(f.view->list.size(), std::size_t(4));
     f.control->shutdown();
     f.restart();
     f.control->FormActivate();
-    QCOMPARE(f.book->panzahl, 4);
+    QCOMPARE(f.book->projectCount(), 4);
     QCOMPARE(f.cell(Column::PName, 4), std::string("P4"));
 }
 

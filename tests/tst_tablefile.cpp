@@ -180,7 +180,7 @@ void TestTableFile::sampleTable()
     const QString path = dir.path() + "/gridsave.txt";
     ProjectBook book;
     book.musteranlegen();
-    QCOMPARE(saveError(book.PTabelle, book.panzahl, path), QString());
+    QCOMPARE(saveError(book.table(), book.projectCount(), path), QString());
     QCOMPARE(fileBytes(path), sampleFile);
 
     ProjectTable loaded;
@@ -192,9 +192,9 @@ void TestTableFile::sampleTable()
     QCOMPARE(rendered(loaded, 2), QByteArray("1|Muster Projekt|5|15|1\n||||\n"));
 
     // No projects: the header alone.
-    QCOMPARE(saveError(book.PTabelle, 0, path), QString());
+    QCOMPARE(saveError(book.table(), 0, path), QString());
     QCOMPARE(fileBytes(path), sampleFile.left(8));
-    QCOMPARE(saveError(book.PTabelle, -3, path), QString());
+    QCOMPARE(saveError(book.table(), -3, path), QString());
     QCOMPARE(fileBytes(path), sampleFile.left(8));
 }
 
@@ -437,8 +437,9 @@ void TestTableFile::saveFailures()
 
     ProjectBook book;
     book.musteranlegen();
-    book.PTabelle.setCell(Column::PName, 2, "Zweites Projekt");
-    QCOMPARE(saveError(book.PTabelle, 2, save.path), save.message);
+    ProjectTable table = book.table();
+    table.setCell(Column::PName, 2, "Zweites Projekt");
+    QCOMPARE(saveError(table, 2, save.path), save.message);
     if (save.hadOldFile)
         QCOMPARE(fileBytes(save.path), sampleFile);
     QCOMPARE(folderEntries(save.folder), save.entriesBefore);

@@ -412,8 +412,8 @@ void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
     Program p;
     ControlFixture::write(p.files.iniFile(), ControlFixture::read(p.files.iniFile()) +
                                                  "\r\n[abwesenheit]\r\nan=1\r\nminuten=10\r\n");
-    p.files.control->setAwayTime(60000,
-                                 [](std::string *) { return std::unique_ptr<IdleSource>(); });
+    p.files.control->awayTime().setAwayTime(
+        60000, [](std::string *) { return std::unique_ptr<IdleSource>(); });
     // The form's minute tick, after `n` minutes awake or asleep.
     const auto minutes = [&](int n, bool asleep) {
         p.files.clock.seconds += 60 * n;

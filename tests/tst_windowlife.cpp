@@ -273,9 +273,8 @@ void TestWindowLife::sessionSave()
     // The run ended normally books the same minutes.
     p.form.lastSavePoint();
     QVERIFY(!p.book().runActive());
-    QCOMPARE(crashed.PTabelle.cell(Column::PMinuten, 1),
-             p.book().PTabelle.cell(Column::PMinuten, 1));
-    QVERIFY(p.book().PTabelle.cell(Column::PMinuten, 1) !=
+    QCOMPARE(crashed.table().cell(Column::PMinuten, 1), p.book().table().cell(Column::PMinuten, 1));
+    QVERIFY(p.book().table().cell(Column::PMinuten, 1) !=
             "1"); // the sample project's minutes before the run
 }
 
@@ -420,10 +419,10 @@ void TestWindowLife::hiddenButtonTakesNoKey()
     neuOK->setFocus();
     QTest::keyClick(neuOK, Qt::Key_Space);
     QVERIFY(p.widget("GMonitor")->isVisible());
-    QCOMPARE(p.book().panzahl, 2);
+    QCOMPARE(p.book().projectCount(), 2);
 
     QTest::keyClick(neuOK, Qt::Key_Space); // a hidden button still receiving keys
-    QCOMPARE(p.book().panzahl, 2);
+    QCOMPARE(p.book().projectCount(), 2);
     QVERIFY(p.book().runActive());
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(!focus || focus->isVisible());

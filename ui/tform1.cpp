@@ -235,8 +235,8 @@ void TForm1::showTimeSheet()
         const TimeSheetSources sources =
             timeSheetSources(m_control->historyPath(), inilesen(m_control->iniPath()),
                              QFile::encodeName(QFileInfo(grid).absolutePath()).toStdString());
-        askForTimeSheet(this, *this, *m_opener, sources, m_control->projectLabels(), runGoing,
-                        toQt(m_control->localNow().date));
+        askForTimeSheet(this, *this, *m_opener, sources, m_control->corrections().projectLabels(),
+                        runGoing, toQt(m_control->localNow().date));
     });
     keepFocusOnShownPanel();
 }

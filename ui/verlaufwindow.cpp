@@ -192,7 +192,7 @@ template <class Action> void VerlaufWindow::guarded(Action &&action)
 void VerlaufWindow::refresh()
 {
     m_readOn = m_control.localNow().date;
-    guarded([this] { m_list = m_control.runs(); });
+    guarded([this] { m_list = m_control.corrections().runs(); });
     m_others = {};
     guarded([this] { m_others = m_control.otherMachinesOn(fromQt(m_day)); });
     showRows();
@@ -391,7 +391,7 @@ void VerlaufWindow::enableActions()
     m_add->setEnabled(!wait);
     m_moveBack->setEnabled(!wait && running);
     m_note->setEnabled(!wait && (editable || running));
-    m_undo->setEnabled(!wait && m_control.canUndo());
+    m_undo->setEnabled(!wait && m_control.corrections().canUndo());
 }
 
 bool VerlaufWindow::eventFilter(QObject *watched, QEvent *event)
@@ -456,7 +456,7 @@ void VerlaufWindow::changeTimes()
     } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {*run}))
         return;
-    guarded([&] { m_control.changeRun(m_list, *run, b, e); });
+    guarded([&] { m_control.corrections().changeRun(m_list, *run, b, e); });
     refresh();
 }
 
@@ -472,7 +472,7 @@ void VerlaufWindow::deleteRun()
         QStringLiteral("\u201c l\u00f6schen?");
     if (!m_view.askOkCancel("Verlauf", cp(question)))
         return;
-    guarded([&] { m_control.deleteRun(m_list, *run); });
+    guarded([&] { m_control.corrections().deleteRun(m_list, *run); });
     refresh();
 }
 
@@ -480,7 +480,7 @@ void VerlaufWindow::addRun()
 {
     if (!m_add->isEnabled())
         return;
-    const std::vector<std::string> names = m_control.projectLabels(m_list.trail);
+    const std::vector<std::string> names = m_control.corrections().projectLabels(m_list.trail);
     FormDialog dialog(QStringLiteral("Zeitnahme nachtragen"), this);
     auto *project = dialog.add(QStringLiteral("&Projekt:"), new QComboBox);
     project->setObjectName(QStringLiteral("project"));
@@ -509,7 +509,8 @@ void VerlaufWindow::addRun()
     } while (!lengthAccepted(b, e));
     if (!overlapAccepted(b, e, {}))
         return;
-    guarded([&] { m_control.addRun(project->currentIndex() + 1, b, e, noteOf(note)); });
+    guarded(
+        [&] { m_control.corrections().addRun(project->currentIndex() + 1, b, e, noteOf(note)); });
     refresh();
 }
 
@@ -528,7 +529,8 @@ void VerlaufWindow::splitRun()
     if (dialog.exec() != QDialog::Accepted)
         return;
     guarded([&] {
-        m_control.splitRun(m_list, *run, fromQt(from->dateTime()), fromQt(to->dateTime()));
+        m_control.corrections().splitRun(m_list, *run, fromQt(from->dateTime()),
+                                         fromQt(to->dateTime()));
     });
     refresh();
 }
@@ -558,7 +560,7 @@ void VerlaufWindow::moveStartBack()
     minutes->selectAll();
     if (dialog.exec() != QDialog::Accepted || minutes->value() == 0)
         return;
-    guarded([&] { m_control.moveRunStartBack(minutes->value()); });
+    guarded([&] { m_control.corrections().moveRunStartBack(minutes->value()); });
     refresh();
 }
 
@@ -579,9 +581,9 @@ void VerlaufWindow::editNote()
         return;
     guarded([&] {
         if (run)
-            m_control.setRunNote(m_list, *run, noteOf(note));
+            m_control.corrections().setRunNote(m_list, *run, noteOf(note));
         else
-            m_control.setRunningNote(noteOf(note));
+            m_control.corrections().setRunningNote(noteOf(note));
     });
     refresh();
 }
@@ -590,6 +592,6 @@ void VerlaufWindow::undo()
 {
     if (!m_undo->isEnabled())
         return;
-    guarded([this] { m_control.undoCorrection(); });
+    guarded([this] { m_control.corrections().undoCorrection(); });
     refresh();
 }

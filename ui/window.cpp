@@ -92,7 +92,7 @@ int taktomatWindow(int argc, char *argv[])
         QFile::encodeName(QCoreApplication::applicationDirPath() + u'/').toStdString();
     WindowControl control(book, form, opener, clock, programFolder);
     // Away time: the threshold counts minutes of the tick's length.
-    control.setAwayTime(TAKTOMAT_MINUTE_MS, [&clock](std::string *whyNone) {
+    control.awayTime().setAwayTime(TAKTOMAT_MINUTE_MS, [&clock](std::string *whyNone) {
 #ifdef TAKTOMAT_TEST_IDLE_SOURCE
         if (auto source = TestIdleSource::fromEnvironment(clock))
             return source;

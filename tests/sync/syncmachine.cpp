@@ -111,10 +111,10 @@ struct Machine {
     void change(const LocalDateTime &begin, const LocalDateTime &newBegin,
                 const LocalDateTime &newEnd)
     {
-        const RunList list = control.runs();
+        const RunList list = control.corrections().runs();
         for (std::size_t i = 0; i < list.runs.size(); ++i)
             if (list.runs[i].line.begin == begin) {
-                control.changeRun(list, i, newBegin, newEnd);
+                control.corrections().changeRun(list, i, newBegin, newEnd);
                 return;
             }
         throw TaktomatError("no run begins at " + begin.iso());
