@@ -98,8 +98,9 @@ public:
     virtual void showAbsenceQuestion(const std::string &text) = 0;
     virtual void closeAbsenceQuestion() = 0;
 
-    // The current local time in the user's long time format ("09:05:12").
-    virtual std::string clockText() const = 0;
+    // A moment (milliseconds since 1970, from the control's clock) as local
+    // time in the user's long time format ("09:05:12").
+    virtual std::string clockText(std::int64_t atMs) const = 0;
 
     // The window's close request; it leads to FormClose.
     virtual void closeWindow() = 0;

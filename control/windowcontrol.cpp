@@ -280,7 +280,7 @@ void WindowControl::showMonitor(const MonitorTexts &texts)
 // time format ("09:05:12" -> "09:05"); it follows the clock only when shown.
 void WindowControl::showClock()
 {
-    m_view.setLabelText(Label::Uhrzeit, m_view.clockText().substr(0, 5));
+    m_view.setLabelText(Label::Uhrzeit, m_view.clockText(m_clock.nowMs()).substr(0, 5));
 }
 
 // A start stops at its first failing step, and the steps before it stay done:

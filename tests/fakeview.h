@@ -137,7 +137,7 @@ public:
         absenceQuestions.push_back(text);
     }
     void closeAbsenceQuestion() override { absenceQuestionOpen = false; }
-    std::string clockText() const override { return clock; }
+    std::string clockText(std::int64_t) const override { return clock; }
     void closeWindow() override { ++closeRequests; }
 };
 

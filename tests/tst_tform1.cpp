@@ -880,8 +880,13 @@ void TestTForm1::information()
 void TestTForm1::clock()
 {
     TForm1 form;
-    const QString text = QString::fromLatin1(form.clockText());
+    // 2025-12-14 08:13:20 UTC, in the test's time zone.
+    const qint64 atMs = 1765700000000;
+    const QString text = QString::fromLatin1(form.clockText(atMs));
     QVERIFY2(QRegularExpression("^\\d{1,2}:\\d{2}:\\d{2}").match(text).hasMatch(),
+             qPrintable(text));
+    QVERIFY2(text.startsWith(QDateTime::fromMSecsSinceEpoch(atMs).time().toString("H:mm:ss")) ||
+                 text.startsWith(QDateTime::fromMSecsSinceEpoch(atMs).time().toString("HH:mm:ss")),
              qPrintable(text));
     const QString zone = QDateTime::currentDateTime().timeZoneAbbreviation();
     QVERIFY(!zone.isEmpty());

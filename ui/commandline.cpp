@@ -300,6 +300,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments, const Ci
     }
 
     result.action = CommandLine::Action::TimeSheet;
+    result.today = today;
     result.eachRun = g.eachRun;
     result.oneProject = !g.projects.empty();
     if (result.oneProject)

@@ -44,6 +44,8 @@ struct CommandLine {
     bool eachRun = false;    // --einzeln: the Einzelnachweis, every run listed too
     bool clientCopy = false; // --kunde: the sheet as the client receives it
     Form form = Form::Text;
+    // The day the command line was read: a sheet's "erstellt am".
+    CivilDate today;
 };
 
 // `arguments` come without the program's name; `today` is the local date,

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -38,7 +39,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSysInfo>
-#include <QTime>
 #include <QTimer>
 #include <QWindow>
 
@@ -576,9 +576,10 @@ void TForm1::closeAbsenceQuestion()
         m_absenceQuestion->hide();
 }
 
-std::string TForm1::clockText() const
+std::string TForm1::clockText(std::int64_t atMs) const
 {
-    return toCp1252(QLocale::system().toString(QTime::currentTime(), longTimeFormat()));
+    return toCp1252(
+        QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(atMs).time(), longTimeFormat()));
 }
 
 void TForm1::closeWindow()

@@ -69,7 +69,7 @@ public:
                          PathSpan path = {}) override;
     void showAbsenceQuestion(const std::string &text) override;
     void closeAbsenceQuestion() override;
-    std::string clockText() const override;
+    std::string clockText(std::int64_t atMs) const override;
     void closeWindow() override;
 
 public slots:

@@ -4,7 +4,6 @@
 #include "historyfile.h"
 #include "settingsfile.h"
 #include "sharedtimesheet.h"
-#include "systemclock.h"
 #include "taktomaterror.h"
 #include "textcodec.h"
 #include "timesheet.h"
@@ -239,7 +238,8 @@ int runCommandLine(const CommandLine &commandLine)
         reportNotRead(sheet);
     // A rate that is no number: the sheet names it, and the command fails
     // as for a history it cannot read.
-    const std::vector<std::string> billingErrors = addBilling(sheet, HistoryFile::fileName);
+    const std::vector<std::string> billingErrors =
+        addBilling(sheet, HistoryFile::fileName, commandLine.today);
     for (const std::string &problem : billingErrors)
         writeErr("taktomat: " + problem + "\n");
     // A file that is no history, or a conflict copy in the shared folder:
@@ -361,9 +361,10 @@ std::string absoluteFolderOf(const std::string &path)
 
 } // namespace
 
-std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath)
+std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath,
+                                    const CivilDate &today)
 {
-    sheet.createdOn = localToday(SystemClock());
+    sheet.createdOn = today;
     try {
         addAmounts(sheet, readBillingFile(billingFilePath(historyPath)));
     } catch (const TaktomatError &e) {
@@ -401,16 +402,8 @@ TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyP
     return result;
 }
 
-TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
-                                 TimeSheetFileForm form)
-{
-    TimeSheetSources sources;
-    sources.localHistory = historyPath;
-    return writeTimeSheetFile(sources, request, form);
-}
-
 TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeSheetRequest &request,
-                                 TimeSheetFileForm form)
+                                 TimeSheetFileForm form, const CivilDate &today)
 {
     const std::string &historyPath = sources.localHistory;
     TimeSheet sheet;
@@ -437,6 +430,6 @@ TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeShee
         return result;
     }
     // A bad rate is named on the sheet itself.
-    addBilling(sheet, historyPath);
+    addBilling(sheet, historyPath, today);
     return writeTimeSheet(sheet, historyPath, form);
 }

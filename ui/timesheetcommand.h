@@ -26,7 +26,9 @@ int runCommandLine(const CommandLine &commandLine);
 // Takes the billing file beside the history into the sheet (rates, amounts,
 // sender, client) and dates it today. Returns what the sheet could not use
 // (a rate that is no number, a file that cannot be read), in German (UTF-8).
-std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath);
+// `today` is the sheet's "erstellt am".
+std::vector<std::string> addBilling(TimeSheet &sheet, const std::string &historyPath,
+                                    const CivilDate &today);
 
 enum class TimeSheetFileForm { Html, Csv, Pdf };
 
@@ -54,14 +56,11 @@ struct TimeSheetFile {
 TimeSheetFile writeTimeSheet(const TimeSheet &sheet, const std::string &historyPath,
                              TimeSheetFileForm form);
 
-// Reads the history at `historyPath` and writes the sheet beside it under
-// its file name, replacing a file of that name whole (an older sheet of
-// the same month). A history that does not exist yet gives a sheet that says
-// so. The one place where a sheet becomes a file: the command and the window
-// both call it.
-TimeSheetFile writeTimeSheetFile(const std::string &historyPath, const TimeSheetRequest &request,
-                                 TimeSheetFileForm form);
-// The same for the histories of `sources` (with a shared folder, every
-// machine's), the sheet beside the working folder's history.
+// Reads the histories of `sources` (with a shared folder, every machine's)
+// and writes the sheet beside the working folder's history under its file
+// name, replacing a file of that name whole (an older sheet of the same
+// month), made on `today`. A history that does not exist yet gives a sheet
+// that says so. The one place where a sheet becomes a file: the command and
+// the window both call it.
 TimeSheetFile writeTimeSheetFile(const TimeSheetSources &sources, const TimeSheetRequest &request,
-                                 TimeSheetFileForm form);
+                                 TimeSheetFileForm form, const CivilDate &today);

@@ -245,7 +245,8 @@ void askForTimeSheet(QWidget *parent, MainWindowView &view, DocumentOpener &open
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const TimeSheetFile file = writeTimeSheetFile(sources, dialog.request(), dialog.form());
+    const TimeSheetFile file =
+        writeTimeSheetFile(sources, dialog.request(), dialog.form(), fromQt(today));
     if (file.path.empty()) {
         std::string message;
         utf8ToCp1252(file.error, message);
