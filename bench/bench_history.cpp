@@ -133,12 +133,11 @@ void BM_TimeSheetMonth(benchmark::State &state)
     double floor = 0, lines = 0, total = 0;
     std::size_t pairs = 0;
     std::size_t held = 0;
-    // computeTimeSheet's steps, with the reader kept for its counter.
+    // computeTimeSheet's steps, with the reader kept for its most bytes held.
     const auto sheetOnce = [&] {
         TimeSheetBuilder builder(request);
         HistoryReader reader([&builder](const HistoryLine &l, std::uint64_t) { builder.add(l); },
                              [&builder](std::uint64_t n, LineDamage) { builder.damaged(n); });
-        reader.setWindow(builder.fromMinute(), builder.toMinute());
         readHistoryFile(path, reader);
         return std::make_pair(builder.finish(true), reader.peakHeld());
     };

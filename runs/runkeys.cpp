@@ -26,14 +26,9 @@ bool historyHasRun(const std::string &path, const LocalDateTime &begin, std::int
 {
     const RunKey wanted = runKeyOf(begin, row);
     bool found = false;
-    HistoryReader reader(
-        [&](const HistoryLine &line, std::uint64_t) {
-            if (isRunKind(line.kind) && runKeyOf(line) == wanted)
-                found = true;
-        },
-        {});
-    // Only lines that can hold a run begun at that minute need decoding.
-    reader.setWindow(wanted.beginMinute, wanted.beginMinute);
-    readHistoryFile(path, reader);
+    readHistory(path, [&](const HistoryLine &line, std::uint64_t) {
+        if (isRunKind(line.kind) && runKeyOf(line) == wanted)
+            found = true;
+    });
     return found;
 }

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QTest>
 
-#include <functional>
 #include <vector>
 
 inline LocalDateTime at(const char *iso)
@@ -50,9 +49,8 @@ struct ReadBack {
 };
 
 // What a reader hands on when `bytes` are fed to it in pieces of `piece`
-// bytes (0: all at once), after `prepare` (a window) if given.
-inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
-                          const std::function<void(HistoryReader &)> &prepare = {})
+// bytes (0: all at once).
+inline ReadBack readBytes(const QByteArray &bytes, int piece = 0)
 {
     ReadBack r;
     HistoryReader reader(
@@ -64,8 +62,6 @@ inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
             r.damaged.append(number);
             r.reasons.append(static_cast<int>(damage));
         });
-    if (prepare)
-        prepare(reader);
     const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
     for (int i = 0; i < bytes.size(); i += step)
         reader.feed(
