@@ -201,43 +201,51 @@ bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLin
         while (count > historyColumnCountWithoutNote && fields[count - 1].empty())
             --count;
     const bool withNote = count == historyColumnCount;
-    if ((!withNote && count != historyColumnCountWithoutNote) || (withNote && fields[10].empty())) {
+    if ((!withNote && count != historyColumnCountWithoutNote) ||
+        (withNote && fields[HistoryColumn::Note].empty())) {
         damage = LineDamage::FieldCount;
         return false;
     }
-    const bool datesRead = form.spreadsheet ? parseSpreadsheetDateTime(fields[0], line.begin) &&
-                                                  parseSpreadsheetDateTime(fields[1], line.end)
-                                            : parseIsoDateTime(fields[0], line.begin) &&
-                                                  parseIsoDateTime(fields[1], line.end);
+    const std::string_view begin = fields[HistoryColumn::Begin];
+    const std::string_view end = fields[HistoryColumn::End];
+    const bool datesRead = form.spreadsheet ? parseSpreadsheetDateTime(begin, line.begin) &&
+                                                  parseSpreadsheetDateTime(end, line.end)
+                                            : parseIsoDateTime(begin, line.begin) &&
+                                                  parseIsoDateTime(end, line.end);
     if (!datesRead || line.end < line.begin) {
         damage = LineDamage::Date;
         return false;
     }
-    if (!kindFromWord(fields[2], line.kind)) {
-        damage = isValidUtf8(fields[2]) ? LineDamage::Kind : LineDamage::Encoding;
+    const std::string_view kind = fields[HistoryColumn::Kind];
+    if (!kindFromWord(kind, line.kind)) {
+        damage = isValidUtf8(kind) ? LineDamage::Kind : LineDamage::Encoding;
         return false;
     }
-    if (!utf8ToCp1252(fields[4], line.name)) {
+    if (!utf8ToCp1252(fields[HistoryColumn::Name], line.name)) {
         damage = LineDamage::Encoding;
         return false;
     }
-    if (!parseInt32(fields[3], line.row) || !parseInt32(fields[5], line.counted) ||
-        !parseInt32(fields[6], line.before) || !parseInt32(fields[7], line.after) ||
-        !parseInt32(fields[8], line.taktRund) || !parseInt32(fields[9], line.sumRund)) {
+    if (!parseInt32(fields[HistoryColumn::Row], line.row) ||
+        !parseInt32(fields[HistoryColumn::Counted], line.counted) ||
+        !parseInt32(fields[HistoryColumn::Before], line.before) ||
+        !parseInt32(fields[HistoryColumn::After], line.after) ||
+        !parseInt32(fields[HistoryColumn::TaktRund], line.taktRund) ||
+        !parseInt32(fields[HistoryColumn::SumRund], line.sumRund)) {
         damage = LineDamage::Number;
         return false;
     }
     line.note.clear();
     if (withNote) {
-        if (!isValidUtf8(fields[10])) {
+        const std::string_view note = fields[HistoryColumn::Note];
+        if (!isValidUtf8(note)) {
             damage = LineDamage::Encoding;
             return false;
         }
-        if (!isValidNote(fields[10])) {
+        if (!isValidNote(note)) {
             damage = LineDamage::NoteTooLong;
             return false;
         }
-        line.note.assign(fields[10]);
+        line.note.assign(note);
     }
     return true;
 }

@@ -110,11 +110,31 @@ struct LineMinutes {
     }
 };
 
+// The columns of a line, in the file's order, as the fields of a record are
+// numbered.
+namespace HistoryColumn
+{
+enum : std::size_t {
+    Begin,    // "Beginn"
+    End,      // "Ende"
+    Kind,     // "Art"
+    Row,      // "Zeile"
+    Name,     // "Projekt"
+    Counted,  // "Minuten gezählt"
+    Before,   // "vorher"
+    After,    // "nachher"
+    TaktRund, // "Arbeitseinheit"
+    SumRund,  // "Summenrundung"
+    Note,     // "Notiz"
+    Count
+};
+} // namespace HistoryColumn
+
 // The header row (UTF-8, CRLF included) and the number of columns.
 const std::string &historyHeader();
-constexpr std::size_t historyColumnCount = 11;
+constexpr std::size_t historyColumnCount = HistoryColumn::Count;
 // A line written before "Notiz" came has one column less; it stays valid.
-constexpr std::size_t historyColumnCountWithoutNote = 10;
+constexpr std::size_t historyColumnCountWithoutNote = HistoryColumn::Note;
 // Whether a record (without its line end) is a header row: the one above, or
 // the ten-column one of a history begun before "Notiz" came.
 bool isHistoryHeader(std::string_view record);

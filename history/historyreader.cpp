@@ -267,9 +267,9 @@ void HistoryReader::judgeHeldLines()
         tenFields |= fields_.size() == historyColumnCountWithoutNote;
         emptyNotes += fields_.size() == historyColumnCount && fields_.back().empty();
         LocalDateTime t;
-        if (parseIsoDateTime(fields_[0], t))
+        if (parseIsoDateTime(fields_[HistoryColumn::Begin], t))
             ++isoDates;
-        else if (parseSpreadsheetDateTime(fields_[0], t))
+        else if (parseSpreadsheetDateTime(fields_[HistoryColumn::Begin], t))
             ++otherDates;
     }
     form_.spreadsheet = otherDates > isoDates || (!tenFields && emptyNotes >= 2);
