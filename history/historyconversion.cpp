@@ -8,7 +8,6 @@
 #include "taktomaterror.h"
 
 #include <cerrno>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,22 +24,6 @@ FileDescriptor openHistory(const std::string &path)
     return file;
 }
 
-// The next piece of the file into `reader`; false at its end.
-bool feedPiece(int fd, char *buffer, HistoryReader &reader, const std::string &path)
-{
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, readPieceBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw TaktomatError(historyReadMessage(errno, path));
-        if (n == 0)
-            return false;
-        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        return true;
-    }
-}
-
 // "….bak", "….1.bak", "….2.bak", …
 std::string backupName(const std::string &path, int n)
 {
@@ -52,19 +35,11 @@ std::string backupName(const std::string &path, int n)
 HistoryFileCheck checkHistoryFile(const std::string &path)
 {
     HistoryFileCheck check;
-    FileDescriptor file = openRegularFile(path, O_RDONLY, ENODEV);
-    if (!file.isOpen()) {
-        if (errno == ENOENT)
-            return check;
-        throw TaktomatError(historyReadMessage(errno, path));
-    }
-    check.exists = true;
     HistoryReader reader([](const HistoryLine &, std::uint64_t) {}, {});
-    const auto buffer = std::make_unique<char[]>(readPieceBytes);
     // The first lines tell the form; the order takes every line.
-    while (feedPiece(file.get(), buffer.get(), reader, path)) {
-    }
-    reader.finish();
+    check.exists = readHistoryFile(path, reader);
+    if (!check.exists)
+        return check;
     check.form = reader.form();
     check.unreadable = reader.unreadable();
     check.namesColumns = reader.namesColumns();
@@ -145,7 +120,7 @@ ConversionResult convertHistoryFile(const std::string &path,
             ++result.linesKept;
         },
         [&](std::uint64_t, LineDamage) { ++result.linesDamaged; });
-    const auto buffer = std::make_unique<char[]>(readPieceBytes);
+    std::string read;
     int pieces = 0;
     try {
         AtomicFile::replace(
@@ -159,7 +134,7 @@ ConversionResult convertHistoryFile(const std::string &path,
                 }
                 if (pieces == 3)
                     step(ConversionStep::NewFileBegun);
-                if (feedPiece(old.get(), buffer.get(), reader, path))
+                if (feedHistoryPiece(old.get(), read, reader, path))
                     return true;
                 reader.finish();
                 return false;

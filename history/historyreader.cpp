@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -371,18 +369,24 @@ bool readHistoryFile(const std::string &path, HistoryReader &reader)
             return false;
         throw TaktomatError(historyReadMessage(errno, path));
     }
-    const auto buffer = std::make_unique<char[]>(readPieceBytes);
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer.get(), readPieceBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw TaktomatError(historyReadMessage(errno, path));
-        if (n == 0)
-            break;
-        reader.feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+    std::string piece;
+    while (feedHistoryPiece(file.get(), piece, reader, path)) {
     }
     reader.finish();
+    return true;
+}
+
+bool feedHistoryPiece(int fd, std::string &piece, HistoryReader &reader, const std::string &path)
+{
+    piece.clear();
+    try {
+        if (!readPiece(fd, piece, path))
+            return false;
+    } catch (const TaktomatError &e) {
+        // The read says why in the table's words; the history speaks German.
+        throw TaktomatError(historyReadMessage(e.systemError(), path));
+    }
+    reader.feed(piece);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "historyline.h"
 #include "historyorder.h"
+#include "regularfile.h"
 
 #include <array>
 #include <cstdint>
@@ -146,11 +147,15 @@ private:
     std::size_t peakHeld_ = 0;
 };
 
-// Reads the file at `path` through `reader` in pieces of readPieceBytes. False
-// when the file does not exist (no history yet); TaktomatError when it cannot
-// be read.
-constexpr std::size_t readPieceBytes = 64 * 1024;
+// Reads the file at `path` through `reader` in pieces of readPieceBytes
+// (regularfile.h). False when the file does not exist (no history yet);
+// TaktomatError (German, naming the history) when it cannot be read.
 bool readHistoryFile(const std::string &path, HistoryReader &reader);
+
+// Feeds the next piece of the open history file `fd` to `reader`, read into
+// `piece`; false at its end (the reader is not finished). TaktomatError as
+// above.
+bool feedHistoryPiece(int fd, std::string &piece, HistoryReader &reader, const std::string &path);
 
 // The short form: every good line to `onLine`, every damaged line number to
 // `onDamage` (may be empty).

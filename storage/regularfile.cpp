@@ -81,7 +81,7 @@ std::optional<std::string> readRegularFile(const std::string &path)
 
 bool readPiece(int fd, std::string &into, const std::string &path)
 {
-    char buffer[65536];
+    char buffer[readPieceBytes];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)

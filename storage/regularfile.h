@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,9 +49,11 @@ FileDescriptor openRegularFile(const std::string &path, int flags, int notRegula
 // "File access denied".
 std::optional<std::string> readRegularFile(const std::string &path);
 
-// Appends the next piece of the open file `fd` (at most 64 KiB) to `into`;
-// false at its end. TaktomatError with the file error's message for `path`
-// when the read fails.
+// Appends the next piece of the open file `fd` (at most readPieceBytes) to
+// `into`; false at its end. TaktomatError with the file error's message for
+// `path` when the read fails (its systemError() the reason). The one read
+// loop of the data files: a file is read whole or handed on in such pieces.
+constexpr std::size_t readPieceBytes = 64 * 1024;
 bool readPiece(int fd, std::string &into, const std::string &path);
 
 // The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
