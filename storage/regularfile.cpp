@@ -150,6 +150,22 @@ void removeFile(const std::string &path)
     syncFolderOf(path);
 }
 
+bool linkFile(const std::string &from, const std::string &to)
+{
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwFileError(errno, to);
+}
+
+bool isNameOf(const std::string &name, const std::string &file)
+{
+    struct stat named, target;
+    return ::lstat(name.c_str(), &named) == 0 && ::stat(file.c_str(), &target) == 0 &&
+           named.st_dev == target.st_dev && named.st_ino == target.st_ino;
+}
+
 std::string currentFolder()
 {
     std::string buffer(4096, '\0');

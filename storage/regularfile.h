@@ -78,6 +78,16 @@ bool pathExists(const std::string &path);
 void renameFile(const std::string &from, const std::string &to);
 void removeFile(const std::string &path);
 
+// Gives the file `from` the second name `to` (a hard link, one file system).
+// False when something stands under `to` already; TaktomatError with the
+// file error's message for `to` when it fails otherwise.
+bool linkFile(const std::string &from, const std::string &to);
+
+// Whether the name `name` itself (a symbolic link is not followed) stands for
+// the file `file` (links followed): two names of one file. False when either
+// cannot be looked at.
+bool isNameOf(const std::string &name, const std::string &file);
+
 // Flushes the folder that holds `path`, so that a file just made or renamed
 // there is still in it after a power cut. A failure is not reported: the file
 // itself is already written by then.
