@@ -88,7 +88,7 @@ std::string historyOf(long lines)
         booked[static_cast<std::size_t>(project)] = l.after;
         l.taktRund = 15;
         l.sumRund = 60;
-        text += encodeHistoryLine(l);
+        appendHistoryLine(text, l);
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -198,7 +198,8 @@ void BM_Append(benchmark::State &state)
     l.after = 195;
     l.taktRund = 15;
     l.sumRund = 60;
-    const std::string bytes = encodeHistoryLine(l);
+    std::string bytes;
+    appendHistoryLine(bytes, l);
     const int fd = ::open(floorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
     const HistoryFile file(path);
     double floor = 0, total = 0;

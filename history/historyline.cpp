@@ -134,13 +134,6 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
     out += "\r\n";
 }
 
-std::string encodeHistoryLine(const HistoryLine &line)
-{
-    std::string out;
-    appendHistoryLine(out, line);
-    return out;
-}
-
 const char *damageText(LineDamage damage)
 {
     switch (damage) {

@@ -144,10 +144,8 @@ bool isHistoryHeader(std::string_view record);
 constexpr std::size_t maxNoteCharacters = 500;
 bool isValidNote(std::string_view note);
 
-// The line as the file holds it: UTF-8, ";", quoted where needed, CRLF.
-std::string encodeHistoryLine(const HistoryLine &line);
-// The same, appended to `out` (a table's worth of lines without a string
-// for each field).
+// The line as the file holds it, appended to `out`: UTF-8, ";", quoted where
+// needed, CRLF (a table's worth of lines without a string for each field).
 void appendHistoryLine(std::string &out, const HistoryLine &line);
 
 // Why a line of the file was not taken.

@@ -12,16 +12,6 @@ RunKey runKeyOf(const HistoryLine &line)
     return runKeyOf(line.begin, line.row);
 }
 
-RunKeySet readRunKeys(const std::string &path)
-{
-    RunKeySet keys;
-    readHistory(path, [&keys](const HistoryLine &line, std::uint64_t) {
-        if (isRunKind(line.kind))
-            keys.insert(runKeyOf(line));
-    });
-    return keys;
-}
-
 bool historyHasRun(const std::string &path, const LocalDateTime &begin, std::int32_t row)
 {
     const RunKey wanted = runKeyOf(begin, row);

@@ -1,10 +1,12 @@
 #pragma once
 
 // Small helpers shared by the history and time sheet tests: a history line
-// from its texts, and a whole history read back from bytes.
+// from its texts and as the file holds it, a whole history read back from
+// bytes, and the run list of lines held in memory.
 
 #include "historyline.h"
 #include "historyreader.h"
+#include "runlist.h"
 
 #include <QByteArray>
 #include <QList>
@@ -77,7 +79,25 @@ inline QByteArray bomAndHeader()
     return QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(historyHeader());
 }
 
+inline std::string encodeHistoryLine(const HistoryLine &line)
+{
+    std::string out;
+    appendHistoryLine(out, line);
+    return out;
+}
+
 inline QByteArray encoded(const HistoryLine &line)
 {
     return QByteArray::fromStdString(encodeHistoryLine(line));
+}
+
+// The run list of `lines`, numbered 2, 3, … as one-line records after the
+// header.
+inline RunList runListOf(const std::vector<HistoryLine> &lines)
+{
+    RunListBuilder builder;
+    std::uint64_t number = 1;
+    for (const HistoryLine &l : lines)
+        builder.add(l, ++number);
+    return builder.finish();
 }

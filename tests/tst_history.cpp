@@ -1,6 +1,7 @@
 #include "csvfield.h"
 #include "filesituations.h"
 #include "historyfile.h"
+#include "historycheck.h"
 #include "historytestlines.h"
 #include "runkeys.h"
 #include "taktomaterror.h"
