@@ -8,6 +8,7 @@
 #include "taktomaterror.h"
 
 #include <cerrno>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,7 +120,7 @@ ConversionResult convertHistoryFile(const std::string &path,
             ++result.linesKept;
         },
         [&](std::uint64_t, LineDamage) { ++result.linesDamaged; });
-    std::string read;
+    const auto buffer = std::make_unique<char[]>(readPieceBytes);
     int pieces = 0;
     try {
         AtomicFile::replace(
@@ -133,7 +134,7 @@ ConversionResult convertHistoryFile(const std::string &path,
                 }
                 if (pieces == 3)
                     step(ConversionStep::NewFileBegun);
-                if (feedHistoryPiece(old.get(), read, reader, path))
+                if (feedHistoryPiece(old.get(), buffer.get(), reader, path))
                     return true;
                 reader.finish();
                 return false;

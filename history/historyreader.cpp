@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 
@@ -322,30 +323,39 @@ bool HistoryReader::record(std::string_view bytes, std::uint64_t number, LineDam
     bytes = withoutLineEnd(bytes);
     if (bytes.empty())
         return true;
-    if (isHistoryHeader(bytes)) {
+    // Every line meets this test: only one that begins as the header does
+    // is compared with it.
+    if (bytes.front() == 'B' && isHistoryHeader(bytes)) {
         tally(number, false);
         return true;
     }
     // Windows-1252 is read as UTF-8: the separators and quotes are the same
     // bytes in both.
     if (form_.windows1252) {
-        utf8_ = cp1252ToUtf8(bytes);
+        utf8_.clear();
+        appendCp1252AsUtf8(utf8_, bytes);
         bytes = utf8_;
     }
 
-    const bool split = splitCsvRecord(bytes, fields_, unquoted_, form_.separator);
-    const bool placed = split && (!columnsMoved_ || orderFields());
-    if (placed && decodeHistoryFields(columnsMoved_ ? ordered_ : fields_, line_, damage, form_)) {
+    bool decoded;
+    if (!columnsMoved_) {
+        decoded = decodeHistoryRecord(bytes, line_, damage, form_, unquoted_);
+    } else {
+        const bool split = splitCsvRecord(bytes, fields_, unquoted_, form_.separator);
+        const bool placed = split && orderFields();
+        decoded = placed && decodeHistoryFields(ordered_, line_, damage, form_);
+        if (!split)
+            damage = LineDamage::Quoting;
+        else if (!placed)
+            damage = LineDamage::FieldCount;
+    }
+    if (decoded) {
         tally(number, false);
         known_ |= number == 1;
         order_.add(line_, number);
         onLine_(line_, number);
         return true;
     }
-    if (split && !placed)
-        damage = LineDamage::FieldCount;
-    if (!split)
-        damage = LineDamage::Quoting;
     if (!isValidUtf8(bytes))
         damage = LineDamage::Encoding;
     return false;
@@ -369,25 +379,24 @@ bool readHistoryFile(const std::string &path, HistoryReader &reader)
             return false;
         throw TaktomatError(historyReadMessage(errno, path));
     }
-    std::string piece;
-    while (feedHistoryPiece(file.get(), piece, reader, path)) {
+    const auto buffer = std::make_unique<char[]>(readPieceBytes);
+    while (feedHistoryPiece(file.get(), buffer.get(), reader, path)) {
     }
     reader.finish();
     return true;
 }
 
-bool feedHistoryPiece(int fd, std::string &piece, HistoryReader &reader, const std::string &path)
+bool feedHistoryPiece(int fd, char *buffer, HistoryReader &reader, const std::string &path)
 {
-    piece.clear();
+    std::size_t got;
     try {
-        if (!readPiece(fd, piece, path))
-            return false;
+        got = readPiece(fd, buffer, readPieceBytes, path);
     } catch (const TaktomatError &e) {
         // The read says why in the table's words; the history speaks German.
         throw TaktomatError(historyReadMessage(e.systemError(), path));
     }
-    reader.feed(piece);
-    return true;
+    reader.feed(std::string_view(buffer, got));
+    return got > 0;
 }
 
 bool readHistory(const std::string &path, const HistoryReader::LineHandler &onLine,

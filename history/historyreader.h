@@ -153,9 +153,9 @@ private:
 bool readHistoryFile(const std::string &path, HistoryReader &reader);
 
 // Feeds the next piece of the open history file `fd` to `reader`, read into
-// `piece`; false at its end (the reader is not finished). TaktomatError as
-// above.
-bool feedHistoryPiece(int fd, std::string &piece, HistoryReader &reader, const std::string &path);
+// `buffer` of readPieceBytes; false at its end (the reader is not finished).
+// TaktomatError as above.
+bool feedHistoryPiece(int fd, char *buffer, HistoryReader &reader, const std::string &path);
 
 // The short form: every good line to `onLine`, every damaged line number to
 // `onDamage` (may be empty).

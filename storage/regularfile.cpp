@@ -79,18 +79,24 @@ std::optional<std::string> readRegularFile(const std::string &path)
     return text;
 }
 
-bool readPiece(int fd, std::string &into, const std::string &path)
+std::size_t readPiece(int fd, char *buffer, std::size_t size, const std::string &path)
 {
-    char buffer[readPieceBytes];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             throwFileError(errno, path);
-        into.append(buffer, static_cast<std::size_t>(got));
-        return got > 0;
+        return static_cast<std::size_t>(got);
     }
+}
+
+bool readPiece(int fd, std::string &into, const std::string &path)
+{
+    char buffer[readPieceBytes];
+    const std::size_t got = readPiece(fd, buffer, sizeof buffer, path);
+    into.append(buffer, got);
+    return got > 0;
 }
 
 std::string folderOf(const std::string &path)

@@ -49,10 +49,14 @@ FileDescriptor openRegularFile(const std::string &path, int flags, int notRegula
 // "File access denied".
 std::optional<std::string> readRegularFile(const std::string &path);
 
-// Appends the next piece of the open file `fd` (at most readPieceBytes) to
-// `into`; false at its end. TaktomatError with the file error's message for
-// `path` when the read fails (its systemError() the reason). The one read
+// Reads the next piece of the open file `fd` into `buffer`, at most `size`
+// bytes: how many, 0 at its end. TaktomatError with the file error's message
+// for `path` when the read fails (its systemError() the reason). The one read
 // loop of the data files: a file is read whole or handed on in such pieces.
+std::size_t readPiece(int fd, char *buffer, std::size_t size, const std::string &path);
+
+// The same, a piece of at most readPieceBytes appended to `into`; false at
+// its end.
 constexpr std::size_t readPieceBytes = 64 * 1024;
 bool readPiece(int fd, std::string &into, const std::string &path);
 
