@@ -103,11 +103,20 @@ std::string cp1252ToUtf8(std::string_view bytes)
 
 bool utf8ToCp1252(std::string_view text, std::string &out)
 {
+    // Most names are ASCII, the same in both: taken whole.
+    std::size_t pos = 0;
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        ++pos;
+    if (pos == text.size()) {
+        out.assign(text);
+        return true;
+    }
     // A character takes one byte in Windows-1252 and at least one in UTF-8:
     // room for all of them at once, written in place and cut to the length.
+    out.assign(text.substr(0, pos));
     out.resize(text.size());
-    char *to = out.data();
-    for (std::size_t pos = 0; pos < text.size();) {
+    char *to = out.data() + pos;
+    while (pos < text.size()) {
         const char b = text[pos];
         if (static_cast<unsigned char>(b) < 0x80) {
             *to++ = b; // ASCII, the same in both
