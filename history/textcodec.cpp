@@ -107,13 +107,14 @@ bool utf8ToCp1252(std::string_view text, std::string &out)
     std::size_t pos = 0;
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
         ++pos;
-    if (pos == text.size()) {
-        out.assign(text);
+    // (clear() and append() keep the room the string has, and cost less than
+    // assign().)
+    out.clear();
+    out.append(text.data(), pos);
+    if (pos == text.size())
         return true;
-    }
     // A character takes one byte in Windows-1252 and at least one in UTF-8:
     // room for all of them at once, written in place and cut to the length.
-    out.assign(text.substr(0, pos));
     out.resize(text.size());
     char *to = out.data() + pos;
     while (pos < text.size()) {
