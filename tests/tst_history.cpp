@@ -1,7 +1,7 @@
 #include "csvfield.h"
 #include "filesituations.h"
-#include "historyfile.h"
 #include "historycheck.h"
+#include "historyfile.h"
 #include "historytestlines.h"
 #include "runkeys.h"
 #include "taktomaterror.h"
@@ -455,8 +455,7 @@ void TestHistory::recordsInPieces_data()
     QTest::newRow("a name whose second line looks like a line")
         << may + fakeMay + july << QList<quint64>{2, 3, 6} << QList<quint64>{};
     QTest::newRow("quotes over many 64-byte blocks")
-        << manyQuotes + june + manyQuotes + june << QList<quint64>{2, 3, 4, 5}
-        << QList<quint64>{};
+        << manyQuotes + june + manyQuotes + june << QList<quint64>{2, 3, 4, 5} << QList<quint64>{};
     QTest::newRow("runs over months and years")
         << may + encoded(run("2026-05-31 23:00", "2026-07-01 01:00")) +
                encoded(run("2019-01-01 00:00", "2030-01-01 00:00")) + july
@@ -483,14 +482,13 @@ void TestHistory::recordsInPieces_data()
         << QList<quint64>{2};
     // The quote stays open to the end: the line is damaged, the lines after
     // it are read on their own.
-    QTest::newRow("a quote left open")
-        << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july << QList<quint64>{3, 4}
-        << QList<quint64>{2};
+    QTest::newRow("a quote left open") << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july
+                                       << QList<quint64>{3, 4} << QList<quint64>{2};
     // The open quote closes in the next record's first line: that joined
     // record is damaged, so the next record is read again on its own.
     QTest::newRow("a quote left open closed by a two-line record")
-        << QByteArray(may).replace(";Bau;", ";\"Bau;") + twoLinesJune + july
-        << QList<quint64>{3, 5} << QList<quint64>{2};
+        << QByteArray(may).replace(";Bau;", ";\"Bau;") + twoLinesJune + july << QList<quint64>{3, 5}
+        << QList<quint64>{2};
     // Dates in form that are no calendar dates.
     for (const char *date :
          {"2026-13-01 10:00", "2026-02-30 10:00", "2026-12-01 24:00", "2026-06-31 10:00"})

@@ -599,8 +599,7 @@ void TestHistorySpreadsheet::conversionFailures_data()
     QTest::addColumn<SaveFailure>("failure");
     QTest::addColumn<QString>("message"); // %1: the history's path
     const QString written = "Der Verlauf %1 kann nicht geschrieben werden: ";
-    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs
-                                << written + "Datentr\u00E4ger voll.";
+    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs << written + "Datentr\u00E4ger voll.";
     QTest::newRow("file size limit")
         << SaveFailure::FileSizeLimit << written + "Datei zu gro\u00DF.";
     if (::geteuid() == 0)
