@@ -243,7 +243,7 @@ template <class Fields> Field numberField(Fields &fields, std::int32_t &value)
 
 // In the record's bytes a number is read where it stands, and its end is
 // where the separator must follow: no search for it.
-Field numberField(CsvCursor &fields, std::int32_t &value)
+inline Field numberField(CsvCursor &fields, std::int32_t &value)
 {
     const std::string_view rest = fields.rest();
     const std::size_t n = int32At(rest, value);
@@ -267,7 +267,7 @@ template <class Fields> Field dateField(Fields &fields, LocalDateTime &t, const 
 
 // A date as the own form writes it is read where it stands ("2026-12-14
 // 09:05" holds no separator and no quote); a spreadsheet takes it too.
-Field dateField(CsvCursor &fields, LocalDateTime &t, const HistoryForm &form)
+inline Field dateField(CsvCursor &fields, LocalDateTime &t, const HistoryForm &form)
 {
     constexpr std::size_t isoLength = 16;
     const std::string_view rest = fields.rest();
