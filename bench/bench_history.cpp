@@ -88,7 +88,7 @@ std::string historyOf(long lines)
         booked[static_cast<std::size_t>(project)] = l.after;
         l.taktRund = 15;
         l.sumRund = 60;
-        text += encodeHistoryLine(l);
+        appendHistoryLine(text, l);
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -133,12 +133,11 @@ void BM_TimeSheetMonth(benchmark::State &state)
     double floor = 0, lines = 0, total = 0;
     std::size_t pairs = 0;
     std::size_t held = 0;
-    // computeTimeSheet's steps, with the reader kept for its counter.
+    // computeTimeSheet's steps, with the reader kept for its most bytes held.
     const auto sheetOnce = [&] {
         TimeSheetBuilder builder(request);
         HistoryReader reader([&builder](const HistoryLine &l, std::uint64_t) { builder.add(l); },
                              [&builder](std::uint64_t n, LineDamage) { builder.damaged(n); });
-        reader.setWindow(builder.fromMinute(), builder.toMinute());
         readHistoryFile(path, reader);
         return std::make_pair(builder.finish(true), reader.peakHeld());
     };
@@ -199,7 +198,8 @@ void BM_Append(benchmark::State &state)
     l.after = 195;
     l.taktRund = 15;
     l.sumRund = 60;
-    const std::string bytes = encodeHistoryLine(l);
+    std::string bytes;
+    appendHistoryLine(bytes, l);
     const int fd = ::open(floorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
     const HistoryFile file(path);
     double floor = 0, total = 0;

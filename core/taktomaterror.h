@@ -13,6 +13,15 @@ struct PathSpan {
     std::size_t length = 0;
 };
 
+// What an error is, for a layer that words it in its own terms.
+enum class ErrorKind {
+    Message, // a message complete as it stands
+    // A file operation the system refused, in the words of the table and the
+    // settings ("Disk full"); TaktomatError::systemError() says which. The
+    // run history says the same in German (historyfile.h).
+    File,
+};
+
 // The one error type of the program. It carries the message the user sees
 // ("File not found", "'abc' is not a valid integer value", ...). Every event
 // handler is run inside one guard that turns it into the error box; no other
@@ -42,6 +51,8 @@ public:
         m_systemError = err;
         return *this;
     }
+    // An error that carries the system's code is a refused file operation.
+    ErrorKind kind() const { return m_systemError != 0 ? ErrorKind::File : ErrorKind::Message; }
 
 private:
     PathSpan m_path;

@@ -54,58 +54,57 @@ const char *findIn(const char *p, const char *end, char c)
 
 } // namespace
 
+CsvCursor::CsvCursor(std::string_view record, std::string &unquoted, char separator)
+    : p_(record.data()), end_(record.data() + record.size()), size_(record.size()),
+      unquoted_(unquoted), separator_(separator)
+{
+    unquoted_.clear();
+    // A field without a quote ends at the next separator, found in one
+    // search, and holds a quote only when this one lies before that
+    // separator. Most records hold no quote at all.
+    nextQuote_ = findIn(p_, end_, '"');
+}
+
+bool CsvCursor::nextQuoted(std::string_view &field)
+{
+    if (!more_)
+        return false;
+    // Never more than the record: the views into it stay where they are.
+    // Reserved before the first quoted field adds anything.
+    if (!reserved_) {
+        unquoted_.reserve(size_);
+        reserved_ = true;
+    }
+    ++p_;
+    const std::size_t from = unquoted_.size();
+    for (;;) {
+        const char *const quote = findIn(p_, end_, '"');
+        if (quote == end_)
+            return breaks();
+        unquoted_.append(p_, quote);
+        p_ = quote + 1;
+        if (p_ < end_ && *p_ == '"') {
+            unquoted_ += '"';
+            ++p_;
+            continue;
+        }
+        break;
+    }
+    if (p_ < end_ && *p_ != separator_)
+        return breaks();
+    nextQuote_ = findIn(p_, end_, '"');
+    field = std::string_view(unquoted_).substr(from);
+    afterField();
+    return true;
+}
+
 bool splitCsvRecord(std::string_view record, std::vector<std::string_view> &fields,
                     std::string &unquoted, char separator)
 {
     fields.clear();
-    unquoted.clear();
-    const char *p = record.data();
-    const char *const end = p + record.size();
-    bool reserved = false;
-    // The first quote from `p` on: a field without one ends at the next
-    // separator, found in one search, and holds a quote only when this
-    // lies before that separator. Most records hold no quote at all.
-    const char *nextQuote = findIn(p, end, '"');
-    for (;;) {
-        if (p < end && *p == '"') {
-            // Never more than the record: the views into it stay where they
-            // are. Reserved before the first quoted field adds anything.
-            if (!reserved) {
-                unquoted.reserve(record.size());
-                reserved = true;
-            }
-            ++p;
-            const std::size_t from = unquoted.size();
-            for (;;) {
-                const char *const quote = findIn(p, end, '"');
-                if (quote == end)
-                    return false;
-                unquoted.append(p, quote);
-                p = quote + 1;
-                if (p < end && *p == '"') {
-                    unquoted += '"';
-                    ++p;
-                    continue;
-                }
-                break;
-            }
-            if (p < end && *p != separator)
-                return false;
-            nextQuote = findIn(p, end, '"');
-            fields.push_back(std::string_view(unquoted).substr(from));
-        } else {
-            const char *const stop = findIn(p, end, separator);
-            if (nextQuote < stop)
-                return false;
-            fields.emplace_back(p, static_cast<std::size_t>(stop - p));
-            p = stop;
-        }
-        if (p == end)
-            return true;
-        ++p; // the separator
-        if (p == end) {
-            fields.emplace_back();
-            return true;
-        }
-    }
+    CsvCursor cursor(record, unquoted, separator);
+    std::string_view field;
+    while (cursor.next(field))
+        fields.push_back(field);
+    return !cursor.broken();
 }

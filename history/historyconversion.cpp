@@ -25,22 +25,6 @@ FileDescriptor openHistory(const std::string &path)
     return file;
 }
 
-// The next piece of the file into `reader`; false at its end.
-bool feedPiece(int fd, char *buffer, HistoryReader &reader, const std::string &path)
-{
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, readPieceBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw TaktomatError(historyReadMessage(errno, path));
-        if (n == 0)
-            return false;
-        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        return true;
-    }
-}
-
 // "….bak", "….1.bak", "….2.bak", …
 std::string backupName(const std::string &path, int n)
 {
@@ -52,19 +36,11 @@ std::string backupName(const std::string &path, int n)
 HistoryFileCheck checkHistoryFile(const std::string &path)
 {
     HistoryFileCheck check;
-    FileDescriptor file = openRegularFile(path, O_RDONLY, ENODEV);
-    if (!file.isOpen()) {
-        if (errno == ENOENT)
-            return check;
-        throw TaktomatError(historyReadMessage(errno, path));
-    }
-    check.exists = true;
     HistoryReader reader([](const HistoryLine &, std::uint64_t) {}, {});
-    const auto buffer = std::make_unique<char[]>(readPieceBytes);
     // The first lines tell the form; the order takes every line.
-    while (feedPiece(file.get(), buffer.get(), reader, path)) {
-    }
-    reader.finish();
+    check.exists = readHistoryFile(path, reader);
+    if (!check.exists)
+        return check;
     check.form = reader.form();
     check.unreadable = reader.unreadable();
     check.namesColumns = reader.namesColumns();
@@ -121,10 +97,9 @@ std::string freeBackupName(const std::string &path)
 {
     for (int n = 0;; ++n) {
         const std::string name = backupName(path, n);
-        struct stat st;
         // A name that cannot be looked at is taken: using it fails with the
         // reason.
-        if (::lstat(name.c_str(), &st) != 0)
+        if (!pathExists(name))
             return name;
     }
 }
@@ -159,42 +134,32 @@ ConversionResult convertHistoryFile(const std::string &path,
                 }
                 if (pieces == 3)
                     step(ConversionStep::NewFileBegun);
-                if (feedPiece(old.get(), buffer.get(), reader, path))
+                if (feedHistoryPiece(old.get(), buffer.get(), reader, path))
                     return true;
                 reader.finish();
                 return false;
             },
             [&](const std::string &target) {
                 step(ConversionStep::NewFileFlushed);
-                struct stat oldFile;
-                if (::stat(target.c_str(), &oldFile) != 0)
-                    throw TaktomatError(historyWriteMessage(errno, path));
                 // A conversion killed after this step left the link: taken
                 // again rather than a second backup of the same bytes.
-                for (int n = 0;; ++n) {
+                for (int n = 0; result.backupPath.empty(); ++n) {
                     const std::string name = backupName(target, n);
-                    struct stat st;
-                    if (::lstat(name.c_str(), &st) == 0 && st.st_dev == oldFile.st_dev &&
-                        st.st_ino == oldFile.st_ino) {
-                        result.backupPath = name;
-                        break;
+                    try {
+                        if (isNameOf(name, target) || linkFile(target, name))
+                            result.backupPath = name;
+                    } catch (const TaktomatError &e) {
+                        throw TaktomatError(historyWriteMessage(e.systemError(), name));
                     }
-                    if (::link(target.c_str(), name.c_str()) == 0) {
-                        result.backupPath = name;
-                        break;
-                    }
-                    if (errno != EEXIST)
-                        throw TaktomatError(historyWriteMessage(errno, name));
                 }
                 step(ConversionStep::OldFileKept);
             });
     } catch (const TaktomatError &e) {
-        // The atomic write names the file in the table's words; the history
-        // speaks German.
-        const int err = errno;
-        if (e.message().rfind("Der Verlauf ", 0) == 0)
+        // A file operation of the atomic write says why in the table's
+        // words; the history speaks German. Its own messages pass as they are.
+        if (e.kind() != ErrorKind::File)
             throw;
-        throw TaktomatError(historyWriteMessage(err != 0 ? err : EIO, path));
+        throw TaktomatError(historyWriteMessage(e.systemError(), path));
     }
     step(ConversionStep::Replaced);
     return result;
@@ -203,8 +168,10 @@ ConversionResult convertHistoryFile(const std::string &path,
 std::string moveHistoryAside(const std::string &path)
 {
     const std::string name = freeBackupName(path);
-    if (::rename(path.c_str(), name.c_str()) != 0)
-        throw TaktomatError(historyWriteMessage(errno, path));
-    syncFolderOf(name);
+    try {
+        renameFile(path, name);
+    } catch (const TaktomatError &e) {
+        throw TaktomatError(historyWriteMessage(e.systemError(), path));
+    }
     return name;
 }

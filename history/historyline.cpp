@@ -143,13 +143,6 @@ void appendHistoryLine(std::string &out, const HistoryLine &line)
     out.append(text, p);
 }
 
-std::string encodeHistoryLine(const HistoryLine &line)
-{
-    std::string out;
-    appendHistoryLine(out, line);
-    return out;
-}
-
 const char *damageText(LineDamage damage)
 {
     switch (damage) {
@@ -176,80 +169,239 @@ const char *damageText(LineDamage damage)
     return "";
 }
 
-bool parseInt32(std::string_view text, std::int32_t &value)
+namespace
 {
-    const char *p = text.data();
-    const char *const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    // 1 to 10 digits, and no leading zero: "0" is the one number that starts
-    // with one.
-    const std::ptrdiff_t count = end - p;
-    if (count == 0 || count > 10 || (count > 1 && *p == '0'))
-        return false;
-    std::uint64_t v = 0;
+
+// readInt32 itself, for the decoder to have it in place.
+inline std::size_t int32At(std::string_view text, std::int32_t &value)
+{
+    const char *const start = text.data();
+    const char *const end = start + text.size();
+    const bool negative = start != end && *start == '-';
+    const char *const digits = start + negative;
+    const char *p = digits;
+    std::uint64_t v = 0; // wraps around past 20 digits: more than 10 are refused anyway
     for (; p != end; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
         if (digit > 9)
-            return false;
+            break;
         v = v * 10 + digit;
     }
+    // 1 to 10 digits, and no leading zero: "0" is the one number that starts
+    // with one.
+    const std::ptrdiff_t count = p - digits;
+    if (count == 0 || count > 10 || (count > 1 && *digits == '0'))
+        return 0;
     // -2147483648 is one more than 2147483647.
     const std::uint64_t most = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + negative;
     if (v > most)
-        return false;
+        return 0;
     value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(v)
                                                : static_cast<std::int64_t>(v));
+    return static_cast<std::size_t>(p - start);
+}
+
+} // namespace
+
+std::size_t readInt32(std::string_view text, std::int32_t &value)
+{
+    return int32At(text, value);
+}
+
+bool parseInt32(std::string_view text, std::int32_t &value)
+{
+    std::int32_t read = 0;
+    if (text.empty() || int32At(text, read) != text.size())
+        return false;
+    value = read;
     return true;
+}
+
+namespace
+{
+
+// The fields of a record already split and put in the history's order, read
+// one after the other as CsvCursor reads them from the record's bytes.
+class OrderedFields
+{
+public:
+    explicit OrderedFields(const std::vector<std::string_view> &fields) : fields_(fields) {}
+    bool more() const { return at_ < fields_.size(); }
+    bool next(std::string_view &field)
+    {
+        if (!more())
+            return false;
+        field = fields_[at_++];
+        return true;
+    }
+    bool broken() const { return false; }
+
+private:
+    const std::vector<std::string_view> &fields_;
+    std::size_t at_ = 0;
+};
+
+// A field read and decoded, read and not decoded, or not there (none left,
+// or the record's quoting broken).
+enum class Field { Good, Bad, None };
+
+template <class Fields> Field numberField(Fields &fields, std::int32_t &value)
+{
+    std::string_view text;
+    if (!fields.next(text))
+        return Field::None;
+    return parseInt32(text, value) ? Field::Good : Field::Bad;
+}
+
+// In the record's bytes a number is read where it stands, and its end is
+// where the separator must follow: no search for it.
+inline Field numberField(CsvCursor &fields, std::int32_t &value)
+{
+    const std::string_view rest = fields.rest();
+    const std::size_t n = int32At(rest, value);
+    if (n != 0 && (n == rest.size() || rest[n] == fields.separator())) {
+        fields.skip(n);
+        return Field::Good;
+    }
+    // Not a number as the own form writes it: found as any field is.
+    return numberField<CsvCursor>(fields, value);
+}
+
+template <class Fields> Field dateField(Fields &fields, LocalDateTime &t, const HistoryForm &form)
+{
+    std::string_view text;
+    if (!fields.next(text))
+        return Field::None;
+    const bool read =
+        form.spreadsheet ? parseSpreadsheetDateTime(text, t) : parseIsoDateTime(text, t);
+    return read ? Field::Good : Field::Bad;
+}
+
+// A date as the own form writes it is read where it stands ("2026-12-14
+// 09:05" holds no separator and no quote); a spreadsheet takes it too.
+inline Field dateField(CsvCursor &fields, LocalDateTime &t, const HistoryForm &form)
+{
+    constexpr std::size_t isoLength = 16;
+    const std::string_view rest = fields.rest();
+    if (rest.size() >= isoLength &&
+        (rest.size() == isoLength || rest[isoLength] == fields.separator()) &&
+        parseIsoDateTime(rest.substr(0, isoLength), t)) {
+        fields.skip(isoLength);
+        return Field::Good;
+    }
+    return dateField<CsvCursor>(fields, t, form);
+}
+
+// The ten fields before the note, in the file's order, each decoded where it
+// is found. False at the first field that is not there (`read` tells how
+// many were) or that does not decode (then `damage` says why).
+template <class Fields>
+bool decodeTen(Fields &fields, HistoryLine &line, LineDamage &damage, const HistoryForm &form,
+               std::size_t &read)
+{
+    const auto took = [&](Field field, LineDamage bad) {
+        if (field == Field::None)
+            return false;
+        ++read;
+        if (field == Field::Bad)
+            damage = bad;
+        return field == Field::Good;
+    };
+    std::string_view text;
+    if (!took(dateField(fields, line.begin, form), LineDamage::Date) ||
+        !took(dateField(fields, line.end, form), LineDamage::Date))
+        return false;
+    if (line.end < line.begin) {
+        damage = LineDamage::Date;
+        return false;
+    }
+    if (!fields.next(text))
+        return false;
+    ++read;
+    if (!kindFromWord(text, line.kind)) {
+        damage = isValidUtf8(text) ? LineDamage::Kind : LineDamage::Encoding;
+        return false;
+    }
+    if (!took(numberField(fields, line.row), LineDamage::Number))
+        return false;
+    if (!fields.next(text))
+        return false;
+    ++read;
+    if (!utf8ToCp1252(text, line.name)) {
+        damage = LineDamage::Encoding;
+        return false;
+    }
+    for (std::int32_t *number :
+         {&line.counted, &line.before, &line.after, &line.taktRund, &line.sumRund})
+        if (!took(numberField(fields, *number), LineDamage::Number))
+            return false;
+    return true;
+}
+
+// The one decoder, over the record's bytes or over fields put in order.
+template <class Fields>
+bool decodeFields(Fields &fields, HistoryLine &line, LineDamage &damage, const HistoryForm &form)
+{
+    LineDamage fieldDamage = LineDamage::FieldCount;
+    std::size_t count = 0;
+    const bool ten = decodeTen(fields, line, fieldDamage, form, count);
+
+    // The rest of the record: the note and any field after it. Every field
+    // is looked at, since broken quotes anywhere make the record Quoting.
+    std::string_view note, text;
+    // The fields up to the last one not empty, from the note's place on: a
+    // spreadsheet pads every row with empty cells, which are none.
+    std::size_t filled = HistoryColumn::Note;
+    while (fields.next(text)) {
+        if (count == HistoryColumn::Note)
+            note = text;
+        ++count;
+        if (!text.empty() && count > HistoryColumn::Note)
+            filled = count;
+    }
+    if (fields.broken()) {
+        damage = LineDamage::Quoting;
+        return false;
+    }
+    // In this program's form an empty note field is a cut-off line closed by
+    // the next append.
+    const std::size_t kept = form.spreadsheet && count > HistoryColumn::Note ? filled : count;
+    const bool withNote = kept == historyColumnCount;
+    if ((!withNote && kept != historyColumnCountWithoutNote) || (withNote && note.empty())) {
+        damage = LineDamage::FieldCount;
+        return false;
+    }
+    if (!ten) {
+        damage = fieldDamage;
+        return false;
+    }
+    line.note.clear();
+    if (withNote) {
+        if (!isValidUtf8(note)) {
+            damage = LineDamage::Encoding;
+            return false;
+        }
+        if (!isValidNote(note)) {
+            damage = LineDamage::NoteTooLong;
+            return false;
+        }
+        line.note.assign(note);
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodeHistoryRecord(std::string_view record, HistoryLine &line, LineDamage &damage,
+                         const HistoryForm &form, std::string &unquoted)
+{
+    CsvCursor fields(record, unquoted, form.separator);
+    return decodeFields(fields, line, damage, form);
 }
 
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
                          LineDamage &damage, const HistoryForm &form)
 {
-    // In this program's form an empty note field is a cut-off line closed by
-    // the next append; a spreadsheet pads every row with empty cells.
-    std::size_t count = fields.size();
-    if (form.spreadsheet)
-        while (count > historyColumnCountWithoutNote && fields[count - 1].empty())
-            --count;
-    const bool withNote = count == historyColumnCount;
-    if ((!withNote && count != historyColumnCountWithoutNote) || (withNote && fields[10].empty())) {
-        damage = LineDamage::FieldCount;
-        return false;
-    }
-    const bool datesRead = form.spreadsheet ? parseSpreadsheetDateTime(fields[0], line.begin) &&
-                                                  parseSpreadsheetDateTime(fields[1], line.end)
-                                            : parseIsoDateTime(fields[0], line.begin) &&
-                                                  parseIsoDateTime(fields[1], line.end);
-    if (!datesRead || line.end < line.begin) {
-        damage = LineDamage::Date;
-        return false;
-    }
-    if (!kindFromWord(fields[2], line.kind)) {
-        damage = isValidUtf8(fields[2]) ? LineDamage::Kind : LineDamage::Encoding;
-        return false;
-    }
-    if (!utf8ToCp1252(fields[4], line.name)) {
-        damage = LineDamage::Encoding;
-        return false;
-    }
-    if (!parseInt32(fields[3], line.row) || !parseInt32(fields[5], line.counted) ||
-        !parseInt32(fields[6], line.before) || !parseInt32(fields[7], line.after) ||
-        !parseInt32(fields[8], line.taktRund) || !parseInt32(fields[9], line.sumRund)) {
-        damage = LineDamage::Number;
-        return false;
-    }
-    line.note.clear();
-    if (withNote) {
-        if (!isValidUtf8(fields[10])) {
-            damage = LineDamage::Encoding;
-            return false;
-        }
-        if (!isValidNote(fields[10])) {
-            damage = LineDamage::NoteTooLong;
-            return false;
-        }
-        line.note.assign(fields[10]);
-    }
-    return true;
+    OrderedFields ordered(fields);
+    return decodeFields(ordered, line, damage, form);
 }

@@ -125,11 +125,31 @@ struct LineMinutes {
     }
 };
 
+// The columns of a line, in the file's order, as the fields of a record are
+// numbered.
+namespace HistoryColumn
+{
+enum : std::size_t {
+    Begin,    // "Beginn"
+    End,      // "Ende"
+    Kind,     // "Art"
+    Row,      // "Zeile"
+    Name,     // "Projekt"
+    Counted,  // "Minuten gezählt"
+    Before,   // "vorher"
+    After,    // "nachher"
+    TaktRund, // "Arbeitseinheit"
+    SumRund,  // "Summenrundung"
+    Note,     // "Notiz"
+    Count
+};
+} // namespace HistoryColumn
+
 // The header row (UTF-8, CRLF included) and the number of columns.
 const std::string &historyHeader();
-constexpr std::size_t historyColumnCount = 11;
+constexpr std::size_t historyColumnCount = HistoryColumn::Count;
 // A line written before "Notiz" came has one column less; it stays valid.
-constexpr std::size_t historyColumnCountWithoutNote = 10;
+constexpr std::size_t historyColumnCountWithoutNote = HistoryColumn::Note;
 // Whether a record (without its line end) is a header row: the one above, or
 // the ten-column one of a history begun before "Notiz" came.
 bool isHistoryHeader(std::string_view record);
@@ -139,10 +159,8 @@ bool isHistoryHeader(std::string_view record);
 constexpr std::size_t maxNoteCharacters = 500;
 bool isValidNote(std::string_view note);
 
-// The line as the file holds it: UTF-8, ";", quoted where needed, CRLF.
-std::string encodeHistoryLine(const HistoryLine &line);
-// The same, appended to `out` (a table's worth of lines without a string
-// for each field).
+// The line as the file holds it, appended to `out`: UTF-8, ";", quoted where
+// needed, CRLF (a table's worth of lines without a string for each field).
 void appendHistoryLine(std::string &out, const HistoryLine &line);
 
 // Why a line of the file was not taken.
@@ -175,17 +193,33 @@ struct HistoryForm {
     bool own() const { return !spreadsheet; }
 };
 
-// Reads the fields of one record back: ten, or eleven with a note that is
-// not empty and passes isValidNote. The name must be well-formed UTF-8;
-// dates must be real and Ende not before Beginn; numbers are decimal 32-bit
-// integers with an optional "-". On false, `line` holds nothing of use. In a
-// spreadsheet's form, empty fields after the tenth are dropped first and the
-// dates are read in any of the spreadsheet's forms; the fields are UTF-8
-// here too (the reader turns Windows-1252 into UTF-8 before splitting).
+// Reads one record (its line end taken off) back, in one pass: each field is
+// decoded where it is found, and only the name and the note are kept as
+// text. Ten fields, or eleven with a note that is not empty and passes
+// isValidNote. The name must be well-formed UTF-8; dates must be real and
+// Ende not before Beginn; numbers are decimal 32-bit integers with an
+// optional "-" (parseInt32). On false, `line` holds nothing of use and
+// `damage` says why: a record that breaks the quoting rules is Quoting, one
+// of another number of fields FieldCount, before what its first field that
+// does not decode shows. In a spreadsheet's form, empty fields after the
+// tenth are none and the dates are read in any of the spreadsheet's forms;
+// the record is UTF-8 here too (the reader turns Windows-1252 into UTF-8
+// first). `unquoted` holds the quoted fields meanwhile.
+bool decodeHistoryRecord(std::string_view record, HistoryLine &line, LineDamage &damage,
+                         const HistoryForm &form, std::string &unquoted);
+
+// The same for the fields of a record already split and put in the
+// history's order (a spreadsheet's header with the columns elsewhere):
+// historyColumnCount of them, the note's empty where there is none.
 bool decodeHistoryFields(const std::vector<std::string_view> &fields, HistoryLine &line,
-                         LineDamage &damage, const HistoryForm &form = {});
+                         LineDamage &damage, const HistoryForm &form);
 
 // Decimal text of a 32-bit integer, exactly: no sign "+", no blanks, no
 // leading zeros beyond one "0" (they would be read back all the same, but a
 // spreadsheet shows them as typed).
 bool parseInt32(std::string_view text, std::int32_t &value);
+// The same number at the start of `text`, up to its first byte that is no
+// digit: how many bytes it takes, or 0 (and `value` left alone) when the
+// digits there break the rules. "135;60" takes 3 bytes for 135; "0123;"
+// and "12345678901;" take none.
+std::size_t readInt32(std::string_view text, std::int32_t &value);

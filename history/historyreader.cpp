@@ -12,7 +12,6 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -25,16 +24,6 @@ bool oddQuotes(std::string_view bytes)
          at = bytes.find('"', at + 1))
         odd = !odd;
     return odd;
-}
-
-// A date and time as one number in the order of time, without counting days:
-// 2026-06-01 08:05 is 202606010805. Cheaper than minuteNumber() for the
-// window's test, which every line of the file meets.
-std::int64_t timeOrder(const LocalDateTime &t)
-{
-    return (((std::int64_t(t.date.year) * 100 + t.date.month) * 100 + t.date.day) * 100 + t.hour) *
-               100 +
-           t.minute;
 }
 
 std::string_view withoutLineEnd(std::string_view bytes)
@@ -64,13 +53,6 @@ const std::vector<std::string> &headerNames()
 HistoryReader::HistoryReader(LineHandler onLine, DamageHandler onDamage)
     : onLine_(std::move(onLine)), onDamage_(std::move(onDamage))
 {
-}
-
-void HistoryReader::setWindow(std::int64_t fromMinute, std::int64_t toMinute)
-{
-    windowSet_ = true;
-    from_ = timeOrder(LocalDateTime::fromMinuteNumber(fromMinute));
-    to_ = timeOrder(LocalDateTime::fromMinuteNumber(toMinute));
 }
 
 // Each line that ends in `bytes` goes on to physicalLine: where it stands when
@@ -155,7 +137,7 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
         if (tooLong)
             damaged(number, LineDamage::TooLong);
         else if (!oddQuotes(bytes)) {
-            if (!record(bytes, number, true, damage))
+            if (!record(bytes, number, damage))
                 damaged(number, damage);
         } else {
             pending_.push_back({number, std::string(bytes), false});
@@ -182,7 +164,7 @@ void HistoryReader::physicalLine(std::string_view bytes, std::uint64_t number, b
     joined.reserve(pendingBytes_);
     for (const PhysicalLine &l : pending_)
         joined += l.bytes;
-    if (!record(joined, pending_.front().number, false, damage)) {
+    if (!record(joined, pending_.front().number, damage)) {
         resync(damage);
         return;
     }
@@ -284,9 +266,9 @@ void HistoryReader::judgeHeldLines()
         tenFields |= fields_.size() == historyColumnCountWithoutNote;
         emptyNotes += fields_.size() == historyColumnCount && fields_.back().empty();
         LocalDateTime t;
-        if (parseIsoDateTime(fields_[0], t))
+        if (parseIsoDateTime(fields_[HistoryColumn::Begin], t))
             ++isoDates;
-        else if (parseSpreadsheetDateTime(fields_[0], t))
+        else if (parseSpreadsheetDateTime(fields_[HistoryColumn::Begin], t))
             ++otherDates;
     }
     form_.spreadsheet = otherDates > isoDates || (!tenFields && emptyNotes >= 2);
@@ -335,90 +317,48 @@ void HistoryReader::resync(LineDamage damage)
         physicalLine(l.bytes, l.number, l.tooLong);
 }
 
-bool HistoryReader::record(std::string_view bytes, std::uint64_t number, bool oneLine,
-                           LineDamage &damage)
+bool HistoryReader::record(std::string_view bytes, std::uint64_t number, LineDamage &damage)
 {
     // A line ends in CRLF; a bare LF (a file saved by an editor) is taken too.
     bytes = withoutLineEnd(bytes);
     if (bytes.empty())
         return true;
-    if (isHistoryHeader(bytes)) {
+    // Every line meets this test: only one that begins as the header does
+    // is compared with it.
+    if (bytes.front() == 'B' && isHistoryHeader(bytes)) {
         tally(number, false);
         return true;
     }
     // Windows-1252 is read as UTF-8: the separators and quotes are the same
     // bytes in both.
     if (form_.windows1252) {
-        utf8_ = cp1252ToUtf8(bytes);
+        utf8_.clear();
+        appendCp1252AsUtf8(utf8_, bytes);
         bytes = utf8_;
     }
 
-    const bool split = splitCsvRecord(bytes, fields_, unquoted_, form_.separator);
-    const bool placed = split && (!columnsMoved_ || orderFields());
-    if (placed && decodeHistoryFields(columnsMoved_ ? ordered_ : fields_, line_, damage, form_)) {
+    bool decoded;
+    if (!columnsMoved_) {
+        decoded = decodeHistoryRecord(bytes, line_, damage, form_, unquoted_);
+    } else {
+        const bool split = splitCsvRecord(bytes, fields_, unquoted_, form_.separator);
+        const bool placed = split && orderFields();
+        decoded = placed && decodeHistoryFields(ordered_, line_, damage, form_);
+        if (!split)
+            damage = LineDamage::Quoting;
+        else if (!placed)
+            damage = LineDamage::FieldCount;
+    }
+    if (decoded) {
         tally(number, false);
         known_ |= number == 1;
         order_.add(line_, number);
-        if (!windowSet_ || !outside(line_.begin, line_.end)) {
-            ++linesRead_;
-            onLine_(line_, number);
-        }
+        onLine_(line_, number);
         return true;
     }
-    if (oneLine && windowSet_ &&
-        (columnsMoved_ ? placed && movedDatesOutsideWindow() : datesOutsideWindow(bytes))) {
-        tally(number, false);
-        return true;
-    }
-    if (split && !placed)
-        damage = LineDamage::FieldCount;
-    if (!split)
-        damage = LineDamage::Quoting;
     if (!isValidUtf8(bytes))
         damage = LineDamage::Encoding;
     return false;
-}
-
-bool HistoryReader::outside(const LocalDateTime &begin, const LocalDateTime &end) const
-{
-    return timeOrder(end) < from_ || timeOrder(begin) > to_;
-}
-
-// Whether the record begins with two dates that read ("JJJJ-MM-TT hh:mm;"
-// twice, real calendar days, Ende not before Beginn) and lie outside the
-// window.
-bool HistoryReader::datesOutsideWindow(std::string_view bytes) const
-{
-    LocalDateTime begin, end;
-    if (form_.spreadsheet) {
-        // The first two fields, taken out of their quotes (gnumeric quotes
-        // every date, for its blank).
-        std::string_view dates[2];
-        for (std::string_view &date : dates) {
-            const std::size_t stop = bytes.find(form_.separator);
-            if (stop == std::string_view::npos)
-                return false;
-            date = bytes.substr(0, stop);
-            bytes.remove_prefix(stop + 1);
-            if (date.size() >= 2 && date.front() == '"' && date.back() == '"')
-                date = date.substr(1, date.size() - 2);
-        }
-        return parseSpreadsheetDateTime(dates[0], begin) &&
-               parseSpreadsheetDateTime(dates[1], end) && !(end < begin) && outside(begin, end);
-    }
-    if (bytes.size() < 34 || bytes[16] != ';' || bytes[33] != ';' ||
-        !parseIsoDateTime(bytes.substr(0, 16), begin) ||
-        !parseIsoDateTime(bytes.substr(17, 16), end) || end < begin)
-        return false;
-    return outside(begin, end);
-}
-
-// The same for a record put in order (orderFields()).
-bool HistoryReader::movedDatesOutsideWindow() const
-{
-    LocalDateTime begin, end;
-    return parseSpreadsheetDateTime(ordered_[0], begin) &&
-           parseSpreadsheetDateTime(ordered_[1], end) && !(end < begin) && outside(begin, end);
 }
 
 void HistoryReader::damaged(std::uint64_t number, LineDamage damage)
@@ -440,18 +380,23 @@ bool readHistoryFile(const std::string &path, HistoryReader &reader)
         throw TaktomatError(historyReadMessage(errno, path));
     }
     const auto buffer = std::make_unique<char[]>(readPieceBytes);
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer.get(), readPieceBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw TaktomatError(historyReadMessage(errno, path));
-        if (n == 0)
-            break;
-        reader.feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+    while (feedHistoryPiece(file.get(), buffer.get(), reader, path)) {
     }
     reader.finish();
     return true;
+}
+
+bool feedHistoryPiece(int fd, char *buffer, HistoryReader &reader, const std::string &path)
+{
+    std::size_t got;
+    try {
+        got = readPiece(fd, buffer, readPieceBytes, path);
+    } catch (const TaktomatError &e) {
+        // The read says why in the table's words; the history speaks German.
+        throw TaktomatError(historyReadMessage(e.systemError(), path));
+    }
+    reader.feed(std::string_view(buffer, got));
+    return got > 0;
 }
 
 bool readHistory(const std::string &path, const HistoryReader::LineHandler &onLine,

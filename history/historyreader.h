@@ -2,6 +2,7 @@
 
 #include "historyline.h"
 #include "historyorder.h"
+#include "regularfile.h"
 
 #include <array>
 #include <cstdint>
@@ -24,8 +25,9 @@
 // never swallows the good lines that follow. The last line without a line
 // break is a line cut off by a crash: it is ignored, not reported.
 //
-// Every line is decoded, whatever the window; the window only decides which
-// of them are handed on.
+// Every line is decoded and handed on: the time sheet, the run list and the
+// run keys each take what they need from all of them (a project is followed
+// through the whole history, so no line can be passed over on its dates).
 //
 // The header row tells the file's form (HistoryForm): this program's own, or
 // what a spreadsheet made of it when it saved the file back (another
@@ -53,14 +55,6 @@ public:
 
     HistoryReader(LineHandler onLine, DamageHandler onDamage);
 
-    // Only the lines that reach into the minutes from `fromMinute` to
-    // `toMinute` (LocalDateTime::minuteNumber) are handed on. A damaged line
-    // of its own whose two dates read and lie wholly outside is passed over
-    // too, not reported: a month's time sheet names only the damaged lines
-    // that may belong to that month. A date that is no calendar date
-    // ("2026-02-30 10:00") is not read, so its line is always reported.
-    void setWindow(std::int64_t fromMinute, std::int64_t toMinute);
-
     void feed(std::string_view bytes);
     void finish();
 
@@ -84,7 +78,6 @@ public:
     // The order of the good lines read so far.
     const HistoryOrder &order() const { return order_; }
 
-    std::uint64_t linesRead() const { return linesRead_; }
     std::uint64_t linesDamaged() const { return linesDamaged_; }
     bool tornLastLine() const { return tornLastLine_; }
     // The most bytes of lines held at any one time (the memory bound).
@@ -107,22 +100,14 @@ private:
     void hold(std::string_view bytes, std::uint64_t number, bool tooLong);
     void judgeHeldLines();
     void tally(std::uint64_t number, bool damaged);
-    // A whole record: handed on, passed over, or reported as damaged (false,
-    // with the damage). A record of one line outside the window is passed
-    // over even when damaged; one of several lines is always judged, since
-    // that decides how the lines after its first are read.
-    bool record(std::string_view bytes, std::uint64_t number, bool oneLine, LineDamage &damage);
-    bool outside(const LocalDateTime &begin, const LocalDateTime &end) const;
-    bool datesOutsideWindow(std::string_view bytes) const;
-    bool movedDatesOutsideWindow() const;
+    // A whole record: handed on, or reported as damaged (false, with the
+    // damage).
+    bool record(std::string_view bytes, std::uint64_t number, LineDamage &damage);
     void resync(LineDamage damage);
     void damaged(std::uint64_t number, LineDamage damage);
 
     LineHandler onLine_;
     DamageHandler onDamage_;
-    bool windowSet_ = false;
-    std::int64_t from_ = 0; // the window's ends as timeOrder() gives them
-    std::int64_t to_ = 0;
 
     std::uint64_t nextNumber_ = 1;
     std::string current_; // a line begun in an earlier piece, up to maxLineBytes
@@ -157,17 +142,20 @@ private:
     std::string utf8_; // a Windows-1252 record as UTF-8
     HistoryLine line_;
 
-    std::uint64_t linesRead_ = 0;
     std::uint64_t linesDamaged_ = 0;
     bool tornLastLine_ = false;
     std::size_t peakHeld_ = 0;
 };
 
-// Reads the file at `path` through `reader` in pieces of readPieceBytes. False
-// when the file does not exist (no history yet); TaktomatError when it cannot
-// be read.
-constexpr std::size_t readPieceBytes = 64 * 1024;
+// Reads the file at `path` through `reader` in pieces of readPieceBytes
+// (regularfile.h). False when the file does not exist (no history yet);
+// TaktomatError (German, naming the history) when it cannot be read.
 bool readHistoryFile(const std::string &path, HistoryReader &reader);
+
+// Feeds the next piece of the open history file `fd` to `reader`, read into
+// `buffer` of readPieceBytes; false at its end (the reader is not finished).
+// TaktomatError as above.
+bool feedHistoryPiece(int fd, char *buffer, HistoryReader &reader, const std::string &path);
 
 // The short form: every good line to `onLine`, every damaged line number to
 // `onDamage` (may be empty).

@@ -272,17 +272,24 @@ bool parseGermanDate(std::string_view text, CivilDate &out)
 
 bool parseIsoDateTime(std::string_view text, LocalDateTime &out)
 {
-    // "JJJJ-MM-TT hh:mm". Every line of the history holds two: the twelve
-    // digits are checked together, then read from their fixed places.
-    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':')
+    // "JJJJ-MM-TT hh:mm". Every line of the history holds two: the marks and
+    // the twelve digits are checked at their fixed places all at once, then
+    // read from there.
+    if (text.size() != 16)
         return false;
-    bool notDigit = false;
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
-        notDigit |= static_cast<unsigned char>(text[i] - '0') > 9;
-    if (notDigit)
+    // A byte that is no digit gives a value above 9 (below '0' it wraps).
+    const auto digit = [&text](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned{'0'};
+    };
+    const unsigned y1 = digit(0), y2 = digit(1), y3 = digit(2), y4 = digit(3), m1 = digit(5),
+                   m2 = digit(6), d1 = digit(8), d2 = digit(9), h1 = digit(11), h2 = digit(12),
+                   i1 = digit(14), i2 = digit(15);
+    if (std::max({y1, y2, y3, y4, m1, m2, d1, d2, h1, h2, i1, i2}) > 9 || text[4] != '-' ||
+        text[7] != '-' || text[10] != ' ' || text[13] != ':')
         return false;
-    const auto two = [&text](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
-    const int y = two(0) * 100 + two(2), m = two(5), d = two(8), h = two(11), mi = two(14);
+    const int y = static_cast<int>(((y1 * 10 + y2) * 10 + y3) * 10 + y4),
+              m = static_cast<int>(m1 * 10 + m2), d = static_cast<int>(d1 * 10 + d2),
+              h = static_cast<int>(h1 * 10 + h2), mi = static_cast<int>(i1 * 10 + i2);
     if (!validDate(y, m, d) || h > 23 || mi > 59)
         return false;
     out.date = CivilDate{y, m, d};

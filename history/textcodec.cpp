@@ -103,21 +103,33 @@ std::string cp1252ToUtf8(std::string_view bytes)
 
 bool utf8ToCp1252(std::string_view text, std::string &out)
 {
+    // Most names are ASCII, the same in both: taken whole.
+    std::size_t pos = 0;
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        ++pos;
+    // (clear() and append() keep the room the string has, and cost less than
+    // assign().)
     out.clear();
-    for (std::size_t pos = 0; pos < text.size();) {
-        // A run of ASCII, the same in both, in one piece.
-        std::size_t ascii = pos;
-        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
-            ++ascii;
-        out.append(text.data() + pos, ascii - pos);
-        pos = ascii;
-        if (pos == text.size())
-            break;
+    out.append(text.data(), pos);
+    if (pos == text.size())
+        return true;
+    // A character takes one byte in Windows-1252 and at least one in UTF-8:
+    // room for all of them at once, written in place and cut to the length.
+    out.resize(text.size());
+    char *to = out.data() + pos;
+    while (pos < text.size()) {
+        const char b = text[pos];
+        if (static_cast<unsigned char>(b) < 0x80) {
+            *to++ = b; // ASCII, the same in both
+            ++pos;
+            continue;
+        }
         char32_t c;
         if (!nextChar(text, pos, c))
             return false;
-        out += toByte(c);
+        *to++ = toByte(c);
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
 }
 

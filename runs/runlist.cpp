@@ -85,15 +85,6 @@ std::vector<std::size_t> RunList::touchingDay(const CivilDate &day) const
     return found;
 }
 
-RunList runListOf(const std::vector<HistoryLine> &lines)
-{
-    RunListBuilder builder;
-    std::uint64_t number = 1;
-    for (const HistoryLine &l : lines)
-        builder.add(l, ++number);
-    return builder.finish();
-}
-
 RunList readRunList(const std::string &path)
 {
     RunListBuilder builder;

@@ -78,9 +78,7 @@ private:
     std::int64_t toMinute_ = 0;
 };
 
-// The list from lines held in memory (numbered 2, 3, … as one-line records
-// after the header), and from the history file (throws TaktomatError with the
-// German message when it cannot be read or is out of order, historyorder.h;
-// no file: an empty list).
-RunList runListOf(const std::vector<HistoryLine> &lines);
+// The list from the history file (throws TaktomatError with the German
+// message when it cannot be read or is out of order, historyorder.h; no
+// file: an empty list).
 RunList readRunList(const std::string &path);

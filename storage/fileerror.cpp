@@ -81,5 +81,5 @@ void throwEndOfFile()
 
 void throwDiskFull()
 {
-    throw TaktomatError("Disk full");
+    throw TaktomatError("Disk full").withSystemError(ENOSPC);
 }

@@ -29,5 +29,6 @@ bool isAccessRefused(int err);
 // it must have.
 [[noreturn]] void throwEndOfFile();
 
-// Raises TaktomatError "Disk full": a write stored fewer bytes than given.
+// Raises TaktomatError "Disk full": a write stored fewer bytes than given
+// (its systemError() ENOSPC, as for a write refused for want of room).
 [[noreturn]] void throwDiskFull();

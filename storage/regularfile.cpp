@@ -79,18 +79,24 @@ std::optional<std::string> readRegularFile(const std::string &path)
     return text;
 }
 
-bool readPiece(int fd, std::string &into, const std::string &path)
+std::size_t readPiece(int fd, char *buffer, std::size_t size, const std::string &path)
 {
-    char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             throwFileError(errno, path);
-        into.append(buffer, static_cast<std::size_t>(got));
-        return got > 0;
+        return static_cast<std::size_t>(got);
     }
+}
+
+bool readPiece(int fd, std::string &into, const std::string &path)
+{
+    char buffer[readPieceBytes];
+    const std::size_t got = readPiece(fd, buffer, sizeof buffer, path);
+    into.append(buffer, got);
+    return got > 0;
 }
 
 std::string folderOf(const std::string &path)
@@ -171,6 +177,22 @@ std::optional<FileStamp> fileStamp(const std::string &path)
         return std::nullopt;
     return FileStamp{std::int64_t(st.st_size),
                      std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool linkFile(const std::string &from, const std::string &to)
+{
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwFileError(errno, to);
+}
+
+bool isNameOf(const std::string &name, const std::string &file)
+{
+    struct stat named, target;
+    return ::lstat(name.c_str(), &named) == 0 && ::stat(file.c_str(), &target) == 0 &&
+           named.st_dev == target.st_dev && named.st_ino == target.st_ino;
 }
 
 std::string currentFolder()

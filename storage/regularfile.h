@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,9 +50,15 @@ FileDescriptor openRegularFile(const std::string &path, int flags, int notRegula
 // "File access denied".
 std::optional<std::string> readRegularFile(const std::string &path);
 
-// Appends the next piece of the open file `fd` (at most 64 KiB) to `into`;
-// false at its end. TaktomatError with the file error's message for `path`
-// when the read fails.
+// Reads the next piece of the open file `fd` into `buffer`, at most `size`
+// bytes: how many, 0 at its end. TaktomatError with the file error's message
+// for `path` when the read fails (its systemError() the reason). The one read
+// loop of the data files: a file is read whole or handed on in such pieces.
+std::size_t readPiece(int fd, char *buffer, std::size_t size, const std::string &path);
+
+// The same, a piece of at most readPieceBytes appended to `into`; false at
+// its end.
+constexpr std::size_t readPieceBytes = 64 * 1024;
 bool readPiece(int fd, std::string &into, const std::string &path);
 
 // The folder part of a path: "a/b/c" -> "a/b", "/c" -> "/", "c" -> ".".
@@ -95,6 +102,16 @@ void removeFile(const std::string &path);
 // failure is not reported (a journal that has done its work, whose next
 // writing replaces it anyway).
 void discardFile(const std::string &path);
+
+// Gives the file `from` the second name `to` (a hard link, one file system).
+// False when something stands under `to` already; TaktomatError with the
+// file error's message for `to` when it fails otherwise.
+bool linkFile(const std::string &from, const std::string &to);
+
+// Whether the name `name` itself (a symbolic link is not followed) stands for
+// the file `file` (links followed): two names of one file. False when either
+// cannot be looked at.
+bool isNameOf(const std::string &name, const std::string &file);
 
 // Flushes the folder that holds `path`, so that a file just made or renamed
 // there is still in it after a power cut. A failure is not reported: the file

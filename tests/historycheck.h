@@ -6,7 +6,9 @@
 #include "runkeys.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the run history says, checked against a project table: the lines of
@@ -64,6 +66,32 @@ inline std::string historyDiff(const std::vector<HistoryLine> &lines, const Proj
                    " minutes, the table holds " + std::to_string(table);
     }
     return {};
+}
+
+// Run keys in the order of their start minute, then their row.
+struct RunKeyOrder {
+    bool operator()(const RunKey &a, const RunKey &b) const
+    {
+        return std::make_pair(a.beginMinute, a.row) < std::make_pair(b.beginMinute, b.row);
+    }
+};
+using RunKeySet = std::set<RunKey, RunKeyOrder>;
+
+// The keys of the run lines of the history at `path`; empty when there is no
+// history yet. Damaged lines are left out.
+inline RunKeySet readRunKeys(const std::string &path)
+{
+    RunKeySet keys;
+    readHistory(path, [&keys](const HistoryLine &line, std::uint64_t) {
+        if (isRunKind(line.kind))
+            keys.insert(runKeyOf(line));
+    });
+    return keys;
+}
+
+inline bool hasRunLine(const RunKeySet &keys, const RunKey &key)
+{
+    return keys.count(key) != 0;
 }
 
 // The number of run lines, or -1 when a run (start minute and row) appears

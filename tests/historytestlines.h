@@ -1,16 +1,17 @@
 #pragma once
 
 // Small helpers shared by the history and time sheet tests: a history line
-// from its texts, and a whole history read back from bytes.
+// from its texts and as the file holds it, a whole history read back from
+// bytes, and the run list of lines held in memory.
 
 #include "historyline.h"
 #include "historyreader.h"
+#include "runlist.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QTest>
 
-#include <functional>
 #include <vector>
 
 inline LocalDateTime at(const char *iso)
@@ -50,9 +51,8 @@ struct ReadBack {
 };
 
 // What a reader hands on when `bytes` are fed to it in pieces of `piece`
-// bytes (0: all at once), after `prepare` (a window) if given.
-inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
-                          const std::function<void(HistoryReader &)> &prepare = {})
+// bytes (0: all at once).
+inline ReadBack readBytes(const QByteArray &bytes, int piece = 0)
 {
     ReadBack r;
     HistoryReader reader(
@@ -64,8 +64,6 @@ inline ReadBack readBytes(const QByteArray &bytes, int piece = 0,
             r.damaged.append(number);
             r.reasons.append(static_cast<int>(damage));
         });
-    if (prepare)
-        prepare(reader);
     const int step = piece > 0 ? piece : qMax<int>(1, static_cast<int>(bytes.size()));
     for (int i = 0; i < bytes.size(); i += step)
         reader.feed(
@@ -81,7 +79,25 @@ inline QByteArray bomAndHeader()
     return QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(historyHeader());
 }
 
+inline std::string encodeHistoryLine(const HistoryLine &line)
+{
+    std::string out;
+    appendHistoryLine(out, line);
+    return out;
+}
+
 inline QByteArray encoded(const HistoryLine &line)
 {
     return QByteArray::fromStdString(encodeHistoryLine(line));
+}
+
+// The run list of `lines`, numbered 2, 3, … as one-line records after the
+// header.
+inline RunList runListOf(const std::vector<HistoryLine> &lines)
+{
+    RunListBuilder builder;
+    std::uint64_t number = 1;
+    for (const HistoryLine &l : lines)
+        builder.add(l, ++number);
+    return builder.finish();
 }

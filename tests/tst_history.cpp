@@ -1,5 +1,6 @@
 #include "csvfield.h"
 #include "filesituations.h"
+#include "historycheck.h"
 #include "historyfile.h"
 #include "historytestlines.h"
 #include "runkeys.h"
@@ -59,11 +60,10 @@ private slots:
     void damagedLines();
     void piecesGiveSameResult_data();
     void piecesGiveSameResult();
-    void window();
     void everyByteOfTheDates();
-    void windowInPieces_data();
-    void windowInPieces();
-    void windowAgreesWithFullRead();
+    void recordsInPieces_data();
+    void recordsInPieces();
+    void piecesAgreeOnALongHistory();
     void appendFailures_data();
     void appendFailures();
     void appendShortWritesAndOrder_data();
@@ -370,47 +370,8 @@ void TestHistory::piecesGiveSameResult()
     QCOMPARE(pieces.torn, whole.torn);
 }
 
-// A window of time passes over the lines outside it on their dates alone; a
-// record whose quoted name spans two lines is passed over whole, and a line
-// with a bad date is still named.
-void TestHistory::window()
-{
-    const HistoryLine early = historyLine("2026-11-30 08:00", "2026-11-30 08:00",
-                                          HistoryKind::Change, 2, "zwei\r\nZeilen", 0, 1, 2);
-    const HistoryLine late = historyLine("2027-01-01 00:00", "2027-01-01 00:05", HistoryKind::Run,
-                                         1, "Sp\xE4t", 5, 0, 15);
-    const HistoryLine acrossStart = historyLine("2026-11-30 23:00", "2026-12-01 01:00",
-                                                HistoryKind::Run, 3, mueller, 121, 0, 135);
-    const QByteArray bytes = bomAndHeader() + encoded(early) + encoded(acrossStart) +
-                             encoded(good1()) + "2026-12-3x 10:00;2026-12-31 10:00;kaputt\r\n" +
-                             encoded(late) + encoded(good2());
-
-    std::vector<HistoryLine> lines;
-    QList<quint64> damaged;
-    HistoryReader reader([&](const HistoryLine &l, std::uint64_t) { lines.push_back(l); },
-                         [&](std::uint64_t n, LineDamage) { damaged.append(n); });
-    reader.setWindow(at("2026-12-01 00:00").minuteNumber(), at("2026-12-31 23:59").minuteNumber());
-    reader.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    reader.finish();
-    QCOMPARE(lines.size(), std::size_t(3));
-    QVERIFY(lines[0] == acrossStart);
-    QVERIFY(lines[1] == good1());
-    QVERIFY(lines[2] == good2());
-    QCOMPARE(damaged, QList<quint64>{6});
-}
-
 namespace
 {
-
-// The lines of `bytes` read with the window of June 2026, fed in pieces of
-// `piece` bytes (0: all at once).
-ReadBack readJune(const QByteArray &bytes, int piece)
-{
-    return readBytes(bytes, piece, [](HistoryReader &reader) {
-        reader.setWindow(at("2026-06-01 00:00").minuteNumber(),
-                         at("2026-06-30 23:59").minuteNumber());
-    });
-}
 
 QString numberList(const QList<quint64> &numbers)
 {
@@ -464,11 +425,11 @@ QByteArray runsAroundJune(int count, std::uint32_t seed)
 
 } // namespace
 
-// The window passes over lines on the bytes of their dates, while a record
-// goes on after a line break inside quotes: wherever the pieces are cut,
-// the lines of June are read whole and a damaged line is named only when it
-// may lie in June (or its dates cannot be read).
-void TestHistory::windowInPieces_data()
+// A record goes on after a line break inside quotes, and a record that does
+// not decode gives its lines back to be read on their own: wherever the
+// pieces are cut, the same lines are read whole and the same damaged lines
+// named.
+void TestHistory::recordsInPieces_data()
 {
     QTest::addColumn<QByteArray>("body"); // after the header (line 1)
     QTest::addColumn<QList<quint64>>("lines");
@@ -487,30 +448,24 @@ void TestHistory::windowInPieces_data()
     const QByteArray manyQuotes =
         encoded(run("2026-05-02 08:00", "2026-05-02 09:00", QByteArray(150, '"') + "x\"y"));
 
-    QTest::newRow("a line of June after a two-line record of May")
-        << may + twoLinesMay + june + july << QList<quint64>{5} << QList<quint64>{};
-    QTest::newRow("a two-line record of June after one of May")
-        << twoLinesMay + twoLinesJune + july << QList<quint64>{4} << QList<quint64>{};
-    QTest::newRow("a name whose second line looks like a line of May")
-        << may + fakeMay + july << QList<quint64>{3} << QList<quint64>{};
+    QTest::newRow("a line after a two-line record")
+        << may + twoLinesMay + june + july << QList<quint64>{2, 3, 5, 6} << QList<quint64>{};
+    QTest::newRow("two two-line records")
+        << twoLinesMay + twoLinesJune + july << QList<quint64>{2, 4, 6} << QList<quint64>{};
+    QTest::newRow("a name whose second line looks like a line")
+        << may + fakeMay + july << QList<quint64>{2, 3, 6} << QList<quint64>{};
     QTest::newRow("quotes over many 64-byte blocks")
-        << manyQuotes + june + manyQuotes + june << QList<quint64>{3, 5} << QList<quint64>{};
-    QTest::newRow("runs across the month")
+        << manyQuotes + june + manyQuotes + june << QList<quint64>{2, 3, 4, 5} << QList<quint64>{};
+    QTest::newRow("runs over months and years")
         << may + encoded(run("2026-05-31 23:00", "2026-07-01 01:00")) +
                encoded(run("2019-01-01 00:00", "2030-01-01 00:00")) + july
-        << QList<quint64>{3, 4} << QList<quint64>{};
-    QTest::newRow("the window's edges")
-        << encoded(run("2026-05-31 23:00", "2026-05-31 23:59")) +
-               encoded(run("2026-05-31 23:00", "2026-06-01 00:00")) +
-               encoded(run("2026-06-30 23:59", "2026-07-01 00:10")) +
-               encoded(run("2026-07-01 00:00", "2026-07-01 00:10"))
-        << QList<quint64>{3, 4} << QList<quint64>{};
-    QTest::newRow("damaged lines in and outside June")
+        << QList<quint64>{2, 3, 4, 5} << QList<quint64>{};
+    QTest::newRow("damaged lines")
         << QByteArray(may).replace("Zeitnahme", "Pause") + QByteArray(june).replace(";5;", ";x;") +
                QByteArray(may).replace("2026-05-20 08:00", "2026-05-2x 08:00") +
                QByteArray(july).replace("2026-07-02 09:00", "2026-07-01 09:00") + "kaputt\r\n" +
                june
-        << QList<quint64>{7} << QList<quint64>{3, 4, 5, 6};
+        << QList<quint64>{7} << QList<quint64>{2, 3, 4, 5, 6};
     QTest::newRow("a colon where a digit belongs")
         << QByteArray(may).replace("2026-05-20 09:00", "2026-05-2: 09:00") + june
         << QList<quint64>{3} << QList<quint64>{2};
@@ -525,17 +480,16 @@ void TestHistory::windowInPieces_data()
     QTest::newRow("a colon for the first date's semicolon")
         << QByteArray(may).replace("08:00;2026", "08:00:2026") + june << QList<quint64>{3}
         << QList<quint64>{2};
-    QTest::newRow("a quote left open in May")
-        << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july << QList<quint64>{3}
+    // The quote stays open to the end: the line is damaged, the lines after
+    // it are read on their own.
+    QTest::newRow("a quote left open") << QByteArray(may).replace(";Bau;", ";\"Bau;") + june + july
+                                       << QList<quint64>{3, 4} << QList<quint64>{2};
+    // The open quote closes in the next record's first line: that joined
+    // record is damaged, so the next record is read again on its own.
+    QTest::newRow("a quote left open closed by a two-line record")
+        << QByteArray(may).replace(";Bau;", ";\"Bau;") + twoLinesJune + july << QList<quint64>{3, 5}
         << QList<quint64>{2};
-    // The open quote of May closes in June's first line: that joined record
-    // is damaged, so June's record is read again on its own, as without a
-    // window.
-    QTest::newRow("a quote left open in May closed by a two-line record of June")
-        << QByteArray(may).replace(";Bau;", ";\"Bau;") + twoLinesJune + july << QList<quint64>{3}
-        << QList<quint64>{2};
-    // Dates in form that are no calendar dates: named as damaged, neither
-    // passed over as lying outside June nor read as lying in it.
+    // Dates in form that are no calendar dates.
     for (const char *date :
          {"2026-13-01 10:00", "2026-02-30 10:00", "2026-12-01 24:00", "2026-06-31 10:00"})
         QTest::addRow("both dates %s", date)
@@ -543,19 +497,19 @@ void TestHistory::windowInPieces_data()
                    QByteArray(may).replace("2026-05-20 08:00;2026-05-20 09:00",
                                            QByteArray(date) + ";" + date) +
                    june + july
-            << QList<quint64>{4} << QList<quint64>{3};
-    QTest::newRow("a line of June cut off at the end")
-        << may + june + june.left(40) << QList<quint64>{3} << QList<quint64>{};
+            << QList<quint64>{2, 4, 5} << QList<quint64>{3};
+    QTest::newRow("a line cut off at the end")
+        << may + june + june.left(40) << QList<quint64>{2, 3} << QList<quint64>{};
 }
 
-void TestHistory::windowInPieces()
+void TestHistory::recordsInPieces()
 {
     QFETCH(QByteArray, body);
     QFETCH(QList<quint64>, lines);
     QFETCH(QList<quint64>, damaged);
     const QByteArray bytes = bomAndHeader() + body;
 
-    // The lines themselves as a read without a window gives them.
+    // The lines themselves as a read of all bytes at once gives them.
     const ReadBack full = readBytes(bytes);
     std::vector<HistoryLine> expected;
     for (const quint64 n : lines) {
@@ -569,7 +523,7 @@ void TestHistory::windowInPieces()
         pieces.append(piece);
     pieces << 255 << 256 << 4096 << 16384;
     for (const int piece : pieces) {
-        const ReadBack r = readJune(bytes, piece);
+        const ReadBack r = readBytes(bytes, piece);
         QVERIFY2(r.lineNumbers == lines && r.damaged == damaged && r.lines == expected &&
                      !r.torn == !full.torn,
                  qPrintable(QString("piece %1: lines %2, damaged %3")
@@ -578,9 +532,8 @@ void TestHistory::windowInPieces()
     }
 }
 
-// A line of May with any byte of its dates' form (the 34 bytes up to the
-// second ";") one off, below or above what belongs there, is named as
-// damaged, never passed over.
+// A line with any byte of its dates' form (the 34 bytes up to the second
+// ";") one off, below or above what belongs there, is named as damaged.
 void TestHistory::everyByteOfTheDates()
 {
     const QByteArray may = encoded(run("2026-05-20 08:00", "2026-05-20 09:00"));
@@ -592,7 +545,7 @@ void TestHistory::everyByteOfTheDates()
             QByteArray line = may;
             line[i] = form[i] == '0' ? char(off < 0 ? '0' - 1 : '9' + 1) : char(line[i] + off);
             const QByteArray bytes = bomAndHeader() + line + june + line + june;
-            const ReadBack r = readJune(bytes, 0);
+            const ReadBack r = readBytes(bytes, 0);
             QVERIFY2(r.lineNumbers == (QList<quint64>{3, 5}) && r.damaged == (QList<quint64>{2, 4}),
                      qPrintable(QString("byte %1 %2: lines %3, damaged %4")
                                     .arg(i)
@@ -601,31 +554,20 @@ void TestHistory::everyByteOfTheDates()
         }
 }
 
-// A long history of runs in and around June, some names over two lines and
-// some lines much longer than others: with the window, exactly the lines a
-// full read gives whose dates touch June, however the bytes arrive.
-void TestHistory::windowAgreesWithFullRead()
+// A long history of runs, some names and notes over two lines and some lines
+// much longer than others: every run read, the same however the bytes
+// arrive.
+void TestHistory::piecesAgreeOnALongHistory()
 {
     const QByteArray bytes = runsAroundJune(3000, 12345);
-    const std::int64_t juneFrom = at("2026-06-01 00:00").minuteNumber();
-    const std::int64_t juneTo = at("2026-06-30 23:59").minuteNumber();
     const ReadBack full = readBytes(bytes);
     QCOMPARE(full.damaged, QList<quint64>{});
-    std::vector<HistoryLine> expected;
-    QList<quint64> numbers;
-    for (std::size_t i = 0; i < full.lines.size(); ++i) {
-        const HistoryLine &l = full.lines[i];
-        if (l.end.minuteNumber() >= juneFrom && l.begin.minuteNumber() <= juneTo) {
-            expected.push_back(l);
-            numbers.append(full.lineNumbers[static_cast<qsizetype>(i)]);
-        }
-    }
-    QVERIFY(expected.size() > 500 && expected.size() < full.lines.size() / 2);
+    QCOMPARE(full.lines.size(), std::size_t(3000));
 
-    for (const int piece : {0, 1, 7, 64, 127, 128, 129, 1000, 16384, 65536, 100000}) {
-        const ReadBack r = readJune(bytes, piece);
-        QCOMPARE(r.lineNumbers, numbers);
-        QVERIFY(r.lines == expected);
+    for (const int piece : {1, 7, 64, 127, 128, 129, 1000, 16384, 65536, 100000}) {
+        const ReadBack r = readBytes(bytes, piece);
+        QCOMPARE(r.lineNumbers, full.lineNumbers);
+        QVERIFY(r.lines == full.lines);
         QCOMPARE(r.damaged, QList<quint64>{});
     }
 }

@@ -1,6 +1,7 @@
 #include "controlfixture.h"
 #include "historycheck.h"
 #include "historyfile.h"
+#include "historytestlines.h"
 #include "runjournal.h"
 #include "timesheet.h"
 

@@ -3,6 +3,7 @@
 #include "historyconversion.h"
 #include "historyfile.h"
 #include "historytestlines.h"
+#include "taktomaterror.h"
 #include "textcodec.h"
 
 #include <QProcess>
@@ -270,6 +271,8 @@ private slots:
     void formJudged();
     void conversionKeepsEveryLine_data();
     void conversionKeepsEveryLine();
+    void conversionFailures_data();
+    void conversionFailures();
     void killDuringConversion_data();
     void killDuringConversion();
 };
@@ -587,6 +590,47 @@ void TestHistorySpreadsheet::conversionKeepsEveryLine()
     QCOMPARE(folderEntries(dir.path()),
              (QStringList{"taktomat-verlauf.csv", "taktomat-verlauf.csv.1.bak",
                           "taktomat-verlauf.csv.bak"}));
+}
+
+// A conversion that fails says why in German, naming the history, and
+// leaves the old file as it was, with nothing beside it.
+void TestHistorySpreadsheet::conversionFailures_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<QString>("message"); // %1: the history's path
+    const QString written = "Der Verlauf %1 kann nicht geschrieben werden: ";
+    QTest::newRow("full tmpfs") << SaveFailure::FullTmpfs << written + "Datentr\u00E4ger voll.";
+    QTest::newRow("file size limit")
+        << SaveFailure::FileSizeLimit << written + "Datei zu gro\u00DF.";
+    if (::geteuid() == 0)
+        QTest::newRow("read-only mount")
+            << SaveFailure::ReadOnlyFolder << written + "Datentr\u00E4ger nur lesbar.";
+    QTest::newRow("/dev/full in its place")
+        << SaveFailure::DevFull
+        << "Der Verlauf %1 kann nicht gelesen werden: keine gew\u00F6hnliche Datei.";
+}
+
+void TestHistorySpreadsheet::conversionFailures()
+{
+    QFETCH(SaveFailure, failure);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QByteArray old =
+        spreadsheetBytes(sampleLines(), Form{',', false, true, DateStyle::German});
+    FailingSave situation(dir.path(), "taktomat-verlauf.csv", failure, old);
+    if (!situation.skipReason.isEmpty())
+        QSKIP(qPrintable(situation.skipReason));
+
+    QString error;
+    try {
+        convertHistoryFile(situation.path.toStdString());
+    } catch (const TaktomatError &e) {
+        error = QString::fromStdString(e.message());
+    }
+    QCOMPARE(error, message.arg(situation.path));
+    if (situation.hadOldFile)
+        QCOMPARE(fileBytes(situation.path), old);
+    QCOMPARE(folderEntries(situation.folder), situation.entriesBefore);
 }
 
 // A kill after each step of the conversion (the child process ends itself

@@ -29,6 +29,17 @@ namespace
 
 const QString data = QStringLiteral(TAKTOMAT_TEST_DATA);
 
+// The decimal hours of a project's days as the sheet shows them: the parts
+// of the project's own rounded sum.
+std::vector<std::string> decimalHoursOfParts(const std::vector<std::int64_t> &minutes)
+{
+    const std::int64_t whole = std::accumulate(minutes.begin(), minutes.end(), std::int64_t(0));
+    std::vector<std::string> texts;
+    for (const std::int64_t h : hundredthsOfParts(minutes, roundedHundredths(whole)))
+        texts.push_back(hundredthsText(h));
+    return texts;
+}
+
 std::string history()
 {
     return (data + "/verlauf-monat.csv").toStdString();

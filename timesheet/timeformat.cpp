@@ -29,18 +29,6 @@ std::string decimalHours(std::int64_t minutes)
     return hundredthsText(roundedHundredths(minutes));
 }
 
-std::vector<std::string> decimalHoursOfParts(const std::vector<std::int64_t> &minutes)
-{
-    std::int64_t whole = 0;
-    for (const std::int64_t m : minutes)
-        whole += m;
-    std::vector<std::string> texts;
-    texts.reserve(minutes.size());
-    for (const std::int64_t h : hundredthsOfParts(minutes, roundedHundredths(whole)))
-        texts.push_back(hundredthsText(h));
-    return texts;
-}
-
 std::vector<std::int64_t> hundredthsOfParts(const std::vector<std::int64_t> &minutes,
                                             std::int64_t total)
 {

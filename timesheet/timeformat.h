@@ -13,20 +13,16 @@ std::string hoursMinutes(std::int64_t minutes);
 // away from zero: 435 → "7,25", 65 → "1,08", 0 → "0,00".
 std::string decimalHours(std::int64_t minutes);
 
-// Decimal hours of the parts of a whole (a project's days), each rounded down
-// or up so that the parts as shown add up to decimalHours of their sum; the
-// parts with the largest remainders go up (largest remainder method on
-// hundredths). 50, 0 and 140 minutes are 83.33, 0 and 233.33 hundredths,
-// their 190 minutes 316.67 → "3,17"; rounded each on its own they would show
-// 0,83 + 0,00 + 2,33 = 3,16. One hundredth is missing and the remainders tie
-// (a third each), so the larger part takes it: "0,83", "0,00", "2,34".
-// Every part stays within a hundredth of its exact value.
-std::vector<std::string> decimalHoursOfParts(const std::vector<std::int64_t> &minutes);
-
-// The same in hundredths of an hour, for parts whose whole is shown as
-// `total` hundredths (itself one part of a larger whole: a project's days add
-// up to the project's sum as the sheet shows it, which may lie a hundredth
-// off its own rounding so that the projects add up to "Gesamt").
+// The hundredths of an hour of the parts of a whole (a project's days), each
+// rounded down or up so that the parts add up to `total` hundredths, the
+// whole as it is shown (its own rounding, or a hundredth off it where the
+// whole is itself one part of a larger whole: a project's sum beside the
+// others that add up to "Gesamt"); the parts with the largest remainders go
+// up (largest remainder method on hundredths). 50, 0 and 140 minutes are
+// 83.33, 0 and 233.33 hundredths, their 190 minutes 316.67 → 317; rounded
+// each on its own they would show 83 + 0 + 233 = 316. One hundredth is
+// missing and the remainders tie (a third each), so the larger part takes
+// it: 83, 0 and 234. Every part stays within a hundredth of its exact value.
 std::vector<std::int64_t> hundredthsOfParts(const std::vector<std::int64_t> &minutes,
                                             std::int64_t total);
 
