@@ -8,6 +8,19 @@
 
 #include <QStringList>
 
+// A book of one project "Alpha" (work unit and sum step 15) with `minutes`
+// booked, its run going since `start`.
+inline void startAlpha(ProjectBook &book, const char *minutes, std::int64_t start)
+{
+    ProjectTable table;
+    const char *cells[] = {"1", "Alpha", "15", "15", minutes};
+    for (int c = 0; c < 5; ++c)
+        table.setCell(c, 1, cells[c]);
+    book.loadTable(table, 1);
+    book.takeProject(0);
+    book.startRun(start);
+}
+
 // The save point as the corrections and the away time see it, recording each
 // call with what the book held then: "lines 360" (the lines due, and the
 // row's minutes), "run 240/251" (the running run's bisher and counter),

@@ -367,15 +367,9 @@ void TestAwayTime::throughTheSavePoint()
     QFETCH(int, counter);
     QFETCH(QString, row);
 
-    ProjectTable table;
-    const char *cells[] = {"1", "Alpha", "15", "15", "0"};
-    for (int c = 0; c < 5; ++c)
-        table.setCell(c, 1, cells[c]);
     ProjectBook book;
-    book.loadTable(table, 1);
-    book.takeProject(0);
     const std::int64_t start = 1765700000;
-    book.startRun(start);
+    startAlpha(book, "0", start);
     FakeView view;
     FixedClock clock;
     RecordingSavePoint save(book);

@@ -569,14 +569,8 @@ void TestCorrections::waitWhileProjectValuesShown()
 // run moves to 420/421.
 void TestCorrections::throughTheSavePoint()
 {
-    ProjectTable table;
-    const char *row[] = {"1", "Alpha", "15", "15", "360"};
-    for (int c = 0; c < 5; ++c)
-        table.setCell(c, 1, row[c]);
     ProjectBook book;
-    book.loadTable(table, 1);
-    book.takeProject(0);
-    book.startRun(1765700000);
+    startAlpha(book, "360", 1765700000);
     FakeView view;
     BillingGuard billing("/nonexistent/taktomat-abrechnung.ini");
     RecordingSavePoint save(book);
