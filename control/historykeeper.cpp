@@ -39,6 +39,8 @@ struct RowInHistory {
     std::int32_t sumRund = 0;
 };
 
+} // namespace
+
 // What the history says of the table's rows: each line goes to its row's
 // project as ProjectTrail follows it (a "Löschung" moves the later rows up;
 // a row far past the others holds no row of the table, so it costs no memory
@@ -92,11 +94,9 @@ private:
         std::int32_t taktRund = 0;
         std::int32_t sumRund = 0;
     };
-    ProjectTrail m_trail;
+    ProjectTrail m_trail{ProjectTrail::Names::NewestOnly};
     std::vector<Sums> m_projects; // by ProjectId
 };
-
-} // namespace
 
 bool HistoryKeeper::RowValues::operator==(const RowValues &o) const
 {
@@ -284,7 +284,8 @@ bool HistoryKeeper::holdsRun(const TimingRun &run) const
 // The lines that make the history, followed by the lines due, add up to the
 // table row by row. The lines due at this moment never delete a row; a "Neu"
 // among them adds the row after the others.
-void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) const
+void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink,
+                                 const RowSums *read) const
 {
     std::map<std::int32_t, std::int64_t> dueMinutes;
     std::int32_t added = 0;
@@ -295,8 +296,10 @@ void HistoryKeeper::mendingLines(const ProjectBook &book, const LineSink &sink) 
     }
     const std::int32_t count = std::max(0, book.projectCount() - added);
 
-    RowSums history;
-    readHistory(m_path, [&history](const HistoryLine &l, std::uint64_t) { history.add(l); });
+    RowSums readHere;
+    if (!read)
+        readHistory(m_path, [&readHere](const HistoryLine &l, std::uint64_t) { readHere.add(l); });
+    const RowSums &history = read ? *read : readHere;
 
     // One reading of the clock for all lines: a table of 100,000 projects
     // meeting a history for the first time gets as many opening lines.
@@ -361,8 +364,10 @@ void HistoryKeeper::rememberFile()
 // form is converted, a file that is no history moved aside; a history out of
 // order, or one whose lines cannot be read under its own column names, is
 // left as it is. Until the file takes lines, nothing is appended (m_blocked).
-std::optional<std::string> HistoryKeeper::prepareFile()
+std::optional<std::string> HistoryKeeper::prepareFile(RowSums *read, bool *readWhole)
 {
+    if (readWhole)
+        *readWhole = false;
     if (auto unreachable = checkReachable())
         return unreachable->empty() ? std::nullopt : unreachable;
     if (m_fileChecked && !m_blocked && fileUnchanged())
@@ -374,7 +379,9 @@ std::optional<std::string> HistoryKeeper::prepareFile()
         "in Taktomats Form ist.";
     HistoryFileCheck check;
     try {
-        check = checkHistoryFile(m_path);
+        check = read ? checkHistoryFile(
+                           m_path, [read](const HistoryLine &l, std::uint64_t) { read->add(l); })
+                     : checkHistoryFile(m_path);
     } catch (const TaktomatError &) {
         // A history that cannot be read (a folder or a pipe of that name)
         // cannot be written either: the append reports it.
@@ -404,6 +411,8 @@ std::optional<std::string> HistoryKeeper::prepareFile()
         if (check.appendable) {
             m_blocked = false;
             rememberFile();
+            if (readWhole)
+                *readWhole = true;
             return std::nullopt;
         }
         if (check.unreadable) {
@@ -444,7 +453,11 @@ std::optional<std::string> HistoryKeeper::prepareFile()
 
 std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
 {
-    std::optional<std::string> text = prepareFile();
+    // The check reads every line, and so does the comparison with the
+    // table: one reading serves both where the file stays as it is.
+    RowSums read;
+    bool readWhole = false;
+    std::optional<std::string> text = prepareFile(&read, &readWhole);
     // The lines wait; the mending lines are worked out once the file takes
     // lines again.
     if (m_blocked)
@@ -454,7 +467,9 @@ std::optional<std::string> HistoryKeeper::reconcile(const ProjectBook &book)
     // projects meeting the history for the first time is not held twice.
     try {
         HistoryAppender appender(m_path, mendingPieceBytes);
-        mendingLines(book, [&appender](const HistoryLine &l) { appender.add(l); });
+        mendingLines(
+            book, [&appender](const HistoryLine &l) { appender.add(l); },
+            readWhole ? &read : nullptr);
         appender.finish();
         rememberFile();
         return text;

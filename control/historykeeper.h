@@ -33,6 +33,8 @@ struct projekt;
 // project; a row that disagrees (a crash fell between a table save and its
 // lines) gets an "Abgleich" line; a row the table no longer has gets a
 // "Löschung" line. Memory grows with the projects, not with the history.
+class RowSums;
+
 class HistoryKeeper
 {
 public:
@@ -120,15 +122,20 @@ private:
     HistoryLine lineNow(HistoryKind kind, std::int32_t row, const RowValues &values) const;
     using LineSink = std::function<void(const HistoryLine &)>;
     // The lines that bring the history, followed by the lines due, to the
-    // table, one by one.
-    void mendingLines(const ProjectBook &book, const LineSink &sink) const;
+    // table, one by one. `read`: the history's rows as the file's check has
+    // just read them, where it did; else it is read here.
+    void mendingLines(const ProjectBook &book, const LineSink &sink,
+                      const RowSums *read = nullptr) const;
     void queueMendingLines(const ProjectBook &book);
     // The lines due the file already holds at its end, taken off the front.
     void dropLinesTheFileHolds();
     // Brings the file into a form lines may be appended to, once and again
     // whenever it is no longer the file last appended to; sets m_blocked
-    // while it is not. The notice for the user, UTF-8.
-    std::optional<std::string> prepareFile();
+    // while it is not. The notice for the user, UTF-8. With `read`, the lines
+    // the check reads go into it, and `*readWhole` tells whether they are
+    // the file's as it stays (checked and appendable as it was: not moved
+    // aside, not converted, not left unread).
+    std::optional<std::string> prepareFile(RowSums *read = nullptr, bool *readWhole = nullptr);
     // Whether the file is as the last append or check left it, headed by
     // the own header row.
     bool fileUnchanged() const;

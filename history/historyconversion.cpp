@@ -33,10 +33,12 @@ std::string backupName(const std::string &path, int n)
 
 } // namespace
 
-HistoryFileCheck checkHistoryFile(const std::string &path)
+HistoryFileCheck
+checkHistoryFile(const std::string &path,
+                 const std::function<void(const HistoryLine &, std::uint64_t)> &onLine)
 {
     HistoryFileCheck check;
-    HistoryReader reader([](const HistoryLine &, std::uint64_t) {}, {});
+    HistoryReader reader(onLine ? onLine : [](const HistoryLine &, std::uint64_t) {}, {});
     // The first lines tell the form; the order takes every line.
     check.exists = readHistoryFile(path, reader);
     if (!check.exists)

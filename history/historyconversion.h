@@ -24,8 +24,12 @@ struct HistoryFileCheck {
     bool appendable = true;
     OutOfOrderLine outOfOrder; // a history sorted: never appended to
 };
-// TaktomatError when the file cannot be read.
-HistoryFileCheck checkHistoryFile(const std::string &path);
+// TaktomatError when the file cannot be read. `onLine` gets every good line
+// as the reader hands it on (readHistory's lines), for a caller that needs
+// them as well.
+HistoryFileCheck
+checkHistoryFile(const std::string &path,
+                 const std::function<void(const HistoryLine &, std::uint64_t)> &onLine = {});
 
 // What tells whether the history is still the file last appended to: a
 // spreadsheet that saves it writes a new file (another inode) or the old one

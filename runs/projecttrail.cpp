@@ -63,7 +63,8 @@ ProjectId ProjectTrail::bring(const std::string &name, bool deleted)
 {
     const ProjectId id = projects_.size();
     projects_.push_back({{name}, deleted});
-    bearers_[name].push_back(id);
+    if (keepLabels_)
+        bearers_[name].push_back(id);
     return id;
 }
 
@@ -71,6 +72,10 @@ void ProjectTrail::nameSeen(ProjectId id, const std::string &name)
 {
     if (projects_[id].newestName() == name)
         return;
+    if (!keepLabels_) {
+        projects_[id].names.back() = name;
+        return;
+    }
     projects_[id].names.push_back(name);
     // A name given back after a rename keeps its number.
     std::vector<ProjectId> &bearers = bearers_[name];

@@ -50,7 +50,8 @@ constexpr ProjectId noProject = static_cast<ProjectId>(-1);
 
 struct TrailProject {
     // Every name it had, in order (Windows-1252, as the table holds them); a
-    // name given back after a rename stands again at the end.
+    // name given back after a rename stands again at the end. In a trail of
+    // the newest names only, the newest alone.
     std::vector<std::string> names;
     // It holds no row any more: deleted, or its row taken by another project;
     // or it never held one the table can have (a row far past the others).
@@ -65,6 +66,16 @@ public:
     // How far past the rows seen a row is still followed by its number.
     static constexpr std::size_t maxRowGap = 65536;
 
+    // What the trail keeps beside each project's row: every name it bore and
+    // the labels of names shared (the sheet, the "Verlauf" window), or only
+    // the newest name (the start-up's comparison of the history with the
+    // table, which a table of 100,000 projects meets with as many). The
+    // projects are followed alike.
+    enum class Names { WithLabels, NewestOnly };
+    explicit ProjectTrail(Names names = Names::WithLabels) : keepLabels_(names == Names::WithLabels)
+    {
+    }
+
     // The project of the next line in file order; noProject for a line of no
     // row (row below 1, which no sum counts either).
     ProjectId add(const HistoryLine &line);
@@ -73,7 +84,8 @@ public:
 
     // The project's label under `name`, one of its names (Windows-1252): the
     // name, with " (2)", " (3)", … for the second, third … project that bore
-    // it. Without a name: under its newest name.
+    // it. Without a name: under its newest name. A trail of the newest names
+    // only has no labels: every name is its own.
     std::string label(ProjectId id) const;
     std::string label(ProjectId id, const std::string &name) const;
     // The number of that label: 1 for the first project of the name (and
@@ -100,6 +112,7 @@ private:
     ProjectId bring(const std::string &name, bool deleted);
     void nameSeen(ProjectId id, const std::string &name);
 
+    bool keepLabels_;
     std::vector<ProjectId> rows_; // row 1 at index 0
     // The projects of rows far past the others, by name (Windows-1252).
     std::unordered_map<std::string, ProjectId> farRows_;

@@ -268,6 +268,24 @@ void TestRunCorrection::projectTrail()
     // Projects that hold no row are at none.
     for (std::size_t id = 0; id < trail.projects().size(); ++id)
         QCOMPARE(trail.rowOf(id) == 0, trail.projects()[id].deleted);
+
+    // The trail of the newest names follows the same projects, and keeps
+    // each one's last name alone.
+    ProjectTrail lean(ProjectTrail::Names::NewestOnly);
+    QList<int> leanIds;
+    for (const QString &text : lines) {
+        const ProjectId id = lean.add(lineOf(text));
+        leanIds << (id == noProject ? -1 : static_cast<int>(id));
+    }
+    QCOMPARE(leanIds, ids);
+    QCOMPARE(lean.projects().size(), trail.projects().size());
+    for (std::size_t id = 0; id < lean.projects().size(); ++id) {
+        QCOMPARE(lean.projects()[id].names.size(), std::size_t(1));
+        QCOMPARE(lean.projects()[id].newestName(), trail.projects()[id].newestName());
+        QCOMPARE(lean.projects()[id].deleted, trail.projects()[id].deleted);
+    }
+    for (std::int32_t r = 1; r <= trail.rowCount(); ++r)
+        QCOMPARE(lean.projectAt(r), trail.projectAt(r));
 }
 
 // Each project's label, by id: projects of one name numbered by the first
