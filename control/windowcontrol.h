@@ -72,7 +72,7 @@ public:
     // minutes reach the sheet only once it is booked.
     bool prepareTimeSheet();
 
-    // --- commands and view modes ---
+    // --- commands and view modes (commands.cpp) ---
     void MenuStartClick();
     void MValuesClick();
     void MneuClick();
@@ -113,7 +113,7 @@ public:
     // a look at the folder, no read.
     bool otherMachinesChanged() const { return m_others.changed(); }
 
-    // --- evaluation report ---
+    // --- evaluation report (commands.cpp) ---
     void BGetValuesClick();
 
     // --- away time (awaytime.h) ---
