@@ -129,6 +129,16 @@ struct Program {
         return QTest::qWaitFor([this] { return files.control->started(); }, 5000);
     }
 
+    // Started, with a run of P2 going from 16:00.
+    bool startP2()
+    {
+        if (!start())
+            return false;
+        form.setListSelectedIndex(1);
+        files.control->BWeiterClick();
+        return true;
+    }
+
     // "Projekt", then "Verlauf…", by their access keys.
     VerlaufWindow *open()
     {
@@ -358,9 +368,7 @@ void TestVerlaufWindow::actions()
 void TestVerlaufWindow::runningRun()
 {
     Program p;
-    QVERIFY(p.start());
-    p.form.setListSelectedIndex(1);
-    p.files.control->BWeiterClick(); // P2 from 16:00
+    QVERIFY(p.startP2());
     VerlaufWindow *w = p.open();
     QVERIFY(w);
     auto *table = w->findChild<QTableWidget *>("runs");
@@ -422,9 +430,7 @@ void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
             p.files.clock.monotonic += 60000 * n;
         p.form.minuteTick();
     };
-    QVERIFY(p.start());
-    p.form.setListSelectedIndex(1);
-    p.files.control->BWeiterClick(); // P2 from 16:00
+    QVERIFY(p.startP2());
     VerlaufWindow *w = openFirst ? p.open() : nullptr;
     QVERIFY(w || !openFirst);
     for (int i = 0; i < 10; ++i)
@@ -474,9 +480,7 @@ void TestVerlaufWindow::runningRowAfterAnAbsenceTakenOut()
 void TestVerlaufWindow::minuteTickReadsOnlyOnANewDay()
 {
     Program p;
-    QVERIFY(p.start());
-    p.form.setListSelectedIndex(1);
-    p.files.control->BWeiterClick(); // P2 from 16:00
+    QVERIFY(p.startP2());
     VerlaufWindow *w = p.open();
     QVERIFY(w);
     auto *table = w->findChild<QTableWidget *>("runs");
